@@ -1,0 +1,1 @@
+# benchmarks of settings are listed here
