@@ -1,5 +1,7 @@
 #include "text/cp1251.hpp"
 
+#include "text/cp1251_literal.hpp"
+
 #include <gtest/gtest.h>
 
 namespace didada {
@@ -43,6 +45,15 @@ TEST(Cp1251, MalformedUtf8IsAnError) {
 
 TEST(Cp1251, DroppingLeavesOutWhatCannotBeHeld) {
   EXPECT_EQ(Utf8ToCp1251Dropping("Я\u00C4Z\U0001F600\xFF!"), std::string("\xDFZ!"));
+}
+
+TEST(Cp1251Literal, ConvertsAtCompileTime) {
+  using namespace didada::literals;
+  constexpr std::string_view caption = "Прием"_w;
+  static_assert(caption.size() == 5);
+  static_assert(static_cast<unsigned char>(caption[0]) == 0xCF);
+  EXPECT_EQ(Cp1251ToUtf8("№ ЁЖ ё a_#$"_w), "№ ЁЖ ё a_#$");
+  EXPECT_EQ(""_w.size(), 0u);
 }
 
 }  // namespace
