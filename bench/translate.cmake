@@ -1,1 +1,1 @@
-# benchmarks of translate are listed here
+didada_add_bench(bench_translate SOURCES translate_bench.cpp LIBS didada_translate)

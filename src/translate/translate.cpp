@@ -1,0 +1,68 @@
+#include "translate/translate.hpp"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "text/replace_all.hpp"
+#include "translate/abbreviation_table.hpp"
+#include "translate/q_code_table.hpp"
+
+namespace didada {
+namespace {
+
+// A superset of the three-byte sequences of a text, hashed into 4096 bits. A row whose first
+// three bytes are not in it cannot occur in the text, so most of the 378 rows cost one bit test
+// instead of a search over a text full of "_" where every "_" starts a candidate match.
+class TrigramFilter {
+ public:
+  explicit TrigramFilter(std::string_view text) { Build(text); }
+
+  void Build(std::string_view text) {
+    bits_.fill(0);
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+      const std::uint32_t slot = Slot(text.substr(i, 3));
+      bits_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+    }
+  }
+
+  bool MayContain(std::string_view key) const {
+    if (key.size() < 3) return true;
+    const std::uint32_t slot = Slot(key.substr(0, 3));
+    return (bits_[slot / 64] >> (slot % 64)) & 1;
+  }
+
+ private:
+  static std::uint32_t Slot(std::string_view three) {
+    const std::uint32_t packed = static_cast<std::uint32_t>(static_cast<unsigned char>(three[0])) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(three[1])) << 8 |
+                                 static_cast<unsigned char>(three[2]);
+    return (packed * 2654435761u) >> 20;  // Knuth's multiplicative hash, top 12 bits
+  }
+
+  std::array<std::uint64_t, 64> bits_{};
+};
+
+// Gives exactly the result of ReplaceAll over every row in order: a row is skipped only when
+// its key cannot be in the text, and the filter is rebuilt whenever a row changes the text.
+void ApplyTable(std::string& text, std::span<const ReplacementRow> rows) {
+  TrigramFilter filter(text);
+  for (const ReplacementRow& row : rows) {
+    if (!filter.MayContain(row.search)) continue;
+    if (text.find(row.search) == std::string::npos) continue;
+    ReplaceAll(text, row.search, row.replacement);
+    filter.Build(text);
+  }
+}
+
+}  // namespace
+
+std::string TranslateReceivedText(std::string_view text, TranslationSwitches switches) {
+  std::string result(text);
+  if (result.empty()) return result;
+  if (switches.qCode) ApplyTable(result, QCodeTable);
+  if (switches.abbreviations) ApplyTable(result, AbbreviationTable);
+  return result;
+}
+
+}  // namespace didada
