@@ -1,1 +1,1 @@
-# benchmarks of transmit are listed here
+didada_add_bench(bench_transmit SOURCES transmit_bench.cpp LIBS didada_transmit)

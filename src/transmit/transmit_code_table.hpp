@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "text/replace_all.hpp"
+
+namespace didada {
+
+// The transmit code table: Russian signs for Cyrillic letters, international signs for Latin
+// ones, so the result never depends on the language mode. Row order decides the result: the
+// digits 1 and 0 become the placeholders "$" and "#" before anything produces "1" or "0".
+extern const std::array<ReplacementRow, 102> TransmitCodeTable;
+
+// Text of one send request (Windows-1251, already upper-cased by the caller) → KeyPattern, one
+// character per Morse unit: "1" key down, "0" key up. Every row of TransmitCodeTable is applied
+// with ReplaceAll, in order, to the whole result of the row before it; a byte no row matches
+// stays and is keyed as one unit of silence.
+std::string MakeKeyPattern(std::string_view text);
+
+}  // namespace didada

@@ -1,0 +1,216 @@
+#include "transmit/keyer.hpp"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/cp1251_literals.hpp"
+#include "transmit/keyer_control.hpp"
+#include "transmit/transmit_code_table.hpp"
+
+namespace didada {
+namespace {
+
+using testing::W;
+
+// One keying-line write: the pass (counted from 1) on which it happened and the state.
+struct Write {
+  int pass;
+  bool down;
+  bool operator==(const Write&) const = default;
+};
+
+class KeyerTest : public ::testing::Test {
+ protected:
+  // Runs passes and collects every write of the keying line, with the KeyQueue length after it.
+  std::vector<Write> Run(int passes, std::int64_t dotEstimate = 0) {
+    std::vector<Write> writes;
+    for (int i = 0; i < passes; ++i) {
+      ++pass_;
+      if (const std::optional<bool> line = keyer_.OnPass(dotEstimate)) {
+        writes.push_back({pass_, *line});
+        queueLengths_.push_back(keyer_.KeyQueue().size());
+      }
+    }
+    return writes;
+  }
+
+  SendResult Send(std::string pattern) {
+    const SendResult sent = keyer_.Send(std::move(pattern));
+    lastId_ = sent.id;
+    return sent;
+  }
+
+  // Passes until a unit tick finds nothing to take after the last send; the line states in order.
+  std::string Drain() {
+    std::string keyed;
+    for (int i = 0; i < 10'000'000; ++i) {
+      const std::optional<bool> line = keyer_.OnPass(0);
+      if (line) {
+        keyed += *line ? '1' : '0';
+      } else if (keyer_.UnitCounter() == 0 && keyer_.Progress().lastAppendedSend >= lastId_) {
+        break;
+      }
+    }
+    return keyed;
+  }
+
+  Keyer keyer_;
+  int pass_ = 0;
+  std::uint64_t lastId_ = 0;
+  std::vector<std::size_t> queueLengths_;
+};
+
+// "Е" at SpeedIndex 25 (TxSpeed 61) on a loop making 1220 passes a second: 100 passes a unit,
+// 82 ms; down for one unit, then up for three.
+TEST_F(KeyerTest, SignOfEKeysFourUnitsAtTheSetUnitLength) {
+  KeyerControl control(keyer_);
+  control.SetLoopRate(1220);
+  control.OnModeInitialisation(false);
+  ASSERT_EQ(keyer_.UnitLoops(), 100);
+
+  const SendResult sent = Send(MakeKeyPattern(W("Е")));
+  EXPECT_EQ(sent.id, 1u);
+  EXPECT_FALSE(sent.replacedPending);
+  EXPECT_EQ(keyer_.KeyQueue(), "");  // still pending: moved at the next unit tick
+
+  const std::vector<Write> expected = {{100, true}, {200, false}, {300, false}, {400, false}};
+  EXPECT_EQ(Run(1000), expected);
+  EXPECT_EQ(queueLengths_, (std::vector<std::size_t>{3, 2, 1, 0}));
+  EXPECT_EQ(keyer_.UnitCounter(), 0);  // the idle keyer still counts and ticks on an empty queue
+}
+
+TEST_F(KeyerTest, UnsetUnitLoopsAndZeroTickEveryPass) {
+  Send("101");
+  EXPECT_EQ(Run(4), (std::vector<Write>{{1, true}, {2, false}, {3, true}}));
+  keyer_.SetUnitLoops(0);
+  Send("10");
+  EXPECT_EQ(Run(2), (std::vector<Write>{{5, true}, {6, false}}));
+  keyer_.SetUnitLoops(1);
+  Send("1");
+  EXPECT_EQ(Run(1), (std::vector<Write>{{7, true}}));
+}
+
+// The second request joins the rest of KeyQueue at the next unit with no gap of its own.
+TEST_F(KeyerTest, TextSentDuringKeyingIsAppendedWithoutExtraGap) {
+  keyer_.SetUnitLoops(3);
+  Send(MakeKeyPattern("CQ"));
+  std::string keyed;
+  for (int i = 0; i < 40; ++i) {
+    if (const auto line = keyer_.OnPass(0)) keyed += *line ? '1' : '0';
+  }
+  const SendResult second = Send(MakeKeyPattern("DE"));
+  EXPECT_FALSE(second.replacedPending);
+  keyed += Drain();
+  EXPECT_EQ(keyed, MakeKeyPattern("CQDE"));
+}
+
+TEST_F(KeyerTest, TwoSendsWithinOneUnitKeepOnlyTheSecond) {
+  keyer_.SetUnitLoops(10);
+  EXPECT_FALSE(Send("111").replacedPending);
+  const SendResult second = Send("1010");
+  EXPECT_EQ(second.id, 2u);
+  EXPECT_TRUE(second.replacedPending);
+  EXPECT_EQ(Drain(), "1010");
+  EXPECT_EQ(keyer_.Progress().lastAppendedSend, 2u);
+
+  // Once taken into KeyQueue a pattern is never replaced, only followed.
+  Send("11");
+  Run(10);
+  EXPECT_FALSE(Send("0").replacedPending);
+  EXPECT_EQ(Drain(), "10");
+}
+
+// The unit in progress ends when the counter reaches the new length, the units after it last
+// the new length.
+TEST_F(KeyerTest, NewUnitLengthActsFromTheNextTick) {
+  keyer_.SetUnitLoops(10);
+  Send("1111111");
+  EXPECT_EQ(Run(23), (std::vector<Write>{{10, true}, {20, true}}));
+  keyer_.SetUnitLoops(5);
+  EXPECT_EQ(Run(14), (std::vector<Write>{{25, true}, {30, true}, {35, true}}));
+  keyer_.SetUnitLoops(20);
+  EXPECT_EQ(Run(20), (std::vector<Write>{{55, true}}));
+  // Shorter than the passes already counted: the unit ends on the next pass.
+  Run(8);
+  keyer_.SetUnitLoops(4);
+  EXPECT_EQ(Run(1), (std::vector<Write>{{66, true}}));
+}
+
+TEST_F(KeyerTest, AutoTakesTheUnitFromDotEstimate) {
+  keyer_.SetUnitLoops(1000);
+  keyer_.SetAuto(true);
+  Send("1010101");
+  EXPECT_EQ(Run(3, 0), (std::vector<Write>{{1, true}, {2, false}, {3, true}}));  // not measured yet
+  EXPECT_EQ(Run(6, 3), (std::vector<Write>{{6, false}, {9, true}}));
+  keyer_.SetAuto(false);
+  EXPECT_EQ(Run(1000, 3), (std::vector<Write>{{1009, false}}));
+}
+
+TEST_F(KeyerTest, EveryCharacterButADigitIsKeyUpAndEveryUnitIsWritten) {
+  Send("1|2-00" + std::string(1, '\0') + "9");
+  const std::vector<Write> expected = {{1, true},  {2, false}, {3, true},  {4, false},
+                                       {5, false}, {6, false}, {7, false}, {8, true}};
+  EXPECT_EQ(Run(10), expected);
+}
+
+TEST_F(KeyerTest, UnitCounterWrapsAfter99999999) {
+  keyer_.SetUnitLoops(100'000'000);
+  Send("1");
+  EXPECT_EQ(Run(99'999'999), std::vector<Write>{});
+  EXPECT_EQ(keyer_.UnitCounter(), 99'999'999);
+  EXPECT_EQ(Run(1), std::vector<Write>{});  // wrapped to 0 instead of reaching 100 000 000
+  EXPECT_EQ(keyer_.UnitCounter(), 0);
+
+  keyer_.SetUnitLoops(99'999'999);
+  EXPECT_EQ(Run(99'999'999), (std::vector<Write>{{100'000'000 + 99'999'999, true}}));
+}
+
+TEST_F(KeyerTest, ProgressAndListenerFollowTheUnitsTaken) {
+  int notified = 0;
+  keyer_.SetUnitTickListener([&] { ++notified; });
+  EXPECT_FALSE(keyer_.Progress().anyUnitKeyed);
+
+  Send("");  // an empty request keys nothing
+  Run(3);
+  EXPECT_EQ(notified, 0);
+  EXPECT_FALSE(keyer_.Progress().anyUnitKeyed);
+  EXPECT_EQ(keyer_.Progress().lastAppendedSend, 1u);
+
+  Send("100");
+  Run(2);
+  KeyerProgress progress = keyer_.Progress();
+  EXPECT_TRUE(progress.anyUnitKeyed);
+  EXPECT_EQ(progress.unitsTaken, 2u);
+  EXPECT_EQ(progress.lastAppendedSend, 2u);
+  EXPECT_EQ(notified, 2);
+
+  Run(10);
+  progress = keyer_.Progress();
+  EXPECT_EQ(progress.unitsTaken, 3u);
+  EXPECT_EQ(notified, 3);  // ticks on an empty queue take no unit and notify nobody
+}
+
+// The queue is cut only now and then: keying a long text in pieces, with more text appended at
+// every stage, still keys every unit exactly once and in order.
+TEST_F(KeyerTest, LongQueueKeysEveryUnitInOrderAcrossAppends) {
+  std::string expected;
+  std::string keyed;
+  for (int piece = 0; piece < 50; ++piece) {
+    std::string pattern;
+    for (int i = 0; i < 997 * (piece % 7 + 1); ++i) pattern += (i * 7 + piece) % 3 == 0 ? '1' : '0';
+    expected += pattern;
+    Send(pattern);
+    for (int i = 0; i < 1500; ++i) {
+      if (const auto line = keyer_.OnPass(0)) keyed += *line ? '1' : '0';
+    }
+    ASSERT_EQ(keyer_.KeyQueue(), expected.substr(keyed.size()));
+  }
+  keyed += Drain();
+  EXPECT_EQ(keyed, expected);
+}
+
+}  // namespace
+}  // namespace didada
