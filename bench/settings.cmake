@@ -1,1 +1,1 @@
-# benchmarks of settings are listed here
+didada_add_bench(bench_settings SOURCES settings_bench.cpp LIBS didada_settings)

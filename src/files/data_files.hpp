@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace didada {
+
+// The station's two files live in one data folder; their contents are Windows-1251 bytes
+// with CR LF, their names are in the platform's file-name encoding (UTF-8 on Linux).
+
+enum class PathKind {
+  Missing,
+  File,
+  Other,  // a folder or anything else that is not a regular file
+};
+
+// Follows symbolic links: a link to a regular file is a File.
+PathKind KindOf(const std::filesystem::path& path);
+
+// The whole file's bytes, or nothing with a one-line reason (UTF-8) in *error.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error);
+
+// Creates the folder (and parents) when missing, writes a temporary file in the same folder,
+// flushes it to disk (fsync), renames it over `path` (and fsyncs the folder). On failure:
+// false, a one-line reason in *error (UTF-8, with the system's reason), and the old file
+// untouched. `error` may be null.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error);
+
+// A line ends at CR; one LF right after that CR belongs to the break; a lone LF does not end
+// a line; text after the last CR is a last line when it is not empty.
+std::vector<std::string> SplitFileLines(std::string_view bytes);
+
+// Every line followed by CR LF: the form both files are written in.
+std::string JoinFileLines(const std::vector<std::string>& lines);
+
+std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder);  // "Установки.txt"
+std::filesystem::path JournalFilePath(const std::filesystem::path& dataFolder);   // "ЖУРНАЛ.txt"
+
+}  // namespace didada

@@ -1,0 +1,47 @@
+#include "journal/journal.hpp"
+
+#include <iterator>
+
+#include "text/cp1251_literal.hpp"
+
+namespace didada {
+
+using namespace didada::literals;
+
+std::string JournalEntry(std::string_view text, std::string_view frequency, std::string_view greenwich) {
+  constexpr std::string_view kAfterText = "  ";
+  constexpr std::string_view kAfterFrequency = " МГц "_w;
+  constexpr std::string_view kAfterTime = " GMT";
+  std::string line;
+  line.reserve(text.size() + frequency.size() + greenwich.size() + kAfterText.size() + kAfterFrequency.size() +
+               kAfterTime.size());
+  line += text;
+  line += kAfterText;
+  line += frequency;
+  line += kAfterFrequency;
+  line += greenwich;
+  line += kAfterTime;
+  return line;
+}
+
+void Journal::Append(std::string line) { lines_.push_front(std::move(line)); }
+
+void Journal::Clear() { lines_.clear(); }
+
+void Journal::Replace(std::vector<std::string> lines) {
+  lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+}
+
+std::string Journal::Text() const {
+  std::size_t size = 0;
+  for (const std::string& line : lines_) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace didada

@@ -1,0 +1,41 @@
+#include "settings/working_frequency.hpp"
+
+#include "files/data_files.hpp"
+#include "text/number.hpp"
+
+namespace didada {
+namespace {
+
+// The counter would have wrapped to 0 after this many changes.
+constexpr std::uint64_t kCounterWrap = 10'000'000;
+
+}  // namespace
+
+std::uint64_t FrequencyCounter::TakeCount() { return count_.exchange(0, std::memory_order_relaxed) % kCounterWrap; }
+
+void WorkingFrequency::OnGate(std::uint64_t levelChanges, std::string_view multiplierText,
+                              std::string_view intermediateText) {
+  const double multiplier = TextToReal(multiplierText);
+  if (multiplier == 0.0) return;
+  measured_ = static_cast<double>(levelChanges) / multiplier + TextToReal(intermediateText);
+}
+
+void WorkingFrequency::TakeOverSource(bool autoChecked) { source_ = autoChecked ? Source::Measured : Source::List; }
+
+void WorkingFrequency::SelectBand(std::optional<std::string> band) { band_ = std::move(band); }
+
+std::string WorkingFrequency::Text() const {
+  switch (source_) {
+    case Source::List:
+      return band_.value_or(std::string());
+    case Source::Measured:
+      return measured_ ? RealToText(*measured_) : std::string();
+    case Source::None:
+      break;
+  }
+  return {};
+}
+
+std::vector<std::string> ParseBandList(std::string_view resourceText) { return SplitFileLines(resourceText); }
+
+}  // namespace didada

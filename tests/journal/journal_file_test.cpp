@@ -1,0 +1,142 @@
+#include "journal/journal_file.hpp"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "files/data_files.hpp"
+#include "files/temp_folder.hpp"
+
+namespace didada {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAreArray;
+using testing::FileSizeLimit;
+using ::testing::HasSubstr;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+std::vector<std::string> Lines(const Journal& journal) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < journal.size(); ++i) lines.push_back(journal.line(i));
+  return lines;
+}
+
+class JournalFileTest : public ::testing::Test {
+ protected:
+  JournalFileTest() { journal.Append("unsaved"); }
+  TempFolder dir;
+  fs::path file = dir / "data" / "journal.txt";
+  Journal journal;
+  std::string error;
+};
+
+struct OpenCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class OpenJournalTest : public JournalFileTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenJournalTest, ReplacesTheJournalWithTheFilesLines) {
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, GetParam().bytes);
+  EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Loaded);
+  EXPECT_THAT(Lines(journal), ElementsAreArray(GetParam().lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenJournalTest,
+                         ::testing::Values(OpenCase{"C\r\nB\r\nA\r\n", {"C", "B", "A"}},
+                                           OpenCase{"C\r\nB", {"C", "B"}},            // last line without a break
+                                           OpenCase{"C\rB\r", {"C", "B"}},            // CR alone
+                                           OpenCase{"C\nc\r\nB\n", {"C\nc", "B\n"}},  // LF alone stays in the line
+                                           OpenCase{"\r\n\r\nA\r\n", {"", "", "A"}},
+                                           OpenCase{"", {}}));  // an empty file empties the journal
+
+TEST_F(JournalFileTest, MissingFileOrFolderLeavesTheJournal) {
+  EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Missing);
+  fs::create_directories(file);
+  EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Missing);
+  EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved"}));
+}
+
+// A regular file whose first bytes cannot be read: /proc/self/mem at address 0.
+TEST_F(JournalFileTest, UnreadableFileLeavesTheJournalEmpty) {
+  const fs::path unreadable = "/proc/self/mem";
+  if (KindOf(unreadable) != PathKind::File) GTEST_SKIP() << "no /proc/self/mem";
+  EXPECT_EQ(OpenJournal(unreadable, journal, &error), JournalOpenResult::Unreadable);
+  EXPECT_EQ(journal.size(), 0u);
+  EXPECT_THAT(error, HasSubstr("/proc/self/mem"));
+}
+
+// Every byte value but CR, in lines that start and end with LF, empty lines among them:
+// opened and saved, the file comes back byte for byte.
+TEST_F(JournalFileTest, OpenThenSaveIsByteExactForEveryByteValue) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\r') continue;
+    bytes.push_back(static_cast<char>(b));
+    if (b % 37 == 0) bytes += "\r\n";
+    if (b % 91 == 0) bytes += "\r\n";
+  }
+  bytes += "\n\r\n\r\n\n\r\n";
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, bytes);
+  ASSERT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Loaded);
+  const fs::path copy = dir / "copy" / "journal.txt";
+  ASSERT_TRUE(SaveJournal(copy, journal, &error)) << error;
+  EXPECT_EQ(ReadBytes(copy), bytes);
+
+  Journal reopened;
+  ASSERT_EQ(OpenJournal(copy, reopened, &error), JournalOpenResult::Loaded);
+  EXPECT_EQ(Lines(reopened), Lines(journal));
+}
+
+TEST_F(JournalFileTest, SaveWritesNewestFirstAndCutsALongerOldFile) {
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, std::string(5000, 'x'));
+  journal.Append("B");
+  journal.Append(std::string(3000, 'L'));  // wider than any window: still one line
+  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  EXPECT_EQ(ReadBytes(file), std::string(3000, 'L') + "\r\nB\r\nunsaved\r\n");
+  journal.Clear();
+  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(JournalFileTest, FileWithoutAFinalBreakIsSavedWithOne) {
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, "B\r\nA");
+  ASSERT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Loaded);
+  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  EXPECT_EQ(ReadBytes(file), "B\r\nA\r\n");
+}
+
+TEST_F(JournalFileTest, SaveFailuresAreReportedAndKeepTheJournalAndTheOldFile) {
+  WriteBytes(dir / "plain", "x");
+  EXPECT_FALSE(SaveJournal(dir / "plain" / "journal.txt", journal, &error));
+  EXPECT_THAT(error, HasSubstr("plain"));
+
+  fs::create_directories(file);
+  EXPECT_FALSE(SaveJournal(file, journal, &error));
+  EXPECT_TRUE(fs::is_directory(file));
+  fs::remove(file);
+
+  WriteBytes(file, "old\r\n");
+  for (int i = 0; i < 100; ++i) journal.Append(std::string(100, 'n'));
+  {
+    FileSizeLimit limit(1000);
+    EXPECT_FALSE(SaveJournal(file, journal, &error));
+  }
+  EXPECT_THAT(error, HasSubstr("journal.txt"));
+  EXPECT_EQ(ReadBytes(file), "old\r\n");
+  EXPECT_EQ(journal.size(), 101u);
+  EXPECT_EQ(journal.line(100), "unsaved");
+}
+
+}  // namespace
+}  // namespace didada
