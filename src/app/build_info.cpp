@@ -1,0 +1,24 @@
+#include "app/build_info.hpp"
+
+#include <QtGlobal>
+
+namespace didada {
+
+QString BuildInfoText() {
+#if defined(__clang__)
+  const QString compiler = QStringLiteral("clang %1.%2.%3").arg(__clang_major__).arg(__clang_minor__).arg(__clang_patchlevel__);
+#elif defined(__GNUC__)
+  const QString compiler = QStringLiteral("GCC %1.%2.%3").arg(__GNUC__).arg(__GNUC_MINOR__).arg(__GNUC_PATCHLEVEL__);
+#elif defined(_MSC_VER)
+  const QString compiler = QStringLiteral("MSVC %1").arg(_MSC_VER);
+#else
+  const QString compiler = QStringLiteral("unknown compiler");
+#endif
+  return QStringLiteral(
+             "didada %1 — a Morse-code station for radio amateurs.\n\n"
+             "Built with Qt %2 (running on Qt %3), %4, C++ standard %5.")
+      .arg(QStringLiteral(DIDADA_VERSION), QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()), compiler)
+      .arg(static_cast<long long>(__cplusplus));
+}
+
+}  // namespace didada
