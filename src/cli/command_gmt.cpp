@@ -9,6 +9,11 @@
 namespace didada::cli {
 namespace {
 
+using namespace didada::literals;
+
+// The time-zone field's initial text, which reads as 0.
+constexpr std::string_view kInitialTimeZone = "ЧасПояс"_w;
+
 // "YYYY-MM-DD hh:mm:ss", each field all digits and in its calendar range.
 LocalReading ParseLocalReading(std::string_view text) {
   const auto fail = [&] {
@@ -39,7 +44,6 @@ LocalReading ParseLocalReading(std::string_view text) {
 }  // namespace
 
 int RunGmt(Args args) {
-  using namespace didada::literals;
   if (WantsHelp(args)) {
     std::puts(
         "usage: didada-cli gmt --local \"YYYY-MM-DD hh:mm:ss\" [--tz TEXT]\n"
@@ -52,7 +56,7 @@ int RunGmt(Args args) {
   if (!parsed.positional.empty()) throw InputError("unexpected argument " + std::string(parsed.positional[0]));
   if (!parsed.Has("--local")) throw InputError("--local is required");
   const LocalReading local = ParseLocalReading(parsed.Value("--local", ""));
-  const std::string zone = parsed.Has("--tz") ? ArgToCp1251(parsed.Value("--tz", "")) : std::string("ЧасПояс"_w);
+  const std::string zone = parsed.Has("--tz") ? ArgToCp1251(parsed.Value("--tz", "")) : std::string(kInitialTimeZone);
   PrintLine(GreenwichTimeText(local, zone));
   return 0;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "port/port.hpp"
+
+namespace didada {
+
+// The port the station runs on when the real one could not be opened: the keying line only
+// changes the shadow byte and nothing is ever received.
+class NoAccessPort final : public Port {
+ public:
+  explicit NoAccessPort(std::uint8_t shadow = 0) : shadow_(shadow) {}
+
+  void SetKeyingLine(bool keyDown) override;
+  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
+
+  std::uint8_t DataShadow() const { return shadow_; }
+
+ private:
+  std::uint8_t shadow_;
+};
+
+// Bit 7 of a data byte set or cleared, bits 0..6 as they were.
+constexpr std::uint8_t WithKeyingBit(std::uint8_t data, bool keyDown) {
+  return keyDown ? static_cast<std::uint8_t>(data | 0x80u) : static_cast<std::uint8_t>(data & 0x7Fu);
+}
+
+}  // namespace didada

@@ -1,0 +1,94 @@
+#include <string>
+#include <utility>
+
+#include "port/key_log_port.hpp"
+#include "port/loopback_port.hpp"
+#include "port/no_access_port.hpp"
+#include "port/port.hpp"
+#include "port/ppdev_port.hpp"
+#include "port/replay_port.hpp"
+#include "text/cp1251_literal.hpp"
+
+namespace didada {
+namespace {
+
+using namespace didada::literals;
+
+constexpr std::string_view kDefaultDevice = "/dev/parport0";
+constexpr std::string_view kLoopback = "loopback";
+constexpr std::string_view kReplayPrefix = "replay:";
+
+template <class Backend>
+void Take(std::variant<std::unique_ptr<Backend>, PortError>&& opened, PortOpenResult& result) {
+  if (auto* port = std::get_if<std::unique_ptr<Backend>>(&opened)) {
+    result.port = std::move(*port);
+  } else {
+    result.port = std::make_unique<NoAccessPort>();
+    result.error = std::move(std::get<PortError>(opened));
+  }
+}
+
+}  // namespace
+
+std::string PortErrorMessage(const PortError& error) {
+  std::string message;
+  switch (error.kind) {
+    case PortErrorKind::Device:
+      message =
+          std::string("Не найдено устройство "_w) + error.device + std::string(" для работы с LPT! См. справку."_w);
+      break;
+    case PortErrorKind::ReplayFile:
+      message = std::string("Не удалось прочитать запись сигнала "_w) + error.device +
+                std::string(" для работы с LPT! См. справку."_w);
+      break;
+    case PortErrorKind::KeyLog:
+      message =
+          std::string("Не удалось создать протокол манипуляции "_w) + error.device + std::string("! См. справку."_w);
+      break;
+  }
+  if (!error.reason.empty()) message += "\n" + error.reason;
+  if (!error.detail.empty()) message += "\n" + error.detail;
+  return message;
+}
+
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile) {
+  return OpenPort(portName, keyLogFile, RealPpdevSystem());
+}
+
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system) {
+  PortOpenResult result;
+  if (portName == kLoopback) {
+    result.port = std::make_unique<LoopbackPort>();
+  } else if (portName.starts_with(kReplayPrefix)) {
+    const std::string_view file = portName.substr(kReplayPrefix.size());
+    if (file.empty()) {
+      result.port = std::make_unique<NoAccessPort>();
+      result.error = PortError{
+          std::string(portName), std::string("не указан файл: нужно replay:ФАЙЛ"_w), {}, PortErrorKind::ReplayFile};
+    } else {
+      Take(ReplayPort::Open(std::filesystem::path(file)), result);
+    }
+  } else {
+    Take(PpdevPort::Open(std::string(portName.empty() ? kDefaultDevice : portName), system), result);
+  }
+
+  if (!keyLogFile.empty()) {
+    auto logged = KeyLogPort::Open(std::move(result.port), keyLogFile);
+    if (auto* port = std::get_if<std::unique_ptr<KeyLogPort>>(&logged)) {
+      result.port = std::move(*port);
+    } else {
+      PortError& logError = std::get<PortError>(logged);
+      // The port given to the failed log is gone with it; the station runs on without access.
+      result.port = std::make_unique<NoAccessPort>();
+      if (result.error) {
+        // Both failed: one message, the port first; the log's failure is not hidden.
+        result.error->detail += std::string("\n"_w) + PortErrorMessage(logError);
+      } else {
+        result.error = std::move(logError);
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace didada

@@ -1,0 +1,75 @@
+#include "port/ppdev_port.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "port/no_access_port.hpp"
+#include "port/system_reason.hpp"
+#include "text/cp1251.hpp"
+
+namespace didada {
+namespace {
+
+class RealSystem final : public PpdevSystem {
+ public:
+  int Open(const char* path, int flags) override { return ::open(path, flags); }
+  int Ioctl(int fd, unsigned long request, void* argument) override { return ::ioctl(fd, request, argument); }
+  int Close(int fd) override { return ::close(fd); }
+};
+
+}  // namespace
+
+PpdevSystem& RealPpdevSystem() {
+  static RealSystem system;
+  return system;
+}
+
+std::variant<std::unique_ptr<PpdevPort>, PortError> PpdevPort::Open(const std::string& device, PpdevSystem& system) {
+  const auto failure = [&](const char* operation, int errorNumber) {
+    return PortError{Utf8ToCp1251Dropping(device), SystemReason(errorNumber, SystemReasonKind::Device),
+                     SystemErrorDetail(operation, errorNumber), PortErrorKind::Device};
+  };
+
+  const int fd = system.Open(device.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return failure("open", errno);
+
+  // errno is taken before the release and close that could overwrite it.
+  bool claimed = false;
+  const auto undo = [&](const char* operation) {
+    const int errorNumber = errno;
+    if (claimed) system.Ioctl(fd, PPRELEASE, nullptr);
+    system.Close(fd);
+    return failure(operation, errorNumber);
+  };
+  if (system.Ioctl(fd, PPEXCL, nullptr) < 0) return undo("PPEXCL");
+  if (system.Ioctl(fd, PPCLAIM, nullptr) < 0) return undo("PPCLAIM");
+  claimed = true;
+  unsigned char data = 0;
+  if (system.Ioctl(fd, PPRDATA, &data) < 0) return undo("PPRDATA");
+  unsigned char status = 0;
+  if (system.Ioctl(fd, PPRSTATUS, &status) < 0) return undo("PPRSTATUS");
+  return std::unique_ptr<PpdevPort>(new PpdevPort(system, fd, data));
+}
+
+PpdevPort::~PpdevPort() {
+  system_.Ioctl(fd_, PPRELEASE, nullptr);
+  system_.Close(fd_);
+}
+
+void PpdevPort::SetKeyingLine(bool keyDown) {
+  shadow_ = WithKeyingBit(shadow_, keyDown);
+  unsigned char data = shadow_;
+  // A failed write has nowhere to be reported from the worker; the next unit writes again.
+  system_.Ioctl(fd_, PPWDATA, &data);
+}
+
+std::optional<std::uint8_t> PpdevPort::ReadStatus() {
+  unsigned char status = 0;
+  if (system_.Ioctl(fd_, PPRSTATUS, &status) < 0) return std::nullopt;
+  return status;
+}
+
+}  // namespace didada

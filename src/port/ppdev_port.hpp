@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "port/port.hpp"
+
+namespace didada {
+
+// The system calls of the ppdev backend, behind a seam so that tests can fail them on purpose.
+// POSIX conventions: -1 and errno on failure.
+class PpdevSystem {
+ public:
+  virtual ~PpdevSystem() = default;
+  virtual int Open(const char* path, int flags) = 0;
+  virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
+  virtual int Close(int fd) = 0;
+};
+
+// open, ioctl and close of the running system; thread-safe.
+PpdevSystem& RealPpdevSystem();
+
+// A parallel port through Linux ppdev, claimed exclusively. Needs read and write access to the
+// device (the lp group), never root. Released and closed at destruction.
+class PpdevPort final : public Port {
+ public:
+  // Opens `device` (O_RDWR), PPEXCL, PPCLAIM, reads the data register into the shadow byte and
+  // the status register once. The error is a PortError of kind Device.
+  static std::variant<std::unique_ptr<PpdevPort>, PortError> Open(const std::string& device, PpdevSystem& system);
+
+  ~PpdevPort() override;
+  PpdevPort(const PpdevPort&) = delete;
+  PpdevPort& operator=(const PpdevPort&) = delete;
+
+  void SetKeyingLine(bool keyDown) override;
+  // PPRSTATUS; nullopt when the ioctl fails (the port has gone away).
+  std::optional<std::uint8_t> ReadStatus() override;
+
+  std::uint8_t DataShadow() const { return shadow_; }
+
+ private:
+  PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow) : system_(system), fd_(fd), shadow_(shadow) {}
+
+  PpdevSystem& system_;
+  int fd_;
+  std::uint8_t shadow_;  // bits 0..6 as read at opening; bit 7 the keying line
+};
+
+}  // namespace didada

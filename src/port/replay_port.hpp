@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "port/port.hpp"
+
+namespace didada {
+
+// One line of a timing file: `mark 60ms` (signal present) or `space 700us`.
+struct ReplayRun {
+  bool mark = false;
+  std::chrono::microseconds length{0};
+};
+
+struct ReplayParseError {
+  std::size_t line = 0;  // from 1
+  std::string reason;    // Windows-1251
+  std::string text;      // the offending line as written, shortened
+};
+
+// A whole timing file: one run per line, `mark D` or `space D` with D a positive whole number
+// followed by `us` or `ms` (blanks allowed before the unit); blank lines and `#` comments are
+// skipped, CR LF line ends are fine. The first malformed line is the error.
+std::variant<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::string_view text);
+
+// The received signal replayed from a timing file in real time from the loop's start: status
+// bit 7 is 0 during a mark and 1 during a space, the other bits 0. Before the start and after
+// the last run the line is a space. The keying line goes nowhere.
+class ReplayPort final : public Port {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Reads and parses the whole file now; the error is a PortError of kind ReplayFile naming
+  // the file and, for a malformed line, its number.
+  static std::variant<std::unique_ptr<ReplayPort>, PortError> Open(const std::filesystem::path& file);
+
+  explicit ReplayPort(const std::vector<ReplayRun>& runs);
+
+  void SetKeyingLine(bool /*keyDown*/) override {}
+  std::optional<std::uint8_t> ReadStatus() override { return StatusAt(Clock::now()); }
+  void OnLoopStart(Clock::time_point start) override;
+
+  // The status byte at `now`. Cheap when `now` only moves forward (one comparison with the
+  // end of the current run); going back in time searches again.
+  std::uint8_t StatusAt(Clock::time_point now);
+
+ private:
+  struct Segment {
+    Clock::duration end;  // since the start
+    std::uint8_t status;
+  };
+
+  void Enter(std::size_t index);
+
+  std::vector<Segment> segments_;  // neighbouring runs of one level merged
+  bool started_ = false;
+  Clock::time_point start_;
+  std::size_t current_ = 0;
+  Clock::time_point currentBegin_;
+  Clock::time_point currentEnd_;
+};
+
+}  // namespace didada

@@ -1,0 +1,123 @@
+#include "app/station_loop.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/pass_counter.hpp"
+#include "app/station_loop_fakes.hpp"
+
+namespace didada {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using namespace didada::testing;
+
+using Loop = StationLoop<FakeReceiver, FakeKeyer, FakeFrequency>;
+
+struct Rig {
+  explicit Rig(std::vector<std::optional<std::uint8_t>> statuses) : port(log, std::move(statuses)) {}
+  CallLog log;
+  ScriptedPort port;
+  FakeReceiver receiver{log};
+  FakeKeyer keyer{log, {}};
+  FakeFrequency frequency{log};
+  PassCounter passes;
+  Loop loop{port, receiver, keyer, frequency, passes};
+
+  CallLog Pass() {
+    log.clear();
+    loop.RunPass();
+    return log;
+  }
+};
+
+TEST(StationLoop, ForwardsStatusBitsOnlyWhenTheyChange) {
+  struct Step {
+    std::optional<std::uint8_t> status;
+    std::vector<std::string> port;  // what the status step forwards, before "tick"
+  };
+  const Step steps[] = {
+      {0x80, {"signal 1", "level"}},  // the first read is forwarded whatever it holds
+      {0x80, {}},                     // unchanged byte
+      {0x00, {"signal 0"}},
+      {0x3F, {}},  // bits 0..5 only
+      {0x7F, {"level"}},
+      {0xFF, {"signal 1"}},
+      {0x80, {"level"}},
+      {0xC0, {"level"}},
+      {0x00, {"signal 0", "level"}},  // both in one pass, bit 7 first
+      {std::nullopt, {}},             // no access reports nothing
+      {0x00, {}},                     // compared with the last byte read
+      {std::nullopt, {}},
+      {0x80, {"signal 1"}},
+  };
+  std::vector<std::optional<std::uint8_t>> script;
+  for (const Step& step : steps) script.push_back(step.status);
+  Rig rig(script);
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<std::string> expected = steps[i].port;
+    expected.push_back("tick");
+    expected.push_back("keyer 1600");
+    EXPECT_THAT(rig.Pass(), ElementsAreArray(expected));
+  }
+  EXPECT_EQ(rig.passes.Take(), std::size(steps));
+}
+
+TEST(StationLoop, FirstReadIsForwardedEvenWhenAllBitsAreZero) {
+  Rig rig({0x00});
+  EXPECT_THAT(rig.Pass(), ElementsAre("signal 0", "level", "tick", "keyer 1600"));
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600"));
+}
+
+TEST(StationLoop, WithoutPortAccessNothingIsEverForwarded) {
+  Rig rig({std::nullopt});
+  for (int i = 0; i < 3; ++i) EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600"));
+}
+
+TEST(StationLoop, TheKeyersUnitReachesThePortWithTheCurrentDotEstimate) {
+  Rig rig({0x80});
+  rig.keyer.units = {true, std::nullopt, false, false};
+  EXPECT_THAT(rig.Pass(), ElementsAre("signal 1", "level", "tick", "keyer 1600", "write 1"));
+  rig.receiver.dotEstimate = 37;
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 37"));
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 37", "write 0"));
+  rig.receiver.dotEstimate = 0;
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 0", "write 0"));  // written even when unchanged
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 0"));
+}
+
+TEST(StationLoop, RunStartsThePortAndStopsWhenAsked) {
+  Rig rig({0x80});
+  std::stop_source stop;
+  // The keyer asks for the stop on its third pass; the loop ends after that pass.
+  struct StoppingKeyer {
+    std::stop_source& stop;
+    int passes = 0;
+    std::optional<bool> OnPass(std::int64_t) {
+      if (++passes == 3) stop.request_stop();
+      return std::nullopt;
+    }
+  } keyer{stop};
+  StationLoop<FakeReceiver, StoppingKeyer, FakeFrequency> loop(rig.port, rig.receiver, keyer, rig.frequency,
+                                                               rig.passes);
+  loop.Run(stop.get_token());
+  EXPECT_THAT(rig.log, ElementsAre("start", "signal 1", "level", "tick", "tick", "tick"));
+  EXPECT_EQ(rig.passes.Take(), 3u);
+}
+
+TEST(PassCounter, TakeRestartsTheCountAndWrapsAfter9999999) {
+  PassCounter passes;
+  EXPECT_EQ(passes.Take(), 0u);
+  for (int i = 0; i < 5; ++i) passes.Increment();
+  EXPECT_EQ(passes.Take(), 5u);
+  EXPECT_EQ(passes.Take(), 0u);
+  for (int i = 0; i < 9'999'999; ++i) passes.Increment();
+  EXPECT_EQ(passes.Take(), 9'999'999u);
+  for (int i = 0; i < 10'000'003; ++i) passes.Increment();
+  EXPECT_EQ(passes.Take(), 3u);
+}
+
+}  // namespace
+}  // namespace didada

@@ -1,0 +1,63 @@
+#include "port/key_log_port.hpp"
+
+#include <gtest/gtest.h>
+
+#include "port/loopback_port.hpp"
+#include "port/temp_folder.hpp"
+#include "support/cp1251_literals.hpp"
+
+namespace didada {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ReadFile;
+using testing::TempFolder;
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point fakeNow = Clock::time_point{} + 100h;
+Clock::time_point FakeNow() { return fakeNow; }
+
+std::unique_ptr<KeyLogPort> OpenLog(std::unique_ptr<Port> inner, const std::filesystem::path& file) {
+  auto opened = KeyLogPort::Open(std::move(inner), file, &FakeNow);
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<KeyLogPort>>(opened));
+  return std::get<std::unique_ptr<KeyLogPort>>(std::move(opened));
+}
+
+TEST(KeyLogPort, OneLinePerWriteInMicrosecondsSinceTheLoopStart) {
+  TempFolder folder;
+  const auto file = folder.path() / "keys.log";
+  {
+    auto log = OpenLog(std::make_unique<LoopbackPort>(), file);
+    fakeNow += 3ms;
+    log->SetKeyingLine(false);  // before the loop: counted from the opening
+    log->OnLoopStart(fakeNow);
+    log->SetKeyingLine(true);
+    fakeNow += 82'500us;
+    log->SetKeyingLine(true);  // every write is logged, changed or not
+    fakeNow += 1h;
+    log->SetKeyingLine(false);
+    EXPECT_EQ(ReadFile(file), "") << "buffered until the port goes";
+  }
+  EXPECT_EQ(ReadFile(file), "3000 0\n0 1\n82500 1\n3600082500 0\n");
+}
+
+TEST(KeyLogPort, PassesEverythingToTheWrappedPort) {
+  TempFolder folder;
+  auto log = OpenLog(std::make_unique<LoopbackPort>(), folder.path() / "keys.log");
+  EXPECT_EQ(log->ReadStatus(), std::optional<std::uint8_t>(0x80));
+  log->SetKeyingLine(true);
+  EXPECT_EQ(log->ReadStatus(), std::optional<std::uint8_t>(0x00));
+}
+
+TEST(KeyLogPort, AFileThatCannotBeCreatedIsAnError) {
+  TempFolder folder;
+  auto opened = KeyLogPort::Open(std::make_unique<LoopbackPort>(), folder.path() / "no" / "keys.log");
+  ASSERT_TRUE(std::holds_alternative<PortError>(opened));
+  const PortError& error = std::get<PortError>(opened);
+  EXPECT_EQ(error.kind, PortErrorKind::KeyLog);
+  EXPECT_EQ(error.device, (folder.path() / "no" / "keys.log").string());
+  EXPECT_EQ(error.reason, testing::W("нет такого файла или папки"));
+}
+
+}  // namespace
+}  // namespace didada

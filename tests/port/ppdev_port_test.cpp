@@ -1,0 +1,114 @@
+#include "port/ppdev_port.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "port/fake_ppdev.hpp"
+#include "support/cp1251_literals.hpp"
+
+namespace didada {
+namespace {
+
+using testing::FakePpdev;
+using testing::W;
+
+std::unique_ptr<PpdevPort> OpenOk(FakePpdev& fake) {
+  auto opened = PpdevPort::Open("/dev/parport0", fake);
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<PpdevPort>>(opened));
+  return std::get<std::unique_ptr<PpdevPort>>(std::move(opened));
+}
+
+TEST(PpdevPort, OpensExclusiveClaimsAndReadsBothRegisters) {
+  FakePpdev fake;
+  fake.data = 0x5A;
+  auto port = OpenOk(fake);
+  EXPECT_EQ(fake.openedPath, "/dev/parport0");
+  EXPECT_EQ(fake.openFlags & O_ACCMODE, O_RDWR);
+  EXPECT_EQ(fake.requests, (std::vector<unsigned long>{PPEXCL, PPCLAIM, PPRDATA, PPRSTATUS}));
+  EXPECT_EQ(port->DataShadow(), 0x5A);
+}
+
+TEST(PpdevPort, KeyingWritesTheWholeByteKeepingBits0To6) {
+  FakePpdev fake;
+  fake.data = 0x5A;
+  auto port = OpenOk(fake);
+  port->SetKeyingLine(true);
+  port->SetKeyingLine(true);  // written again although nothing changes
+  port->SetKeyingLine(false);
+  EXPECT_EQ(fake.written, (std::vector<std::uint8_t>{0xDA, 0xDA, 0x5A}));
+
+  fake.data = 0xFF;
+  fake.written.clear();
+  auto high = OpenOk(fake);
+  high->SetKeyingLine(false);
+  EXPECT_EQ(fake.written, (std::vector<std::uint8_t>{0x7F}));
+}
+
+TEST(PpdevPort, StatusIsTheRawRegisterAndNothingWhenTheReadFails) {
+  FakePpdev fake;
+  auto port = OpenOk(fake);
+  fake.status = 0x87;
+  EXPECT_EQ(port->ReadStatus(), std::optional<std::uint8_t>(0x87));
+  fake.status = 0x40;
+  EXPECT_EQ(port->ReadStatus(), std::optional<std::uint8_t>(0x40));
+  fake.failing = PPRSTATUS;
+  fake.failErrno = ENODEV;
+  EXPECT_EQ(port->ReadStatus(), std::nullopt);
+}
+
+TEST(PpdevPort, ReleasesAndClosesAtDestruction) {
+  FakePpdev fake;
+  OpenOk(fake).reset();
+  EXPECT_EQ(fake.requests.back(), static_cast<unsigned long>(PPRELEASE));
+  EXPECT_EQ(fake.closes, 1);
+}
+
+TEST(PpdevPort, EachFailingStepIsReportedWithItsReasonAndUndone) {
+  struct Case {
+    unsigned long failing;
+    int errorNumber;
+    const char* reason;  // UTF-8, the start of the reason
+    const char* detail;  // the start of the detail
+    bool released;       // PPRELEASE sent before the close
+    int closes;
+  };
+  const Case cases[] = {
+      {FakePpdev::kOpen, ENOENT, "нет такого устройства", "open: ", false, 0},
+      {FakePpdev::kOpen, EACCES, "нет прав доступа: пользователь должен быть в группе lp", "open: ", false, 0},
+      {PPEXCL, EBUSY, "порт занят другой программой", "PPEXCL: ", false, 1},
+      {PPCLAIM, ENXIO, "нет такого устройства", "PPCLAIM: ", false, 1},
+      {PPCLAIM, EIO, "ошибка системы", "PPCLAIM: ", false, 1},
+      {PPRDATA, EIO, "ошибка системы", "PPRDATA: ", true, 1},
+      {PPRSTATUS, ENOTTY, "это не параллельный порт", "PPRSTATUS: ", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail + std::to_string(c.errorNumber));
+    FakePpdev fake;
+    fake.failing = c.failing;
+    fake.failErrno = c.errorNumber;
+    auto opened = PpdevPort::Open("/dev/parport1", fake);
+    ASSERT_TRUE(std::holds_alternative<PortError>(opened));
+    const PortError& error = std::get<PortError>(opened);
+    EXPECT_EQ(error.kind, PortErrorKind::Device);
+    EXPECT_EQ(error.device, "/dev/parport1");
+    EXPECT_EQ(error.reason.rfind(W(c.reason), 0), 0u) << testing::U(error.reason);
+    EXPECT_EQ(error.detail.rfind(c.detail, 0), 0u) << error.detail;
+    // The system's own text follows the operation.
+    EXPECT_GT(error.detail.size(), std::string(c.detail).size());
+    EXPECT_EQ(std::count(fake.requests.begin(), fake.requests.end(), PPRELEASE), c.released ? 1 : 0);
+    EXPECT_EQ(fake.closes, c.closes);
+  }
+}
+
+TEST(PpdevPort, SystemTextIsTheErrnoText) {
+  FakePpdev fake;
+  fake.failing = FakePpdev::kOpen;
+  fake.failErrno = EACCES;
+  auto opened = PpdevPort::Open("/dev/parport0", fake);
+  EXPECT_EQ(std::get<PortError>(opened).detail, "open: " + std::generic_category().message(EACCES));
+}
+
+}  // namespace
+}  // namespace didada

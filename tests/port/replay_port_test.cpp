@@ -1,0 +1,161 @@
+#include "port/replay_port.hpp"
+
+#include <gtest/gtest.h>
+
+#include "port/temp_folder.hpp"
+#include "support/cp1251_literals.hpp"
+
+namespace didada {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempFolder;
+using testing::W;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint8_t kMark = 0x00;
+constexpr std::uint8_t kSpace = 0x80;
+
+std::vector<ReplayRun> Parsed(std::string_view text) {
+  auto parsed = ParseReplayTiming(text);
+  if (auto* error = std::get_if<ReplayParseError>(&parsed)) {
+    ADD_FAILURE() << "line " << error->line << ": " << testing::U(error->reason);
+    return {};
+  }
+  return std::get<std::vector<ReplayRun>>(parsed);
+}
+
+TEST(ParseReplayTiming, ReadsRunsSkippingBlanksAndComments) {
+  const auto runs = Parsed(
+      "# CQ at 20 wpm\r\n"
+      "mark 60ms\r\n"
+      "\r\n"
+      "  space\t180ms   # letter gap\n"
+      "mark 700us\n"
+      "space 5 ms\n"
+      "mark 1us");  // no line end after the last line
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_TRUE(runs[0].mark);
+  EXPECT_EQ(runs[0].length, 60ms);
+  EXPECT_FALSE(runs[1].mark);
+  EXPECT_EQ(runs[1].length, 180ms);
+  EXPECT_EQ(runs[2].length, 700us);
+  EXPECT_EQ(runs[3].length, 5ms);
+  EXPECT_EQ(runs[4].length, 1us);
+  EXPECT_TRUE(Parsed("").empty());
+  EXPECT_TRUE(Parsed("# nothing\n\n   \n").empty());
+}
+
+TEST(ParseReplayTiming, FirstMalformedLineIsTheError) {
+  struct Case {
+    const char* text;
+    std::size_t line;
+    const char* reason;  // UTF-8, the start of the reason
+  };
+  const Case cases[] = {
+      {"mark 60ms\nmark 60xs\n", 2, "ожидается длительность"},
+      {"mark 60ms\n# c\nbeep 60ms\n", 3, "ожидается mark или space"},
+      {"Mark 60ms", 1, "ожидается mark или space"},
+      {"mark60ms", 1, "ожидается mark или space"},
+      {"mark 0ms", 1, "ожидается длительность"},
+      {"mark -5ms", 1, "ожидается длительность"},
+      {"mark +5ms", 1, "ожидается длительность"},
+      {"mark 1.5ms", 1, "ожидается длительность"},
+      {"mark 60", 1, "ожидается длительность"},
+      {"mark", 1, "ожидается длительность"},
+      {"mark ms", 1, "ожидается длительность"},
+      {"mark 60ms 20ms", 1, "ожидается длительность"},
+      {"mark 60 s", 1, "ожидается длительность"},
+      {"space 99999999999999999999999us", 1, "слишком большая длительность"},
+      {"space 1000000000000000ms", 1, "слишком большая длительность"},
+      {"space 600000000000ms\nspace 600000000000ms\n", 2, "слишком большая длительность"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = ParseReplayTiming(c.text);
+    ASSERT_TRUE(std::holds_alternative<ReplayParseError>(parsed));
+    const ReplayParseError& error = std::get<ReplayParseError>(parsed);
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_EQ(error.reason.rfind(W(c.reason), 0), 0u) << testing::U(error.reason);
+  }
+}
+
+TEST(ReplayPort, StatusFollowsTheRunsFromTheLoopStart) {
+  // Neighbouring runs of one level make one longer run.
+  ReplayPort port(Parsed("mark 60ms\nspace 20ms\nspace 160ms\nmark 700us\n"));
+  const Clock::time_point start = Clock::time_point{} + 1h;
+  EXPECT_EQ(port.StatusAt(start), kSpace);  // not started yet: the line is idle
+  port.OnLoopStart(start);
+
+  struct Step {
+    Clock::duration at;
+    std::uint8_t status;
+  };
+  const Step steps[] = {
+      {-1us, kSpace},          {0us, kMark},          {60ms - 1ns, kMark},
+      {60ms, kSpace},          {240ms - 1ns, kSpace}, {240ms, kMark},
+      {240700us - 1ns, kMark}, {240700us, kSpace},    {240700us + 1h, kSpace},  // space after the last run
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(port.StatusAt(start + step.at), step.status) << step.at.count() << " ns";
+  }
+  // Going back in time finds the run again.
+  EXPECT_EQ(port.StatusAt(start + 30ms), kMark);
+  EXPECT_EQ(port.StatusAt(start + 100ms), kSpace);
+  // A later start replays from the beginning.
+  port.OnLoopStart(start + 10h);
+  EXPECT_EQ(port.StatusAt(start + 10h + 59ms), kMark);
+}
+
+TEST(ReplayPort, ReadStatusUsesTheSteadyClock) {
+  ReplayPort port(Parsed("mark 1000000ms\nspace 1000000ms\nmark 1000000ms\n"));
+  EXPECT_EQ(port.ReadStatus(), std::optional<std::uint8_t>(kSpace));
+  port.OnLoopStart(Clock::now() - 1500s);
+  EXPECT_EQ(port.ReadStatus(), std::optional<std::uint8_t>(kSpace));
+  port.OnLoopStart(Clock::now() - 2500s);
+  EXPECT_EQ(port.ReadStatus(), std::optional<std::uint8_t>(kMark));
+  ReplayPort empty({});
+  empty.OnLoopStart(Clock::now());
+  EXPECT_EQ(empty.ReadStatus(), std::optional<std::uint8_t>(kSpace));
+}
+
+TEST(ReplayPort, OpenReadsTheFile) {
+  TempFolder folder;
+  auto opened = ReplayPort::Open(folder.Write("cq.txt", "mark 50ms\nspace 50ms\n"));
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ReplayPort>>(opened));
+  auto& port = *std::get<std::unique_ptr<ReplayPort>>(opened);
+  const Clock::time_point start = Clock::now();
+  port.OnLoopStart(start);
+  EXPECT_EQ(port.StatusAt(start + 10ms), kMark);
+  EXPECT_EQ(port.StatusAt(start + 60ms), kSpace);
+}
+
+TEST(ReplayPort, OpenFailuresNameTheFileAndTheLine) {
+  TempFolder folder;
+  auto bad = ReplayPort::Open(folder.Write("bad.txt", "mark 60ms\n\nspace 60xs\n"));
+  ASSERT_TRUE(std::holds_alternative<PortError>(bad));
+  const PortError& malformed = std::get<PortError>(bad);
+  EXPECT_EQ(malformed.kind, PortErrorKind::ReplayFile);
+  EXPECT_EQ(malformed.device, (folder.path() / "bad.txt").string());
+  EXPECT_EQ(malformed.detail, W("строка 3: space 60xs"));
+
+  auto missing = ReplayPort::Open(folder.path() / "missing.txt");
+  ASSERT_TRUE(std::holds_alternative<PortError>(missing));
+  EXPECT_EQ(std::get<PortError>(missing).reason, W("нет такого файла или папки"));
+  EXPECT_EQ(std::get<PortError>(missing).detail.rfind("open: ", 0), 0u);
+
+  auto folderItself = ReplayPort::Open(folder.path());
+  ASSERT_TRUE(std::holds_alternative<PortError>(folderItself));
+  EXPECT_EQ(std::get<PortError>(folderItself).reason, W("это папка, а не файл"));
+}
+
+TEST(ReplayPort, LongOffendingLinesAreShortened) {
+  TempFolder folder;
+  auto bad = ReplayPort::Open(folder.Write("long.txt", "mark " + std::string(200, '7') + "xs\n"));
+  const std::string& detail = std::get<PortError>(bad).detail;
+  EXPECT_LT(detail.size(), 100u);
+  EXPECT_TRUE(detail.ends_with("...")) << detail;
+}
+
+}  // namespace
+}  // namespace didada
