@@ -1,1 +1,1 @@
-# benchmarks of receive are listed here
+didada_add_bench(bench_receive SOURCES receive_bench.cpp LIBS didada_receive)

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "receive/receive_event.hpp"
+#include "receive/receive_line.hpp"
+#include "receive/receiver.hpp"
+#include "text/language_mode.hpp"
+
+namespace didada::testing {
+
+// One run of constant signal level, in station-loop passes.
+struct SignalRun {
+  int level;  // status bit 7: 0 = mark (signal present), 1 = space
+  std::int64_t passes;
+};
+inline SignalRun Mark(std::int64_t passes) { return {0, passes}; }
+inline SignalRun Space(std::int64_t passes) { return {1, passes}; }
+
+// Plays runs into a receiver pass by pass, as the station loop does: a level change is handed
+// over at the first pass of a run (the very first pass always counts as a change), then every
+// pass gives one timing tick. A run of n passes therefore ends with RunPasses = n.
+class ReceiveTimeline {
+ public:
+  explicit ReceiveTimeline(Receiver& receiver) : receiver_(receiver) {}
+
+  void Play(SignalRun run) {
+    for (std::int64_t pass = 0; pass < run.passes; ++pass) {
+      if (first_ || (pass == 0 && run.level != forwarded_)) {
+        receiver_.OnSignalChange(run.level);
+        forwarded_ = run.level;
+        first_ = false;
+      }
+      receiver_.OnTimingTick();
+    }
+  }
+  void Play(std::initializer_list<SignalRun> runs) {
+    for (const SignalRun& run : runs) Play(run);
+  }
+  void Play(const std::vector<SignalRun>& runs) {
+    for (const SignalRun& run : runs) Play(run);
+  }
+
+ private:
+  Receiver& receiver_;
+  bool first_ = true;
+  int forwarded_ = 0;
+};
+
+// Morse letters as "." and "-", letters parted by one blank, sent with `unit` passes per unit:
+// dot 1, dash 3 and element gap 1 unit, `letterGapUnits` between letters. No space follows the
+// last element, so the caller plays the pause that ends the word.
+inline std::vector<SignalRun> MorseRuns(std::string_view morse, std::int64_t unit, std::int64_t letterGapUnits = 3) {
+  std::vector<SignalRun> runs;
+  bool pendingGap = false;
+  std::int64_t gapUnits = 1;
+  for (const char c : morse) {
+    if (c == ' ') {
+      gapUnits = letterGapUnits;
+      continue;
+    }
+    if (pendingGap) runs.push_back(Space(gapUnits * unit));
+    runs.push_back(Mark((c == '-' ? 3 : 1) * unit));
+    pendingGap = true;
+    gapUnits = 1;
+  }
+  return runs;
+}
+
+// Records every event, and applies them to a receive line the way the station's GUI thread does:
+// pieces are appended and decoded, a word gap takes the whole line as one received text.
+class RecordingSink final : public ReceiveSink {
+ public:
+  void OnReceiveEvent(ReceiveEvent event) override {
+    events.push_back(event);
+    if (event == ReceiveEvent::WordGap) {
+      texts.push_back(line.TakeText());
+    } else {
+      line.AppendPiece(PieceText(event), mode);
+    }
+  }
+  // The events since the last call as one token each: "#" dot, "$" dash, "~" element gap, "__"
+  // letter gap, "|" word gap.
+  std::string TakeTrace() {
+    std::string trace;
+    for (ReceiveEvent event : events) {
+      if (event == ReceiveEvent::ElementGap) {
+        trace += '~';
+      } else if (event == ReceiveEvent::WordGap) {
+        trace += '|';
+      } else {
+        trace += PieceText(event);
+      }
+    }
+    events.clear();
+    return trace;
+  }
+
+  std::vector<ReceiveEvent> events;
+  std::vector<std::string> texts;  // Windows-1251, one per word gap
+  ReceiveLine line;
+  LanguageMode mode = LanguageMode::Russian;
+};
+
+}  // namespace didada::testing
