@@ -23,11 +23,6 @@ using testing::StationFixture;
 
 namespace {
 
-void Type(QWidget* widget, const QString& text) {
-  widget->setFocus();
-  QTest::keyClicks(widget, text);
-}
-
 void PressAndRelease(QWidget* widget, Qt::Key key, int holdMs) {
   QTest::keyPress(widget, key);
   QTest::qWait(holdMs);
@@ -96,7 +91,7 @@ class StationTest : public QObject {
     m = kStamp.match(f.JournalLines().first());
     QVERIFY(m.hasMatch());
     QCOMPARE(m.captured(1), QString());
-    QVERIFY(f.JournalLines().first().startsWith(QStringLiteral("    МГц ")));
+    QVERIFY(f.JournalLines().first().startsWith(QStringLiteral("   МГц ")));
   }
 
   void functionKeysAppendTheirStoredTexts() {
