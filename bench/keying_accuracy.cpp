@@ -75,6 +75,8 @@ struct NullSink final : didada::ReceiveSink {
 struct StationRun {
   std::vector<double> unitsUs;     // every unit tick to the next
   std::vector<double> elementsUs;  // every key-down or key-up stretch
+  double loopRate = 0;             // passes/s of the window that set UnitLoops
+  double keyingRate = 0;           // passes/s while the text was keyed
 };
 
 // Keys kText on the loopback port with UnitLoops from `unitLoopsFor(LoopRate)`.
@@ -104,8 +106,12 @@ StationRun RunStation(UnitLoopsFor unitLoopsFor) {
     const auto loopRate = static_cast<std::int64_t>(passes.Take());
     keyer.SetUnitLoops(unitLoopsFor(loopRate));
     const std::string pattern = didada::MakeKeyPattern(kText);
+    const auto keyingStart = Clock::now();
     keyer.Send(pattern);
     while (keyer.Progress().unitsTaken < pattern.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double keyingSeconds = std::chrono::duration<double>(Clock::now() - keyingStart).count();
+    run.loopRate = static_cast<double>(loopRate);
+    run.keyingRate = static_cast<double>(passes.Take()) / keyingSeconds;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     worker.Stop();
   }
@@ -172,6 +178,7 @@ int main() {
     Print("station", what, unitUs, ErrorsAgainst(run.unitsUs, unitUs));
     std::snprintf(what, sizeof what, "index %d elements", index);
     Print("station", what, unitUs, ErrorsAgainst(run.elementsUs, unitUs));
+    std::printf("         LoopRate %.0f passes/s, %.0f passes/s while keying\n", run.loopRate, run.keyingRate);
   }
 
   // Side by side at 20 ms units (60 WPM), the fastest libcw keys.
@@ -181,6 +188,7 @@ int main() {
   });
   const Figures ours = ErrorsAgainst(run.elementsUs, unitUs);
   Print("station", "20 ms elements", unitUs, ours);
+  std::printf("         LoopRate %.0f passes/s, %.0f passes/s while keying\n", run.loopRate, run.keyingRate);
 #if DIDADA_HAVE_LIBCW
   const Figures theirs = ErrorsAgainst(RunLibcw(60), unitUs);
   Print("libcw", "20 ms elements", unitUs, theirs);
