@@ -1,0 +1,329 @@
+#include "ui/main_window.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+
+#include "ui/arrow_spin_box.hpp"
+#include "ui/check_box_style.hpp"
+#include "ui/control_table.hpp"
+#include "ui/journal_memo.hpp"
+#include "ui/station_resources.hpp"
+#include "ui/typing_line.hpp"
+
+namespace didada {
+namespace {
+
+enum class Kind { Label, Edit, Typing, Button, CheckBox, Spin, Memo, Combo };
+
+enum Look : unsigned {
+  kPlain = 0,
+  kFit = 1u << 0,  // label sized to its text, top-left kept
+  kAlignRight = 1u << 1,
+  kAlignCentre = 1u << 2,
+  kChecked = 1u << 3,
+  kGreyBase = 1u << 4,    // the system scroll-bar grey behind the text
+  kClickFocus = 1u << 5,  // takes the focus by click only, never by Tab
+  kNavyText = 1u << 6,
+};
+
+struct ControlRow {
+  Kind kind;
+  const char* text;  // UTF-8; the caption or the initial content
+  PixelBox box;
+  TableFont font;
+  int tab;  // position in the Tab sequence (ascending); 0: none of its own
+  unsigned look;
+  const char* toolTip;
+};
+
+constexpr TableFont kTnr8{"Times New Roman", 8, true};
+constexpr TableFont kTnr9{"Times New Roman", 9, true};
+constexpr TableFont kTnr10{"Times New Roman", 10, true};
+constexpr TableFont kArial12Bold{"Arial", 12, true};
+
+// The window's controls, in their item order (item n is row n - 1).
+constexpr ControlRow kControls[MainWindow::kControlCount] = {
+    {Kind::Label, "Прием", {10, 10, 50, 15}, kTnr9, 0, kFit, nullptr},
+    {Kind::Edit, "", {10, 25, 760, 20}, kArial8, 27, kGreyBase, nullptr},
+    {Kind::Label, "Label", {295, 5, 130, 15}, kTnr10, 0, kFit, nullptr},
+    {Kind::Label, "GMT", {425, 5, 50, 15}, kTnr10, 0, kFit, nullptr},
+    {Kind::Button, "Мой поз", {10, 50, 55, 40}, kTnr10, 7, kPlain, nullptr},
+    {Kind::Button, "Общ выз", {70, 50, 55, 40}, kTnr10, 8, kPlain, nullptr},
+    {Kind::Button, "F3", {130, 50, 55, 40}, kTnr10, 9, kPlain, nullptr},
+    {Kind::Button, "F4", {190, 50, 55, 40}, kTnr10, 10, kPlain, nullptr},
+    {Kind::Button, "F5", {270, 50, 55, 40}, kTnr10, 11, kPlain, nullptr},
+    {Kind::Button, "F6", {330, 50, 55, 40}, kTnr10, 12, kPlain, nullptr},
+    {Kind::Button, "F7", {395, 50, 55, 40}, kTnr10, 13, kPlain, nullptr},
+    {Kind::Button, "F8", {455, 50, 55, 40}, kTnr10, 14, kPlain, nullptr},
+    {Kind::Button, "F9", {535, 50, 55, 40}, kTnr10, 15, kPlain, nullptr},
+    {Kind::Button, "F10", {595, 50, 55, 40}, kTnr10, 16, kPlain, nullptr},
+    {Kind::Button, "F11", {655, 50, 55, 40}, kTnr10, 17, kPlain, nullptr},
+    {Kind::Button, "F12", {715, 50, 55, 40}, kTnr10, 18, kPlain, nullptr},
+    {Kind::Label, "Передача", {10, 90, 65, 15}, kTnr9, 0, kFit, nullptr},
+    {Kind::Typing, "", {10, 105, 760, 20}, kArial8, 0, kClickFocus, nullptr},
+    {Kind::Label, "Расшифровка:", {235, 130, 85, 20}, kTnr10, 0, kFit | kAlignRight, nullptr},
+    {Kind::CheckBox, "Q-код", {325, 130, 55, 15}, kTnr9, 5, kPlain, nullptr},
+    {Kind::CheckBox, "РЛ-код", {380, 130, 60, 15}, kTnr9, 6, kPlain, nullptr},
+    {Kind::CheckBox, "Автоответ в Q- и РЛ-коде", {505, 130, 160, 15}, kTnr9, 0, kClickFocus, "Дезактивирован"},
+    {Kind::Label, "ЖУРНАЛ", {10, 135, 60, 15}, kTnr9, 0, kFit, nullptr},
+    {Kind::Memo, "", {10, 150, 760, 315}, kArial8, 26, kGreyBase, nullptr},
+    {Kind::Label, "Скорость Зн/мин", {65, 465, 50, 30}, kTnr10, 0, kAlignCentre, nullptr},
+    {Kind::Label, "Передача", {120, 470, 60, 15}, kTnr10, 0, kAlignRight, nullptr},
+    {Kind::CheckBox, "Авто", {185, 470, 45, 20}, kTnr10, 19, kPlain, nullptr},
+    {Kind::Spin, "", {230, 470, 20, 20}, kArial8, 20, kPlain, nullptr},
+    {Kind::Label, "Перед", {250, 470, 40, 20}, kTnr10, 0, kFit, nullptr},
+    {Kind::Label, "Прием", {300, 470, 50, 15}, kTnr10, 0, kAlignRight, nullptr},
+    {Kind::Label, "Прием", {360, 470, 35, 20}, kTnr10, 0, kFit, nullptr},
+    {Kind::Label, "Язык", {420, 470, 40, 20}, kTnr10, 0, kFit | kAlignRight, nullptr},
+    {Kind::CheckBox, "", {460, 470, 20, 20}, kArial8, 21, kChecked, nullptr},
+    {Kind::Label, "RU/EN", {480, 470, 45, 25}, kTnr10, 0, kPlain, nullptr},
+    {Kind::Label, "Рабочая частота", {550, 470, 100, 20}, kTnr10, 0, kFit | kAlignRight, nullptr},
+    {Kind::Combo, "ComboBox", {650, 470, 70, 21}, kTnr10, 22, kPlain, nullptr},
+    {Kind::CheckBox, "Авто", {720, 470, 50, 20}, kTnr10, 23, kPlain, nullptr},
+    {Kind::Label, "Сигнал", {10, 480, 50, 15}, kTnr9, 0, kFit, nullptr},
+    {Kind::Edit, "Выходной сигнал", {10, 500, 760, 20}, kArial8, 25, kGreyBase, nullptr},
+    {Kind::Button, "Открыть ЖУРНАЛ", {10, 525, 125, 30}, kTnr8, 1, kPlain, nullptr},
+    {Kind::Button, "Сохранить ЖУРНАЛ", {155, 525, 130, 30}, kTnr8, 2, kPlain, nullptr},
+    {Kind::Button, "Удалить записи", {305, 525, 110, 30}, kTnr9, 3, kPlain, nullptr},
+    {Kind::Button, "Установки", {465, 525, 95, 30}, kTnr9, 4, kPlain, nullptr},
+    {Kind::Button, "ВЫХОД", {675, 525, 100, 30}, kArial12Bold, 53, kNavyText, nullptr},
+};
+
+// Item numbers of the controls the station wires.
+enum Item : int {
+  kReceiveLine = 2,
+  kGreenwichLabel = 3,
+  kFirstFunctionButton = 5,
+  kTypingLine = 18,
+  kQCodeBox = 20,
+  kAbbreviationBox = 21,
+  kAutoAnswerBox = 22,
+  kJournalMemo = 24,
+  kTxAutoBox = 27,
+  kSpeedControl = 28,
+  kTxSpeedLabel = 29,
+  kRxSpeedLabel = 31,
+  kLanguageBox = 33,
+  kLanguageLabel = 34,
+  kBandCombo = 36,
+  kFreqAutoBox = 37,
+  kSignalLine = 39,
+  kOpenJournalButton = 40,
+  kSaveJournalButton = 41,
+  kClearJournalButton = 42,
+  kSettingsButton = 43,
+  kExitButton = 44,
+};
+
+struct ScreenPoint {
+  int x;
+  int y;
+};
+
+struct GroupFrameRow {
+  ScreenPoint topLeft;
+  ScreenPoint bottomRight;  // exclusive, as the corners of a screen rectangle
+};
+
+// Screen corners for the window standing at (5, 5) with its normal border and caption.
+constexpr GroupFrameRow kGroupFrames[MainWindow::kGroupFrameCount] = {
+    {{65, 495}, {410, 525}},   // speed: items 25 to 31
+    {{415, 495}, {535, 525}},  // language: items 32 to 34
+    {{555, 495}, {780, 525}},  // frequency: items 35 to 37
+    {{230, 155}, {460, 176}},  // decoding switches: items 19 to 21
+};
+
+// The window's screen position plus its left border and its caption with the top border.
+constexpr ScreenPoint kClientOrigin{5 + 4, 5 + 25};
+constexpr ScreenPoint kWindowPosition{5, 5};
+// The outer 790 × 590 less a 4-pixel border left and right, 25 pixels on top, 4 below.
+constexpr int kClientWidth = 790 - 2 * 4;
+constexpr int kClientHeight = 590 - 25 - 4;
+
+Qt::Alignment LabelAlignment(unsigned look) {
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  if (look & kAlignRight) horizontal = Qt::AlignRight;
+  if (look & kAlignCentre) horizontal = Qt::AlignHCenter;
+  return horizontal | Qt::AlignTop;
+}
+
+void SetBase(QWidget* widget, QRgb base) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, base);
+  palette.setColor(QPalette::Text, Qt::black);
+  widget->setPalette(palette);
+}
+
+QWidget* MakeControl(const ControlRow& row, QWidget* parent, QStyle* checkBoxStyle) {
+  const QString text = QString::fromUtf8(row.text);
+  switch (row.kind) {
+    case Kind::Label: {
+      auto* label = new QLabel(text, parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(LabelAlignment(row.look));
+      // A label that keeps its box wraps a longer caption at word breaks.
+      label->setWordWrap(!(row.look & kFit));
+      return label;
+    }
+    case Kind::Edit:
+      return new QLineEdit(text, parent);
+    case Kind::Typing:
+      return new TypingLine(parent);
+    case Kind::Button:
+      return new QPushButton(text, parent);
+    case Kind::CheckBox: {
+      auto* box = new QCheckBox(text, parent);
+      box->setStyle(checkBoxStyle);
+      box->setChecked(row.look & kChecked);
+      return box;
+    }
+    case Kind::Spin: {
+      auto* spin = new ArrowSpinBox(parent);
+      spin->setRange(1, 128);
+      spin->setSingleStep(1);
+      spin->setValue(25);
+      return spin;
+    }
+    case Kind::Memo:
+      return new JournalMemo(parent);
+    case Kind::Combo:
+      return new QComboBox(parent);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setWindowTitle(QString::fromUtf8("Прием и передача кода Морзе"));
+  setWindowIcon(StationIcon());
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kSilver);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(palette);
+  setAutoFillBackground(true);
+  setFont(MakeFont(kArial8));
+  BuildControls();
+  move(kWindowPosition.x, kWindowPosition.y);
+  resize(kClientWidth, kClientHeight);
+  // The operator starts by typing: the typing line has the focus when the window opens.
+  typingLine()->setFocus(Qt::OtherFocusReason);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildControls() {
+  // A child of the window: deleted after the window has destroyed the check boxes using it.
+  auto* checkBoxStyle = new CheckBoxStyle;
+  checkBoxStyle->setParent(this);
+  std::vector<int> tabStops;
+  for (int i = 0; i < kControlCount; ++i) {
+    const ControlRow& row = kControls[i];
+    QWidget* widget = MakeControl(row, this, checkBoxStyle);
+    controls_[static_cast<std::size_t>(i)] = widget;
+    widget->setFont(MakeFont(row.font));
+    widget->setGeometry(row.box.rect());
+    if (row.kind == Kind::Label && (row.look & kFit)) widget->adjustSize();
+    if (row.look & kGreyBase) SetBase(widget, kScrollBarGrey);
+    if (row.look & kNavyText) {
+      QPalette palette = widget->palette();
+      palette.setColor(QPalette::ButtonText, kNavy);
+      widget->setPalette(palette);
+    }
+    if (row.toolTip != nullptr) widget->setToolTip(QString::fromUtf8(row.toolTip));
+    if (row.look & kClickFocus) widget->setFocusPolicy(Qt::ClickFocus);
+    if (row.tab > 0) tabStops.push_back(i);
+  }
+  SetUpBandCombo(bandCombo());
+
+  // A stable sort: rows with the same number would keep their table order.
+  std::stable_sort(tabStops.begin(), tabStops.end(), [](int a, int b) { return kControls[a].tab < kControls[b].tab; });
+  for (std::size_t i = 0; i + 1 < tabStops.size(); ++i) {
+    QWidget::setTabOrder(controls_[static_cast<std::size_t>(tabStops[i])],
+                         controls_[static_cast<std::size_t>(tabStops[i + 1])]);
+  }
+}
+
+void MainWindow::SetUpBandCombo(QComboBox* combo) {
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setDuplicatesEnabled(true);
+  // Neither completion nor a typed text that happens to equal an item may pick a band: only
+  // a choice from the list (or stepping through it with the keys or the wheel) does.
+  combo->setCompleter(nullptr);
+  QObject::disconnect(combo->lineEdit(), SIGNAL(editingFinished()), combo, nullptr);
+  combo->addItems(BandListItems());
+  combo->setCurrentIndex(-1);
+  combo->setEditText(QString::fromUtf8(kControls[kBandCombo - 1].text));
+  // Show the text from its start, as a text put into an edit is shown.
+  combo->lineEdit()->setCursorPosition(0);
+
+  connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+    if (index >= 0) selectedBand_ = combo->itemText(index);
+  });
+  connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { selectedBand_.reset(); });
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::NoBrush);
+  for (int i = 0; i < kGroupFrameCount; ++i) {
+    // drawRect's outline covers one pixel more to the right and below than the rectangle.
+    painter.drawRect(groupFrame(i).adjusted(0, 0, -1, -1));
+  }
+}
+
+QRect MainWindow::groupFrame(int index) {
+  const GroupFrameRow& row = kGroupFrames[index];
+  return QRect(QPoint(row.topLeft.x - kClientOrigin.x, row.topLeft.y - kClientOrigin.y),
+               QPoint(row.bottomRight.x - 1 - kClientOrigin.x, row.bottomRight.y - 1 - kClientOrigin.y));
+}
+
+QWidget* MainWindow::control(int item) const { return controls_.at(static_cast<std::size_t>(item - 1)); }
+
+namespace {
+template <typename T>
+T* As(QWidget* widget) {
+  return static_cast<T*>(widget);
+}
+}  // namespace
+
+QLineEdit* MainWindow::receiveLine() const { return As<QLineEdit>(control(kReceiveLine)); }
+QLabel* MainWindow::greenwichLabel() const { return As<QLabel>(control(kGreenwichLabel)); }
+QPushButton* MainWindow::functionButton(int n) const {
+  Q_ASSERT(n >= 1 && n <= 12);
+  return As<QPushButton>(control(kFirstFunctionButton + n - 1));
+}
+TypingLine* MainWindow::typingLine() const { return As<TypingLine>(control(kTypingLine)); }
+QCheckBox* MainWindow::qCodeBox() const { return As<QCheckBox>(control(kQCodeBox)); }
+QCheckBox* MainWindow::abbreviationBox() const { return As<QCheckBox>(control(kAbbreviationBox)); }
+QCheckBox* MainWindow::autoAnswerBox() const { return As<QCheckBox>(control(kAutoAnswerBox)); }
+JournalMemo* MainWindow::journalMemo() const { return As<JournalMemo>(control(kJournalMemo)); }
+QCheckBox* MainWindow::txAutoBox() const { return As<QCheckBox>(control(kTxAutoBox)); }
+QSpinBox* MainWindow::speedControl() const { return As<QSpinBox>(control(kSpeedControl)); }
+QLabel* MainWindow::txSpeedLabel() const { return As<QLabel>(control(kTxSpeedLabel)); }
+QLabel* MainWindow::rxSpeedLabel() const { return As<QLabel>(control(kRxSpeedLabel)); }
+QCheckBox* MainWindow::languageBox() const { return As<QCheckBox>(control(kLanguageBox)); }
+QLabel* MainWindow::languageLabel() const { return As<QLabel>(control(kLanguageLabel)); }
+QComboBox* MainWindow::bandCombo() const { return As<QComboBox>(control(kBandCombo)); }
+QCheckBox* MainWindow::freqAutoBox() const { return As<QCheckBox>(control(kFreqAutoBox)); }
+QLineEdit* MainWindow::signalLine() const { return As<QLineEdit>(control(kSignalLine)); }
+QPushButton* MainWindow::openJournalButton() const { return As<QPushButton>(control(kOpenJournalButton)); }
+QPushButton* MainWindow::saveJournalButton() const { return As<QPushButton>(control(kSaveJournalButton)); }
+QPushButton* MainWindow::clearJournalButton() const { return As<QPushButton>(control(kClearJournalButton)); }
+QPushButton* MainWindow::settingsButton() const { return As<QPushButton>(control(kSettingsButton)); }
+QPushButton* MainWindow::exitButton() const { return As<QPushButton>(control(kExitButton)); }
+
+}  // namespace didada
