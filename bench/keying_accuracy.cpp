@@ -63,9 +63,10 @@ Figures ErrorsAgainst(const std::vector<double>& durationsUs, double unitUs) {
 }
 
 void Print(const char* who, const char* what, double unitUs, const Figures& f) {
-  std::printf("%-8s %-22s unit %9.1f us  n=%5zu  mean %8.1f us (%5.2f%%)  p99 %8.1f us (%6.2f%%)  max %8.1f us (%6.2f%%)\n",
-              who, what, unitUs, f.count, f.meanUs, 100 * f.meanUs / unitUs, f.p99Us, 100 * f.p99Us / unitUs, f.maxUs,
-              100 * f.maxUs / unitUs);
+  std::printf(
+      "%-8s %-22s unit %9.1f us  n=%5zu  mean %8.1f us (%5.2f%%)  p99 %8.1f us (%6.2f%%)  max %8.1f us (%6.2f%%)\n",
+      who, what, unitUs, f.count, f.meanUs, 100 * f.meanUs / unitUs, f.p99Us, 100 * f.p99Us / unitUs, f.maxUs,
+      100 * f.maxUs / unitUs);
 }
 
 struct NullSink final : didada::ReceiveSink {
@@ -96,7 +97,7 @@ StationRun RunStation(UnitLoopsFor unitLoopsFor) {
       std::exit(1);
     }
     didada::StationLoop<didada::Receiver, didada::Keyer, didada::FrequencyCounter> loop(*opened.port, receiver, keyer,
-                                                                                         frequency, passes);
+                                                                                        frequency, passes);
     didada::StationWorker worker;
     worker.Start(loop);
     // The station's first full one-second window gives LoopRate.

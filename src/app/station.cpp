@@ -16,9 +16,9 @@
 #include "settings/settings_file.hpp"
 #include "text/cp1251_literal.hpp"
 #include "text/upper_case.hpp"
+#include "translate/translate.hpp"
 #include "transmit/language_switch.hpp"
 #include "transmit/transmit_code_table.hpp"
-#include "translate/translate.hpp"
 #include "ui/journal_memo.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
@@ -93,8 +93,7 @@ void Station::ConnectControls() {
   }
   connect(w.receiveLine(), &QLineEdit::textEdited, this, &Station::OnReceiveLineEdited);
 
-  connect(w.qCodeBox(), &QCheckBox::toggled, this,
-          [this](bool on) { qCodeOn_.store(on, std::memory_order_relaxed); });
+  connect(w.qCodeBox(), &QCheckBox::toggled, this, [this](bool on) { qCodeOn_.store(on, std::memory_order_relaxed); });
   connect(w.abbreviationBox(), &QCheckBox::toggled, this,
           [this](bool on) { abbreviationsOn_.store(on, std::memory_order_relaxed); });
   // "Автоответ в Q- и РЛ-коде" can be ticked and does nothing.
@@ -244,8 +243,7 @@ void Station::SetLanguage(LanguageMode mode) {
 void Station::AppendJournalEntry(const std::string& text) {
   const auto band = mainWindow_->selectedBand();
   workingFrequency_.SelectBand(band ? std::optional<std::string>(ToCp1251(*band)) : std::nullopt);
-  std::string line =
-      JournalEntry(text, workingFrequency_.Text(), ToCp1251(settingsDialog_->greenwichText()));
+  std::string line = JournalEntry(text, workingFrequency_.Text(), ToCp1251(settingsDialog_->greenwichText()));
   mainWindow_->journalMemo()->prependLine(FromCp1251(line));
   journal_.Append(std::move(line));
 }

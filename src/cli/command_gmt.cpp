@@ -19,8 +19,7 @@ LocalReading ParseLocalReading(std::string_view text) {
   const auto fail = [&] {
     throw InputError("--local must be \"YYYY-MM-DD hh:mm:ss\", not \"" + std::string(text) + "\"");
   };
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':') {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') {
     fail();
   }
   const auto field = [&](std::size_t pos, std::size_t len) {
@@ -33,8 +32,8 @@ LocalReading ParseLocalReading(std::string_view text) {
   LocalReading r{field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)};
   static constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (r.month < 1 || r.month > 12 || r.day < 1 || r.day > kDays[r.month - 1] ||
-      (r.month == 2 && r.day == 29 && !(r.year % 4 == 0 && (r.year % 100 != 0 || r.year % 400 == 0))) ||
-      r.hour > 23 || r.minute > 59 || r.second > 59) {
+      (r.month == 2 && r.day == 29 && !(r.year % 4 == 0 && (r.year % 100 != 0 || r.year % 400 == 0))) || r.hour > 23 ||
+      r.minute > 59 || r.second > 59) {
     fail();
   }
   if (r.year < 2001 || r.year > 2099) throw InputError("the clock works for the years 2001 to 2099 only");

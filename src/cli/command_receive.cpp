@@ -9,8 +9,8 @@
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "receive/receiver.hpp"
-#include "transmit/language_switch.hpp"
 #include "translate/translate.hpp"
+#include "transmit/language_switch.hpp"
 
 namespace didada::cli {
 

@@ -1,12 +1,10 @@
 // Runs the real didada-cli binary: arguments in, one line and an exit status out.
-#include <sys/wait.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace didada {
@@ -38,9 +36,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("didada_cli_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("didada_cli_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -120,8 +117,8 @@ TEST_F(Cli, BadInputExitsTwoWithOneLine) {
 }
 
 TEST_F(Cli, EveryCommandAnswersHelp) {
-  for (const char* command : {"pattern", "decode", "translate", "number", "receive", "gmt", "frequency", "settings",
-                              "journal"}) {
+  for (const char* command :
+       {"pattern", "decode", "translate", "number", "receive", "gmt", "frequency", "settings", "journal"}) {
     const Result r = Run({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_NE(r.out.find("usage: didada-cli"), std::string::npos) << command;
@@ -177,7 +174,8 @@ TEST_F(Cli, SettingsLoadPrintSave) {
   std::ofstream(file, std::ios::binary) << "K=R1ABC;K=CQ;F3=3;K=-3;K=8.865;K=20;F4=4;\r\n";
   const Result r = Run({"settings", "--load", file.string(), "--save", (dir_ / "out" / "s.txt").string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.starts_with("CallSign\tR1ABC\nGeneralCall\tCQ\nTimeZone\t-3\nIntermediateFrequency\t8.865\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("CallSign\tR1ABC\nGeneralCall\tCQ\nTimeZone\t-3\nIntermediateFrequency\t8.865\n"))
+      << r.out;
   EXPECT_NE(r.out.find("OscillatorMultiplier\t20\n"), std::string::npos);
   EXPECT_NE(r.out.find("KeyCaption12\tF12\nKeyText12\t12\n"), std::string::npos);
   EXPECT_EQ(ReadAll(dir_ / "out" / "s.txt").substr(0, 12), "\xCC\xEE\xE9\xCF\xEE\xE7\xFB\xE2\xED\xEE\xE9=");

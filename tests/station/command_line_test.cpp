@@ -1,7 +1,7 @@
 // Command-line parsing of the station program; QtTest so it runs with the window tests.
-#include <QTest>
-
 #include "app/command_line.hpp"
+
+#include <QTest>
 
 namespace didada {
 

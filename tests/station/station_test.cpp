@@ -50,7 +50,9 @@ class StationTest : public QObject {
     MainWindow& w = f.station->mainWindow();
     QCOMPARE(w.txSpeedLabel()->text(), QStringLiteral("61"));
     QCOMPARE(w.languageLabel()->text(), QStringLiteral("РУСС"));
-    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d{4}__\\d\\d:\\d\\d:\\d\\d$").match(w.greenwichLabel()->text()).hasMatch());
+    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d{4}__\\d\\d:\\d\\d:\\d\\d$")
+                .match(w.greenwichLabel()->text())
+                .hasMatch());
 
     // No journal file: the start-up "Э" stays, stamped with an empty frequency.
     const QStringList lines = f.JournalLines();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <filesystem>
-#include <memory>
-#include <string>
 
 #include "app/station.hpp"
 #include "journal/journal.hpp"
@@ -21,9 +21,8 @@ struct StationFixture {
     StationOptions options;
     options.port = std::move(port);
     options.dataDir = dataDir.empty() ? std::filesystem::path(folder.path().toStdString()) : dataDir;
-    station = std::make_unique<Station>(std::move(options), [this](const QString& caption, const QString& text) {
-      errors << caption + ": " + text;
-    });
+    station = std::make_unique<Station>(
+        std::move(options), [this](const QString& caption, const QString& text) { errors << caption + ": " + text; });
     station->onStartupAction = [this](const char* action) { actions << QString::fromLatin1(action); };
   }
 

@@ -1,8 +1,8 @@
 #include "text/cp1251.hpp"
 
-#include "text/cp1251_literal.hpp"
-
 #include <gtest/gtest.h>
+
+#include "text/cp1251_literal.hpp"
 
 namespace didada {
 namespace {
