@@ -24,69 +24,37 @@
 #include "app/pass_counter.hpp"
 #include "app/station_loop.hpp"
 #include "port/loopback_port.hpp"
+#include "receive/receiver.hpp"
+#include "settings/working_frequency.hpp"
+#include "transmit/keyer.hpp"
+#include "transmit/transmit_code_table.hpp"
 
 namespace didada {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Stand-ins doing the per-pass integer work of the receiver and the keyer: a run count with its
-// wrap and two threshold comparisons while in a space; a unit count with its wrap, one
-// comparison, and the string step of a unit tick once per unit.
-struct StandInReceiver {
-  std::int64_t runPasses = 0;
-  int level = 0;
-  std::int64_t letterGap = 8000;
-  std::int64_t wordGap = 16000;
-  std::int64_t dotEstimate = 1600;
-  std::uint64_t gaps = 0;
-  void OnSignalChange(int v) {
-    dotEstimate = std::max<std::int64_t>(1, std::min(dotEstimate, runPasses));
-    letterGap = dotEstimate * 5;
-    wordGap = letterGap * 2;
-    runPasses = 0;
-    level = v;
-  }
-  void OnTimingTick() {
-    if (++runPasses > 999'999'999) runPasses = 0;
-    if (level == 1) {
-      if (runPasses == letterGap) {
-        ++gaps;
-      } else if (runPasses == wordGap) {
-        ++gaps;
-      }
-    }
-  }
-  std::int64_t DotEstimate() const { return dotEstimate; }
+struct CountingSink final : ReceiveSink {
+  std::uint64_t events = 0;
+  void OnReceiveEvent(ReceiveEvent) override { ++events; }
 };
 
-struct StandInKeyer {
-  std::int64_t unitCounter = 0;
-  std::int64_t unitLoops = 40;
-  std::string queue;
-  std::optional<bool> OnPass(std::int64_t /*dotEstimate*/) {
-    if (++unitCounter > 99'999'999) unitCounter = 0;
-    if (unitCounter < unitLoops) return std::nullopt;
-    unitCounter = 0;
-    if (queue.empty()) queue = "1010111000111011101110000";
-    const bool down = queue.front() == '1';
-    queue.erase(0, 1);
-    return down;
-  }
-};
+using Loop = StationLoop<Receiver, Keyer, FrequencyCounter>;
 
-struct StandInFrequency {
-  std::uint64_t changes = 0;
-  void OnLevelChange() { ++changes; }
-};
-
-using Loop = StationLoop<StandInReceiver, StandInKeyer, StandInFrequency>;
-
+// The station's real receiver, keyer and frequency counter on the loopback port; the keyer has
+// a long text queued and keys a unit every 40 passes, so the receiver sees edges all the time.
 struct Rig {
+  Rig() {
+    keyer.SetUnitLoops(40);
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "CQ DE TEST PARIS ";
+    keyer.Send(MakeKeyPattern(text));
+  }
   LoopbackPort port;
-  StandInReceiver receiver;
-  StandInKeyer keyer;
-  StandInFrequency frequency;
+  CountingSink sink;
+  Receiver receiver{sink};
+  Keyer keyer;
+  FrequencyCounter frequency;
   PassCounter passes;
   Loop loop{port, receiver, keyer, frequency, passes};
 };
@@ -195,8 +163,8 @@ void Measure(const char* condition, double seconds) {
     std::printf("  %-28s %14.0f %9.2f %9.2f %11.1f\n", name, f.passesPerSecond, f.p50, f.p99, f.max);
   }
   std::printf("  ratio StationLoop / bare: %.3f\n", loop.passesPerSecond / yield.passesPerSecond);
-  // Keeps the stand-ins' work from being optimised away.
-  if (rig.receiver.gaps == 12345678 && rig.frequency.changes == 0) std::printf("!\n");
+  std::printf("  (%llu receive events, %llu units keyed)\n", static_cast<unsigned long long>(rig.sink.events),
+              static_cast<unsigned long long>(rig.keyer.Progress().unitsTaken));
 }
 
 }  // namespace
@@ -211,7 +179,7 @@ int main(int argc, char** argv) {
   const int cpu = didada::ChooseCpu();
   didada::Pin(0, cpu);
   std::printf("StationLoop timing, pinned to cpu %d, %.1f s per measurement\n", cpu, seconds);
-  std::printf("(receiver and keyer: stand-ins doing the same per-pass integer work)\n");
+  std::printf("(the real receiver and keyer, keying a long text at 40 passes per unit)\n");
 
   didada::Measure("idle core", seconds);
 

@@ -176,7 +176,10 @@ std::vector<std::string> SplitFileLines(std::string_view bytes) {
   return lines;
 }
 
-std::string JoinFileLines(const std::vector<std::string>& lines) {
+namespace {
+
+template <class Lines>
+std::string JoinLines(const Lines& lines) {
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + 2;
   std::string text;
@@ -187,6 +190,11 @@ std::string JoinFileLines(const std::vector<std::string>& lines) {
   }
   return text;
 }
+
+}  // namespace
+
+std::string JoinFileLines(const std::vector<std::string>& lines) { return JoinLines(lines); }
+std::string JoinFileLines(const std::deque<std::string>& lines) { return JoinLines(lines); }
 
 // The names are the station's own, in UTF-8 as Linux file names are; not Windows-1251 texts.
 fs::path SettingsFilePath(const fs::path& dataFolder) { return dataFolder / fs::path(u8"Установки.txt"); }

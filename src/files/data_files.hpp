@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ std::vector<std::string> SplitFileLines(std::string_view bytes);
 
 // Every line followed by CR LF: the form both files are written in.
 std::string JoinFileLines(const std::vector<std::string>& lines);
+std::string JoinFileLines(const std::deque<std::string>& lines);
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder);  // "Установки.txt"
 std::filesystem::path JournalFilePath(const std::filesystem::path& dataFolder);   // "ЖУРНАЛ.txt"

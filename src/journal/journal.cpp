@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "files/data_files.hpp"
 #include "text/cp1251_literal.hpp"
 
 namespace didada {
@@ -32,16 +33,6 @@ void Journal::Replace(std::vector<std::string> lines) {
   lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
-std::string Journal::Text() const {
-  std::size_t size = 0;
-  for (const std::string& line : lines_) size += line.size() + 2;
-  std::string text;
-  text.reserve(size);
-  for (const std::string& line : lines_) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
+std::string Journal::Text() const { return JoinFileLines(lines_); }
 
 }  // namespace didada

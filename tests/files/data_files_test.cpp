@@ -49,7 +49,7 @@ TEST(JoinFileLines, EndsEveryLineWithCrLfAndSplitsBack) {
   const std::vector<std::string> lines = {"A", "", "\nB\n", "C"};
   EXPECT_EQ(JoinFileLines(lines), "A\r\n\r\n\nB\n\r\nC\r\n");
   EXPECT_EQ(SplitFileLines(JoinFileLines(lines)), lines);
-  EXPECT_EQ(JoinFileLines({}), "");
+  EXPECT_EQ(JoinFileLines(std::vector<std::string>{}), "");
 }
 
 TEST(KindOf, TellsFilesFromFoldersAndMissingPaths) {
