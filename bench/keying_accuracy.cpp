@@ -100,8 +100,9 @@ StationRun RunStation(UnitLoopsFor unitLoopsFor) {
                                                                                         frequency, passes);
     didada::StationWorker worker;
     worker.Start(loop);
-    // The station's first full one-second window gives LoopRate.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Let the core settle (its clock rises under the busy loop), then one full one-second
+    // window gives LoopRate, as the gate does in the station.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     passes.Take();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto loopRate = static_cast<std::int64_t>(passes.Take());

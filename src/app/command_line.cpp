@@ -31,10 +31,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 const char* CommandLineUsage() {
-  return "usage: didada [--port SPEC] [--data-dir DIR] [--key-log FILE]\n"
+  return "usage: didada [--port PORT] [--data-dir DIR] [--key-log FILE]\n"
          "       didada /i      (what the program was built with)\n"
          "\n"
-         "  --port SPEC      /dev/parportN (default /dev/parport0): a parallel port through ppdev;\n"
+         "  --port PORT      /dev/parportN (default /dev/parport0): a parallel port through ppdev;\n"
          "                   loopback: the station hears what it keys;\n"
          "                   replay:FILE: the received signal from a timing file ('mark 60ms', 'space 180ms')\n"
          "  --data-dir DIR   folder of the settings and journal files\n"
