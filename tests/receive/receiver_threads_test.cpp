@@ -24,14 +24,15 @@ TEST(ReceiverThreadsTest, SecondGateReadsTheEstimateWhileTheWorkerRuns) {
     done.store(true);
   });
   std::int64_t reads = 0;
-  while (!done.load()) {
+  // At least one read, however fast the worker is done.
+  do {
     const auto speed = receiver.OnSecondGate(30'000);
     // 1600 at start (93.75), then 0 during the warm-up, then 30.
     if (speed) {
       EXPECT_TRUE(*speed == 94 || *speed == 5000) << *speed;
     }
     ++reads;
-  }
+  } while (!done.load());
   worker.join();
   EXPECT_EQ(receiver.OnSecondGate(30'000), 5000);
   EXPECT_GT(reads, 0);
