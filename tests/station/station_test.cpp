@@ -125,9 +125,15 @@ class StationTest : public QObject {
     w.functionButton(1)->click();
     QCOMPARE(w.typingLine()->text(), QStringLiteral("TR1ABC5NNCQ CQR1ABC"));
 
-    // A caption edited in the dialog relabels the button at once.
-    s.setFieldText(KeyCaptionField(7), "QRZ?");
+    // A caption typed in the dialog relabels the button with every keystroke.
+    QLineEdit* caption = d.fieldEdit(KeyCaptionField(7));
+    caption->selectAll();
+    QTest::keyClicks(caption, QStringLiteral("Q"));
+    QCOMPARE(w.functionButton(7)->text(), QStringLiteral("Q"));
+    QTest::keyClicks(caption, QStringLiteral("RZ?"));
     QCOMPARE(w.functionButton(7)->text(), QStringLiteral("QRZ?"));
+    s.setFieldText(KeyCaptionField(12), "73");
+    QCOMPARE(w.functionButton(12)->text(), QStringLiteral("73"));
   }
 
   void languageSwitchesByBoxAndBySentText() {
