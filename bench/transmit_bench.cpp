@@ -30,6 +30,14 @@ void BM_MakeKeyPattern(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeKeyPattern)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
+// The 102 rows over the whole text, for comparison.
+void BM_MakeKeyPatternRowByRow(benchmark::State& state) {
+  const std::string text = OperatorText(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(MakeKeyPatternRowByRow(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_MakeKeyPatternRowByRow)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
 // The common pass: one unit of a slow loop is far away, nothing is keyed.
 void BM_KeyerPassWithoutTick(benchmark::State& state) {
   Keyer keyer;

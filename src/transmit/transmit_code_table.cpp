@@ -113,9 +113,44 @@ const std::array<ReplacementRow, 102> TransmitCodeTable = {{
     {"Z", "11101110101000"},
 }};
 
-std::string MakeKeyPattern(std::string_view text) {
+std::string MakeKeyPatternRowByRow(std::string_view text) {
   std::string pattern(text);
   for (const ReplacementRow& row : TransmitCodeTable) ReplaceAll(pattern, row.search, row.replacement);
+  return pattern;
+}
+
+namespace {
+
+// Every row searches for exactly one byte, so no match can span two bytes of the text: the rows
+// turn each byte into its own pattern, and the pattern of a text is the patterns of its bytes in
+// order. Each byte's pattern is worked out once, by the rows themselves.
+bool EveryRowSearchesOneByte() {
+  for (const ReplacementRow& row : TransmitCodeTable) {
+    if (row.search.size() != 1) return false;
+  }
+  return true;
+}
+
+const std::array<std::string, 256>* BytePatterns() {
+  static const std::array<std::string, 256>* const patterns = []() -> const std::array<std::string, 256>* {
+    if (!EveryRowSearchesOneByte()) return nullptr;
+    static std::array<std::string, 256> table;
+    for (int b = 0; b < 256; ++b) table[b] = MakeKeyPatternRowByRow(std::string(1, static_cast<char>(b)));
+    return &table;
+  }();
+  return patterns;
+}
+
+}  // namespace
+
+std::string MakeKeyPattern(std::string_view text) {
+  const std::array<std::string, 256>* patterns = BytePatterns();
+  if (patterns == nullptr) return MakeKeyPatternRowByRow(text);
+  std::size_t size = 0;
+  for (char c : text) size += (*patterns)[static_cast<unsigned char>(c)].size();
+  std::string pattern;
+  pattern.reserve(size);
+  for (char c : text) pattern += (*patterns)[static_cast<unsigned char>(c)];
   return pattern;
 }
 

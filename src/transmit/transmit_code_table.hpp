@@ -17,6 +17,11 @@ extern const std::array<ReplacementRow, 102> TransmitCodeTable;
 // character per Morse unit: "1" key down, "0" key up. Every row of TransmitCodeTable is applied
 // with ReplaceAll, in order, to the whole result of the row before it; a byte no row matches
 // stays and is keyed as one unit of silence.
+// Built from per-byte patterns that the rows themselves produce once, so a long text costs one
+// pass instead of 102.
 std::string MakeKeyPattern(std::string_view text);
+
+// The same result by running the 102 rows over the whole text; for checking MakeKeyPattern.
+std::string MakeKeyPatternRowByRow(std::string_view text);
 
 }  // namespace didada

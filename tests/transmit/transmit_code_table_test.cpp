@@ -1,6 +1,7 @@
 #include "transmit/transmit_code_table.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 #include "support/cp1251_literals.hpp"
@@ -129,6 +130,19 @@ TEST(MakeKeyPattern, EveryByteGivesASignOrStaysAsItIs) {
     const std::string pattern = MakeKeyPattern(byte);
     const bool ok = pattern.empty() || pattern == "0000" || pattern == byte || IsSignPattern(pattern);
     EXPECT_TRUE(ok) << "byte " << value << " → " << pattern;
+  }
+}
+
+TEST(MakeKeyPattern, EqualsTheRowsRunOverTheWholeText) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 64);
+  const std::string typical = testing::W("CQ CQ DE RA3AAA 599 ЁЖ:Б №5 $# 10 (73) \"OK\"");
+  EXPECT_EQ(MakeKeyPattern(typical), MakeKeyPatternRowByRow(typical));
+  for (int i = 0; i < 2000; ++i) {
+    std::string text(static_cast<std::size_t>(length(random)), '\0');
+    for (char& c : text) c = static_cast<char>(byte(random));
+    ASSERT_EQ(MakeKeyPattern(text), MakeKeyPatternRowByRow(text)) << i;
   }
 }
 
