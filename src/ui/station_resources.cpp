@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QSvgRenderer>
+
+#include "settings/working_frequency.hpp"
+#include "ui/qt_text.hpp"
 
 // The resources live in a static library: nothing would pull their object file into the
 // program unless it is referenced, so it is registered here, outside any namespace.
@@ -40,9 +42,13 @@ QStringList BandListItems() {
   EnsureResources();
   QFile file(QStringLiteral(":/didada/band_list.txt"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  // Items are separated by CR LF; a lone CR or LF and a final break are taken as well.
-  const QString text = QString::fromLatin1(file.readAll());
-  return text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::SkipEmptyParts);
+  const QByteArray bytes = file.readAll();
+  QStringList items;
+  for (const std::string& item :
+       ParseBandList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    items << FromCp1251(item);
+  }
+  return items;
 }
 
 }  // namespace didada
