@@ -15,7 +15,7 @@ constexpr std::size_t kBufferBytes = 1u << 20;
 
 }  // namespace
 
-std::variant<std::unique_ptr<KeyLogPort>, PortError> KeyLogPort::Open(std::unique_ptr<Port> inner,
+std::variant<std::unique_ptr<KeyLogPort>, PortError> KeyLogPort::Open(std::unique_ptr<Port>& inner,
                                                                       const std::filesystem::path& file, Now now) {
   std::FILE* stream = std::fopen(file.c_str(), "wb");
   if (stream == nullptr) {

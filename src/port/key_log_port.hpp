@@ -21,8 +21,9 @@ class KeyLogPort final : public Port {
   using Clock = std::chrono::steady_clock;
   using Now = Clock::time_point (*)();
 
-  // Creates or truncates the file. The error is a PortError of kind KeyLog.
-  static std::variant<std::unique_ptr<KeyLogPort>, PortError> Open(std::unique_ptr<Port> inner,
+  // Creates or truncates the file and takes `inner` over. On failure (a PortError of kind
+  // KeyLog) `inner` is left with the caller, so the port keeps working without a log.
+  static std::variant<std::unique_ptr<KeyLogPort>, PortError> Open(std::unique_ptr<Port>& inner,
                                                                    const std::filesystem::path& file,
                                                                    Now now = &Clock::now);
   ~KeyLogPort() override;

@@ -73,13 +73,12 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
   }
 
   if (!keyLogFile.empty()) {
-    auto logged = KeyLogPort::Open(std::move(result.port), keyLogFile);
+    auto logged = KeyLogPort::Open(result.port, keyLogFile);
     if (auto* port = std::get_if<std::unique_ptr<KeyLogPort>>(&logged)) {
       result.port = std::move(*port);
     } else {
       PortError& logError = std::get<PortError>(logged);
-      // The port given to the failed log is gone with it; the station runs on without access.
-      result.port = std::make_unique<NoAccessPort>();
+      // The port keeps working without the log; only the log is reported.
       if (result.error) {
         // Both failed: one message, the port first; the log's failure is not hidden.
         result.error->detail += std::string("\n"_w) + PortErrorMessage(logError);

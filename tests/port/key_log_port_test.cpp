@@ -18,7 +18,7 @@ Clock::time_point fakeNow = Clock::time_point{} + 100h;
 Clock::time_point FakeNow() { return fakeNow; }
 
 std::unique_ptr<KeyLogPort> OpenLog(std::unique_ptr<Port> inner, const std::filesystem::path& file) {
-  auto opened = KeyLogPort::Open(std::move(inner), file, &FakeNow);
+  auto opened = KeyLogPort::Open(inner, file, &FakeNow);
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<KeyLogPort>>(opened));
   return std::get<std::unique_ptr<KeyLogPort>>(std::move(opened));
 }
@@ -51,8 +51,10 @@ TEST(KeyLogPort, PassesEverythingToTheWrappedPort) {
 
 TEST(KeyLogPort, AFileThatCannotBeCreatedIsAnError) {
   TempFolder folder;
-  auto opened = KeyLogPort::Open(std::make_unique<LoopbackPort>(), folder.path() / "no" / "keys.log");
+  std::unique_ptr<Port> inner = std::make_unique<LoopbackPort>();
+  auto opened = KeyLogPort::Open(inner, folder.path() / "no" / "keys.log");
   ASSERT_TRUE(std::holds_alternative<PortError>(opened));
+  EXPECT_NE(inner, nullptr);  // the port stays with the caller
   const PortError& error = std::get<PortError>(opened);
   EXPECT_EQ(error.kind, PortErrorKind::KeyLog);
   EXPECT_EQ(error.device, (folder.path() / "no" / "keys.log").string());

@@ -105,7 +105,7 @@ TEST(OpenPort, TheKeyLogWrapsAnyBackendAlsoOneWithoutAccess) {
   ASSERT_NE(dynamic_cast<KeyLogPort*>(loopback.port.get()), nullptr);
 }
 
-TEST(OpenPort, AKeyLogThatCannotBeCreatedIsAnOpenFailure) {
+TEST(OpenPort, AKeyLogThatCannotBeCreatedIsReportedAndThePortKeepsWorking) {
   TempFolder folder;
   FakePpdev fake;
   const auto file = folder.path() / "missing" / "keys.log";
@@ -117,10 +117,10 @@ TEST(OpenPort, AKeyLogThatCannotBeCreatedIsAnOpenFailure) {
                            "! См. справку.\nнет такого файла или папки\nopen: ",
                        0),
             0u);
-  EXPECT_EQ(result.port->ReadStatus(), std::nullopt);
-  // The claimed device was given back.
-  EXPECT_EQ(fake.requests.back(), static_cast<unsigned long>(PPRELEASE));
-  EXPECT_EQ(fake.closes, 1);
+  // The radio stays reachable: the device is still claimed and read.
+  EXPECT_NE(dynamic_cast<PpdevPort*>(result.port.get()), nullptr);
+  EXPECT_NE(result.port->ReadStatus(), std::nullopt);
+  EXPECT_EQ(fake.closes, 0);
 
   // Both failing: one message that tells both.
   fake.failing = FakePpdev::kOpen;
