@@ -37,23 +37,26 @@ class StationEndToEnd : public QObject {
     StationFixture f;
     QVERIFY(f.StartAndSettle());
     MainWindow& w = f.station->mainWindow();
+    // The start-up "Э" comes back first, as the text that ends the warm-up.
+    QVERIFY(QTest::qWaitFor([&] { return f.JournalLines().size() >= 2; }, 15000));
     // A fast speed keeps the test short; keyer and receiver both count loop passes, so the
     // decoding does not depend on how busy the machine is.
     w.speedControl()->setValue(90);
 
-    Send(w, QStringLiteral("париж"));
-    QVERIFY(HasEntry(f, QStringLiteral("ПАРИЖ  ")));
-    QVERIFY(QTest::qWaitFor([&] { return f.station->mainWindow().signalLine()->text().isEmpty(); }, 10000));
-    QTest::qWait(300);
-    Send(w, QStringLiteral("париж"));
-    QVERIFY2(QTest::qWaitFor([&] { return HasEntry(f, QStringLiteral("_ПАРИЖ_  ")); }, 15000),
-             qPrintable(f.JournalLines().join('\n')));
+    // Each word is sent once the one before has come back, so every pause is a word gap.
+    for (int word = 0; word < 2; ++word) {
+      const qsizetype before = f.JournalLines().size();
+      Send(w, QStringLiteral("париж"));
+      QVERIFY(f.JournalLines().first().startsWith(QStringLiteral("ПАРИЖ  ")));
+      QVERIFY2(QTest::qWaitFor([&] { return f.JournalLines().size() >= before + 2; }, 15000),
+               qPrintable(f.JournalLines().join('\n')));
+    }
+    QVERIFY2(HasEntry(f, QStringLiteral("_ПАРИЖ_  ")), qPrintable(f.JournalLines().join('\n')));
 
     // In English with "Q-код" ticked a received QRL is written out; its "Я" switches back to Russian.
     w.languageBox()->click();
     QCOMPARE(f.station->languageMode(), LanguageMode::English);
     w.qCodeBox()->setChecked(true);
-    QTest::qWait(300);
     Send(w, QStringLiteral("qrl"));
     QVERIFY(HasEntry(f, QStringLiteral("QRL  ")));
     QVERIFY2(QTest::qWaitFor([&] { return HasEntry(f, QStringLiteral("_Q.RL(Я занят)_  ")); }, 15000),
