@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/pass_counter.hpp"
-#include "app/station_loop.hpp"
-#include "app/station_worker.hpp"
-#include "port/port.hpp"
+#include "loop/pass_counter.hpp"
+#include "loop/station_loop.hpp"
+#include "loop/station_worker.hpp"
+#include "port/open_port.hpp"
 #include "receive/receiver.hpp"
 #include "settings/working_frequency.hpp"
 #include "transmit/keyer.hpp"

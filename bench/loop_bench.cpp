@@ -21,8 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/pass_counter.hpp"
-#include "app/station_loop.hpp"
+#include "loop/pass_counter.hpp"
+#include "loop/station_loop.hpp"
 #include "port/loopback_port.hpp"
 #include "receive/receiver.hpp"
 #include "settings/working_frequency.hpp"

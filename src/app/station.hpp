@@ -10,14 +10,14 @@
 #include <QString>
 #include <QTimer>
 
-#include "app/event_queue.hpp"
 #include "app/function_key_tracker.hpp"
-#include "app/pass_counter.hpp"
-#include "app/station_loop.hpp"
-#include "app/station_worker.hpp"
-#include "app/wake_flag.hpp"
 #include "journal/journal.hpp"
-#include "port/port.hpp"
+#include "loop/event_queue.hpp"
+#include "loop/pass_counter.hpp"
+#include "loop/station_loop.hpp"
+#include "loop/station_worker.hpp"
+#include "loop/wake_flag.hpp"
+#include "port/open_port.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "receive/receiver.hpp"

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "port/port.hpp"
+#include "port/port_error.hpp"
 
 namespace didada {
 
@@ -33,6 +34,8 @@ class KeyLogPort final : public Port {
   void SetKeyingLine(bool keyDown) override;
   std::optional<std::uint8_t> ReadStatus() override { return inner_->ReadStatus(); }
   void OnLoopStart(Clock::time_point start) override;
+  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return inner_->NextTimedStatus(untilNs); }
+  void ReleaseKeyNow() noexcept override { inner_->ReleaseKeyNow(); }
 
   Port& inner() { return *inner_; }
 

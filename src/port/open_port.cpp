@@ -1,10 +1,11 @@
+#include "port/open_port.hpp"
+
 #include <string>
 #include <utility>
 
 #include "port/key_log_port.hpp"
 #include "port/loopback_port.hpp"
 #include "port/no_access_port.hpp"
-#include "port/port.hpp"
 #include "port/ppdev_port.hpp"
 #include "port/replay_port.hpp"
 #include "text/cp1251_literal.hpp"

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "port/port.hpp"
+#include "port/port_error.hpp"
 
 namespace didada {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "port/port.hpp"
+#include "port/port_error.hpp"
 
 namespace didada {
 

@@ -1,10 +1,11 @@
+#include "port/open_port.hpp"
+
 #include <gtest/gtest.h>
 
 #include "port/fake_ppdev.hpp"
 #include "port/key_log_port.hpp"
 #include "port/loopback_port.hpp"
 #include "port/no_access_port.hpp"
-#include "port/port.hpp"
 #include "port/ppdev_port.hpp"
 #include "port/replay_port.hpp"
 #include "port/temp_folder.hpp"

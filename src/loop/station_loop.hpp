@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "app/pass_counter.hpp"
+#include "loop/pass_counter.hpp"
 #include "port/port.hpp"
 
 namespace didada {

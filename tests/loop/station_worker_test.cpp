@@ -1,9 +1,9 @@
-#include "app/station_worker.hpp"
+#include "loop/station_worker.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/pass_counter.hpp"
-#include "app/station_loop.hpp"
+#include "loop/pass_counter.hpp"
+#include "loop/station_loop.hpp"
 #include "port/loopback_port.hpp"
 
 namespace didada {

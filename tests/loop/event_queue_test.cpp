@@ -1,4 +1,4 @@
-#include "app/event_queue.hpp"
+#include "loop/event_queue.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <random>
 #include <thread>
 
-#include "app/event_queue.hpp"
+#include "loop/event_queue.hpp"
 
 namespace didada {
 namespace {

@@ -1,10 +1,10 @@
-#include "app/station_loop.hpp"
+#include "loop/station_loop.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/pass_counter.hpp"
-#include "app/station_loop_fakes.hpp"
+#include "loop/pass_counter.hpp"
+#include "loop/station_loop_fakes.hpp"
 
 namespace didada {
 namespace {

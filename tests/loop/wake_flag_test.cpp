@@ -1,4 +1,4 @@
-#include "app/wake_flag.hpp"
+#include "loop/wake_flag.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <semaphore>
 #include <thread>
 
-#include "app/event_queue.hpp"
+#include "loop/event_queue.hpp"
 
 namespace didada {
 namespace {

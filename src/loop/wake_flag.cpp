@@ -1,4 +1,4 @@
-#include "app/wake_flag.hpp"
+#include "loop/wake_flag.hpp"
 
 #include <utility>
 

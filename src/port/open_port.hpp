@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "port/port.hpp"
+#include "port/port_error.hpp"
+
+namespace didada {
+
+// On failure `port` is still a usable Port without access (writes only change the shadow
+// byte, ReadStatus returns nullopt), wrapped in the key log when one was asked for.
+struct PortOpenResult {
+  std::unique_ptr<Port> port;
+  std::optional<PortError> error;
+};
+
+class PpdevSystem;
+
+// portName, the --port value: "/dev/parportN" (empty means "/dev/parport0"; any other path is taken as a ppdev
+// device, so udev links work), "loopback" or "replay:FILE"; paths in the file-name encoding.
+// keyLogFile empty: no key log. A key log that cannot be created is an open failure too.
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile);
+// The same with the ppdev system calls going through `system`, which must outlive the port.
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system);
+
+}  // namespace didada
