@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace didada {
+
+// Where rigctld listens. The port stays text because getaddrinfo takes it so; it is checked
+// to be a number 1..65535.
+struct RigAddress {
+  std::string host = "127.0.0.1";
+  std::string port = "4532";
+};
+
+// Exactly one of the two is set; the error is one line in the station's words (Windows-1251).
+struct RigAddressResult {
+  std::optional<RigAddress> address;
+  std::string error;
+};
+
+// The --rig value HOST[:PORT]: "localhost", "192.168.1.5:4533", "[::1]:4532", "[fe80::1%eth0]".
+// An IPv6 address takes brackets so that its colons are not read as the port; numeric ports
+// only, the default is 4532.
+RigAddressResult ParseRigAddress(std::string_view text);
+
+// "host:port", or "[host]:port" when the host holds a colon: the form ParseRigAddress reads back.
+std::string RigAddressText(const RigAddress& address);
+
+}  // namespace didada
