@@ -154,12 +154,13 @@ TEST(RigClient, NothingListeningIsRefusedAndAnUnknownHostSaysSo) {
   EXPECT_NE(U(u->reason).find("неизвестное имя компьютера"), std::string::npos) << U(u->reason);
 }
 
-TEST(RigClient, TriesAnIpv6Address) {
-  // Nothing listens there: the address must resolve and be refused, not be taken for a name.
-  RigClient client(RigAddress{"::1", testing::FreePort()}, QuickTiming());
-  const auto lost = WaitForSnapshot(client, [](const RigSnapshot& s) { return s.state == RigState::Lost; });
-  EXPECT_EQ(lost->state, RigState::Lost);
-  EXPECT_EQ(U(lost->reason).find("неизвестное"), std::string::npos) << U(lost->reason);
+TEST(RigClient, ReadsARigOverIpv6) {
+  std::atomic<long long> hz{21030000};
+  FakeRigServer server([&hz](int fd, const std::stop_token& stop) { ServeSplit(fd, stop, hz); }, true);
+  if (!server.Listening()) GTEST_SKIP() << "this machine has no IPv6 loopback";
+  RigClient client(server.Address(), QuickTiming());
+  const auto ok = WaitForSnapshot(client, [](const RigSnapshot& s) { return s.state == RigState::Ok; });
+  EXPECT_EQ(ok->frequencyText, "21.03") << U(ok->reason);
 }
 
 TEST(RigClient, StopsAtOnceWhileWaitingForAnAnswer) {

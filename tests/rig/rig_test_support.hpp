@@ -111,18 +111,25 @@ class FakeRigServer {
  public:
   using Serve = std::function<void(int fd, const std::stop_token& stop)>;
 
-  explicit FakeRigServer(Serve serve) : serve_(std::move(serve)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Listens on 127.0.0.1, or on ::1 with `ipv6`; Listening() is false when that cannot be.
+  explicit FakeRigServer(Serve serve, bool ipv6 = false) : serve_(std::move(serve)), ipv6_(ipv6) {
+    listen_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listen_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = std::to_string(ntohs(address.sin_port));
+    sockaddr_in6 address{};
+    socklen_t length = ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (ipv6) {
+      address.sin6_family = AF_INET6;
+      address.sin6_addr = in6addr_loopback;
+    } else {
+      auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+      v4->sin_family = AF_INET;
+      v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    auto* any = reinterpret_cast<sockaddr*>(&address);
+    listening_ =
+        ::bind(listen_, any, length) == 0 && ::listen(listen_, 4) == 0 && ::getsockname(listen_, any, &length) == 0;
+    port_ = std::to_string(ntohs(ipv6 ? address.sin6_port : reinterpret_cast<sockaddr_in*>(&address)->sin_port));
     thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
   }
   ~FakeRigServer() {
@@ -131,7 +138,8 @@ class FakeRigServer {
     ::close(listen_);
   }
 
-  RigAddress Address() const { return {"127.0.0.1", port_}; }
+  RigAddress Address() const { return {ipv6_ ? "::1" : "127.0.0.1", port_}; }
+  bool Listening() const { return listening_; }
   int Connections() const { return connections_.load(); }
 
   // Reads one command line ("+\get_freq\n" → "get_freq"), or nothing when the peer closed or
@@ -164,6 +172,8 @@ class FakeRigServer {
   }
 
   Serve serve_;
+  bool ipv6_;
+  bool listening_ = false;
   int listen_ = -1;
   std::string port_;
   std::atomic<int> connections_{0};
