@@ -14,7 +14,8 @@ constexpr std::string_view kUnclosedBracket = "адрес IPv6 без закры
 constexpr std::string_view kAfterBracket = "после ] ожидается :PORT, например [::1]:4532"_w;
 constexpr std::string_view kBareIpv6 = "адрес IPv6 пишется в скобках: [::1]:4532"_w;
 constexpr std::string_view kNoHost = "в адресе rigctld нет имени или адреса компьютера"_w;
-constexpr std::string_view kBadHost = "в имени компьютера пробел или управляющий символ"_w;
+constexpr std::string_view kBadHost =
+    "в имени компьютера недопустимый знак: можно латинские буквы, цифры и . - _ (в скобках IPv6 ещё : %)"_w;
 constexpr std::string_view kBadPort = "порт rigctld должен быть числом от 1 до 65535"_w;
 
 RigAddressResult Error(std::string_view text) { return {std::nullopt, std::string(text)}; }
@@ -26,9 +27,13 @@ bool ValidPort(std::string_view port) {
   return ec == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
 }
 
-bool ValidHost(std::string_view host) {
+// Host names and numeric addresses as getaddrinfo takes them; ":" and "%" (an IPv6 zone) only
+// come from inside brackets, where the caller has already looked.
+bool ValidHost(std::string_view host, bool bracketed) {
   for (char c : host) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const bool ipv6 = bracketed && (c == ':' || c == '%');
+    if (!alnum && !ipv6 && c != '.' && c != '-' && c != '_') return false;
   }
   return true;
 }
@@ -40,7 +45,8 @@ RigAddressResult ParseRigAddress(std::string_view text) {
   std::string_view host;
   std::string_view port;
   bool hasPort = false;
-  if (text.front() == '[') {
+  const bool bracketed = text.front() == '[';
+  if (bracketed) {
     const std::size_t close = text.find(']');
     if (close == std::string_view::npos) return Error(kUnclosedBracket);
     host = text.substr(1, close - 1);
@@ -62,7 +68,7 @@ RigAddressResult ParseRigAddress(std::string_view text) {
     }
   }
   if (host.empty()) return Error(kNoHost);
-  if (!ValidHost(host)) return Error(kBadHost);
+  if (!ValidHost(host, bracketed)) return Error(kBadHost);
   RigAddress address;
   address.host = std::string(host);
   if (hasPort) {
@@ -73,7 +79,7 @@ RigAddressResult ParseRigAddress(std::string_view text) {
 }
 
 std::string RigAddressText(const RigAddress& address) {
-  if (address.host.find(':') != std::string::npos) return "[" + address.host + "]:" + address.port;
+  if (address.host.find_first_of(":%") != std::string::npos) return "[" + address.host + "]:" + address.port;
   return address.host + ":" + address.port;
 }
 

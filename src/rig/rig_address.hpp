@@ -24,7 +24,8 @@ struct RigAddressResult {
 // only, the default is 4532.
 RigAddressResult ParseRigAddress(std::string_view text);
 
-// "host:port", or "[host]:port" when the host holds a colon: the form ParseRigAddress reads back.
+// "host:port", or "[host]:port" for an IPv6 address (a ":" or a "%" in it): the form
+// ParseRigAddress reads back.
 std::string RigAddressText(const RigAddress& address);
 
 }  // namespace didada

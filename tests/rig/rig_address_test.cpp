@@ -39,7 +39,13 @@ constexpr AddressCase kAddressCases[] = {
     {"host:rigctl", nullptr, nullptr, "порт"},
     {"host:+45", nullptr, nullptr, "порт"},
     {"host:4532 ", nullptr, nullptr, "порт"},
-    {"my host", nullptr, nullptr, "пробел"},
+    {"my host", nullptr, nullptr, "недопустимый знак"},
+    {"[[::1]]", nullptr, nullptr, "после ]"},
+    {"[[::1]:4532", nullptr, nullptr, "недопустимый знак"},
+    {"[host]x]", nullptr, nullptr, "после ]"},
+    {"hôst", nullptr, nullptr, "недопустимый знак"},
+    {"host%eth0", nullptr, nullptr, "недопустимый знак"},
+    {"[localhost]:4533", "localhost", "4533", nullptr},
 };
 
 class RigAddressTest : public ::testing::TestWithParam<AddressCase> {};
