@@ -5,6 +5,7 @@
 
 #include "rig/rig_reason.hpp"
 #include "rig/rig_snapshot.hpp"
+#include "rig/rig_status_text.hpp"
 #include "rig/rigctld_process.hpp"
 #include "support/cp1251_literals.hpp"
 
@@ -118,6 +119,31 @@ TEST(RigStampText, OnlyAHealthyRecentReadIsStamped) {
     snapshot.state = row.state;
     EXPECT_EQ(RigStampText(snapshot, read + row.age, freshness), row.text)
         << static_cast<int>(row.state) << " " << row.age.count();
+  }
+}
+
+TEST(RigStatusText, SaysWhatTheRigIsOnAndWhenItIsNotInCw) {
+  struct Row {
+    RigState state;
+    const char* mode;
+    const char* text;  // UTF-8
+  };
+  const Row rows[] = {
+      {RigState::Ok, "CW", "трансивер: 7.012345 МГц, CW"},
+      {RigState::Ok, "CWR", "трансивер: 7.012345 МГц, CWR"},
+      {RigState::Ok, "USB", "трансивер: 7.012345 МГц, USB — не CW"},
+      {RigState::Ok, "", "трансивер: 7.012345 МГц"},
+      {RigState::Lost, "CW", "нет связи"},
+      {RigState::Connecting, "", "соединение"},
+      {RigState::NotConfigured, "", ""},
+  };
+  for (const Row& row : rows) {
+    RigSnapshot snapshot;
+    snapshot.state = row.state;
+    snapshot.mode = row.mode;
+    snapshot.frequencyText = "7.012345";
+    snapshot.reason = row.state == RigState::Lost ? testing::W("нет связи") : testing::W("соединение");
+    EXPECT_EQ(U(RigStatusText(snapshot)), row.text);
   }
 }
 
