@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "port/temp_folder.hpp"
 #include "support/cp1251_literals.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {
