@@ -157,5 +157,14 @@ TEST(ReplayPort, LongOffendingLinesAreShortened) {
   EXPECT_TRUE(detail.ends_with("...")) << detail;
 }
 
+TEST(PassReplayPort, GivesEachRunsLevelForItsPassesThenSpace) {
+  PassReplayPort port({{true, 2}, {false, 1}, {true, 0}, {true, 1}});
+  EXPECT_EQ(port.PassesLeft(), 4u);
+  std::string levels;
+  for (int pass = 0; pass < 6; ++pass) levels += *port.ReadStatus() == 0x00 ? 'M' : 's';
+  EXPECT_EQ(levels, "MMsMss");
+  EXPECT_EQ(port.PassesLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace didada
