@@ -29,6 +29,8 @@ class WorkingFrequency {
   // The one-second gate: MeasuredFrequency = N / M + F (MHz) with M and F read by
   // TextToReal from the multiplier and intermediate-frequency texts; M = 0 keeps the old value.
   void OnGate(std::uint64_t levelChanges, std::string_view multiplierText, std::string_view intermediateText);
+  // A measurement from any source (MHz); nullopt keeps the old value.
+  void SetMeasured(std::optional<double> measured);
   // Clicks of "Авто" and the three mode initialisations; until the first, the source is none.
   void TakeOverSource(bool autoChecked);
   // The selected BandList item's text, or none.
@@ -43,6 +45,11 @@ class WorkingFrequency {
   std::optional<std::string> band_;
   std::optional<double> measured_;
 };
+
+// N / M + F (MHz) with M and F read by TextToReal from the multiplier and intermediate-frequency
+// texts; nullopt when M is 0.
+std::optional<double> MeasuredFrequency(std::uint64_t levelChanges, std::string_view multiplierText,
+                                        std::string_view intermediateText);
 
 // The items of the band list resource, separated by CR LF (a final break is not an item).
 std::vector<std::string> ParseBandList(std::string_view resourceText);
