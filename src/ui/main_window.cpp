@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 
 #include "ui/arrow_spin_box.hpp"
@@ -214,6 +215,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAutoFillBackground(true);
   setFont(MakeFont(kArial8));
   BuildControls();
+  ConnectSignals();
   move(kWindowPosition.x, kWindowPosition.y);
   resize(kClientWidth, kClientHeight);
   // The operator starts by typing: the typing line has the focus when the window opens.
@@ -269,10 +271,84 @@ void MainWindow::SetUpBandCombo(QComboBox* combo) {
   combo->lineEdit()->setCursorPosition(0);
 
   connect(combo, &QComboBox::activated, this, [this, combo](int index) {
-    if (index >= 0) selectedBand_ = combo->itemText(index);
+    if (index < 0) return;
+    selectedBand_ = combo->itemText(index);
+    emit bandPicked(*selectedBand_);
   });
-  connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { selectedBand_.reset(); });
+  connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    selectedBand_.reset();
+    emit bandCleared();
+  });
 }
+
+void MainWindow::ConnectSignals() {
+  connect(typingLine(), &TypingLine::entered, this, &MainWindow::textEntered);
+  for (int n = 1; n <= 12; ++n) {
+    connect(functionButton(n), &QPushButton::clicked, this, [this, n] { emit functionButtonClicked(n); });
+  }
+  connect(receiveLine(), &QLineEdit::textEdited, this, &MainWindow::receiveLineEdited);
+  connect(qCodeBox(), &QCheckBox::toggled, this, &MainWindow::qCodeToggled);
+  connect(abbreviationBox(), &QCheckBox::toggled, this, &MainWindow::abbreviationsToggled);
+  // "Автоответ в Q- и РЛ-коде" can be ticked and does nothing.
+  connect(speedControl(), &QSpinBox::valueChanged, this, &MainWindow::speedIndexChanged);
+  connect(txAutoBox(), &QCheckBox::clicked, this, &MainWindow::txAutoClicked);
+  connect(freqAutoBox(), &QCheckBox::clicked, this, &MainWindow::freqAutoClicked);
+  connect(languageBox(), &QCheckBox::clicked, this, &MainWindow::languageClicked);
+  connect(openJournalButton(), &QPushButton::clicked, this, &MainWindow::openJournalClicked);
+  connect(saveJournalButton(), &QPushButton::clicked, this, &MainWindow::saveJournalClicked);
+  connect(clearJournalButton(), &QPushButton::clicked, this, &MainWindow::clearJournalClicked);
+  connect(settingsButton(), &QPushButton::clicked, this, &MainWindow::settingsClicked);
+  connect(exitButton(), &QPushButton::clicked, this, &MainWindow::exitClicked);
+}
+
+namespace {
+
+void SetFittedText(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->adjustSize();
+}
+
+}  // namespace
+
+void MainWindow::setTxSpeed(qint64 charactersPerMinute) {
+  SetFittedText(txSpeedLabel(), QString::number(charactersPerMinute));
+}
+
+void MainWindow::setReceivedSpeed(qint64 charactersPerMinute) {
+  SetFittedText(rxSpeedLabel(), QString::number(charactersPerMinute));
+}
+
+void MainWindow::setLanguage(LanguageMode mode) {
+  const bool russian = mode == LanguageMode::Russian;
+  if (languageBox()->isChecked() != russian) languageBox()->setChecked(russian);
+  typingLine()->setLanguageMode(mode);
+  languageLabel()->setText(russian ? QStringLiteral("РУСС") : QStringLiteral("ENGL"));
+}
+
+void MainWindow::setGreenwichText(const QString& text) { SetFittedText(greenwichLabel(), text); }
+
+void MainWindow::setReceiveLineText(const QString& text) {
+  QLineEdit* edit = receiveLine();
+  if (text == edit->text()) return;
+  const int caret = edit->cursorPosition();
+  const bool typing = edit->hasFocus();
+  edit->setText(text);
+  if (typing) edit->setCursorPosition(std::min(caret, static_cast<int>(text.size())));
+}
+
+void MainWindow::setSignalLineText(const QString& text) { signalLine()->setText(text); }
+
+void MainWindow::prependJournalLine(const QString& line) { journalMemo()->prependLine(line); }
+
+void MainWindow::setJournalLines(const QStringList& lines) { journalMemo()->setLines(lines); }
+
+void MainWindow::appendTypingText(const QString& text) {
+  QLineEdit* line = typingLine();
+  line->setText(line->text() + text);
+  line->setCursorPosition(static_cast<int>(line->text().size()));
+}
+
+void MainWindow::setKeyCaption(int n, const QString& caption) { functionButton(n)->setText(caption); }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);

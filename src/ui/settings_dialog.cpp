@@ -136,10 +136,7 @@ void SettingsDialog::BuildControls() {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment((row.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         if (row.kind == Kind::LocalClock) localClock_ = label;
-        if (row.kind == Kind::GreenwichClock) {
-          greenwichClock_ = label;
-          greenwichText_ = text;
-        }
+        if (row.kind == Kind::GreenwichClock) greenwichClock_ = label;
         widget = label;
         break;
       }
@@ -231,17 +228,10 @@ void SettingsDialog::closeEvent(QCloseEvent* event) {
 void SettingsDialog::setClockTexts(const QString& greenwich, const QString& local) {
   greenwichClock_->setText(greenwich);
   greenwichClock_->adjustSize();
-  {
-    const std::lock_guard lock(greenwichMutex_);
-    greenwichText_ = greenwich;
-  }
   localClock_->setText(local);
   localClock_->adjustSize();
 }
 
-QString SettingsDialog::greenwichText() const {
-  const std::lock_guard lock(greenwichMutex_);
-  return greenwichText_;
-}
+QString SettingsDialog::greenwichText() const { return greenwichClock_->text(); }
 
 }  // namespace didada
