@@ -30,11 +30,18 @@ inline SignalRun Space(std::int64_t passes) { return {1, passes}; }
 // are the station's own. Nothing is keyed and the frequency counter is not looked at.
 class ReceiveTimeline {
  public:
-  explicit ReceiveTimeline(Receiver& receiver) : loop_(port_, receiver, keyer_, frequency_, passes_) {}
+  explicit ReceiveTimeline(Receiver& receiver)
+      : receiver_(receiver), loop_(port_, receiver, keyer_, frequency_, passes_) {}
 
   void Play(SignalRun run) {
     port_.status = static_cast<std::uint8_t>(run.level << 7);
     for (std::int64_t pass = 0; pass < run.passes; ++pass) loop_.RunPass();
+  }
+  // Keeps the last run's level for `passes` more passes with the receiver's timing tick alone,
+  // which is all a station-loop pass does while the status stays the same: for the runs of a
+  // billion passes, which the whole loop would take minutes over under the sanitizers.
+  void Hold(std::int64_t passes) {
+    for (std::int64_t pass = 0; pass < passes; ++pass) receiver_.OnTimingTick();
   }
   void Play(std::initializer_list<SignalRun> runs) {
     for (const SignalRun& run : runs) Play(run);
@@ -56,6 +63,7 @@ class ReceiveTimeline {
     void OnLevelChange() {}
   };
 
+  Receiver& receiver_;
   LevelPort port_;
   Silent keyer_;
   Uncounted frequency_;
