@@ -4,15 +4,6 @@
 #include "text/number.hpp"
 
 namespace didada {
-namespace {
-
-// The counter would have wrapped to 0 after this many changes.
-constexpr std::uint64_t kCounterWrap = 10'000'000;
-
-}  // namespace
-
-std::uint64_t FrequencyCounter::TakeCount() { return count_.exchange(0, std::memory_order_relaxed) % kCounterWrap; }
-
 std::optional<double> MeasuredFrequency(std::uint64_t levelChanges, std::string_view multiplierText,
                                         std::string_view intermediateText) {
   const double multiplier = TextToReal(multiplierText);
