@@ -1,34 +1,27 @@
 #include "app/station.hpp"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QSpinBox>
+#include <chrono>
+#include <cmath>
 
-#include "files/data_files.hpp"
-#include "journal/journal_file.hpp"
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
+
+#include "port/open_port.hpp"
 #include "settings/greenwich_clock.hpp"
-#include "settings/settings_file.hpp"
 #include "text/cp1251_literal.hpp"
-#include "text/upper_case.hpp"
-#include "translate/translate.hpp"
-#include "transmit/language_switch.hpp"
-#include "transmit/transmit_code_table.hpp"
-#include "ui/journal_memo.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/settings_dialog.hpp"
-#include "ui/typing_line.hpp"
 
 namespace didada {
 namespace {
 
 using namespace didada::literals;
+
+constexpr std::string_view kErrorCaption = "Ошибка"_w;
 
 // Ends the program when the main window is closed, with the close box or by "ВЫХОД", even
 // while the settings dialog is still open.
@@ -48,21 +41,65 @@ void DefaultMessageBox(const QString& caption, const QString& text) {
   box.exec();
 }
 
+std::int64_t MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
-void Station::Sink::OnReceiveEvent(ReceiveEvent event) {
-  station_.receiveEvents_.Push(event);
-  station_.receiveWake_.Request();
+void Station::View::ShowJournalLine(const std::string& line) {
+  station_.mainWindow_->prependJournalLine(FromCp1251(line));
 }
+
+void Station::View::ShowJournal(const std::vector<std::string>& lines) {
+  QStringList shown;
+  shown.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) shown.push_back(FromCp1251(line));
+  station_.mainWindow_->setJournalLines(shown);
+}
+
+void Station::View::ShowReceiveLine(const std::string& text) {
+  station_.mainWindow_->setReceiveLineText(FromCp1251(text));
+}
+
+void Station::View::ShowSignalLine(const std::string& text) {
+  station_.mainWindow_->setSignalLineText(FromCp1251(text));
+}
+
+void Station::View::ShowTxSpeed(std::int64_t charactersPerMinute) {
+  station_.mainWindow_->setTxSpeed(charactersPerMinute);
+}
+
+void Station::View::ShowReceivedSpeed(std::int64_t charactersPerMinute) {
+  station_.mainWindow_->setReceivedSpeed(charactersPerMinute);
+}
+
+void Station::View::ShowLanguage(LanguageMode mode) { station_.mainWindow_->setLanguage(mode); }
+
+void Station::View::ShowClock(const std::string& greenwich, const std::string& local) {
+  const QString greenwichText = FromCp1251(greenwich);
+  station_.mainWindow_->setGreenwichText(greenwichText);
+  station_.settingsDialog_->setClockTexts(greenwichText, FromCp1251(local));
+}
+
+void Station::View::ShowKeyCaption(int n, const std::string& caption) {
+  station_.mainWindow_->setKeyCaption(n, FromCp1251(caption));
+}
+
+void Station::View::AppendTypingText(const std::string& text) {
+  station_.mainWindow_->appendTypingText(FromCp1251(text));
+}
+
+void Station::View::ShowError(const std::string& text) { station_.ShowError(FromCp1251(text)); }
 
 Station::Station(StationOptions options, MessageBox showError)
     : options_(std::move(options)),
       showError_(showError ? std::move(showError) : MessageBox(DefaultMessageBox)),
-      receiveWake_([this] { QMetaObject::invokeMethod(this, &Station::DrainReceiveEvents, Qt::QueuedConnection); }),
-      signalWake_([this] { QMetaObject::invokeMethod(this, &Station::RefreshSignalLine, Qt::QueuedConnection); }) {
+      core_(view_, options_.dataDir),
+      wakeNotifier_(core_.wake().Fd(), QSocketNotifier::Read) {
   // Step 1 and 2: the windows and every block with its initial values.
   BuildWindows();
-  keyer_.SetUnitTickListener([this] { signalWake_.Request(); });
   ConnectControls();
 }
 
@@ -73,46 +110,41 @@ Station::~Station() {
 
 void Station::BuildWindows() {
   mainWindow_ = std::make_unique<MainWindow>();
-  settingsDialog_ = std::make_unique<SettingsDialog>(settings_);
+  settingsDialog_ = std::make_unique<SettingsDialog>(core_.settings());
   mainWindow_->setWindowIcon(StationIcon());
   settingsDialog_->setWindowIcon(StationIcon());
   mainWindow_->installEventFilter(new CloseWatcher(mainWindow_.get()));
   qApp->installEventFilter(&functionKeyTracker_);
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() > 0) {
+    core_.SetSignalLineFrame(std::llround(1e9 / screen->refreshRate()));
+  }
 }
 
 void Station::ConnectControls() {
   MainWindow& w = *mainWindow_;
-  settings_.onCaptionChanged = [this](int n, const std::string& text) {
-    mainWindow_->functionButton(n)->setText(FromCp1251(text));
-  };
+  StationCore& core = core_;
+  connect(&w, &MainWindow::textEntered, this, [&core](const QString& text) { core.SendTypedText(ToCp1251(text)); });
+  connect(&w, &MainWindow::functionButtonClicked, this, [&core](int n) { core.AppendStoredText(n); });
+  connect(&w, &MainWindow::receiveLineEdited, this,
+          [&core](const QString& text) { core.SetOperatorReceiveText(ToCp1251(text)); });
+  connect(&w, &MainWindow::qCodeToggled, this, [&core](bool on) { core.SetQCode(on); });
+  connect(&w, &MainWindow::abbreviationsToggled, this, [&core](bool on) { core.SetAbbreviations(on); });
+  connect(&w, &MainWindow::speedIndexChanged, this, [&core](int index) { core.OnSpeedChange(index); });
+  connect(&w, &MainWindow::txAutoClicked, this, [&core](bool checked) { core.OnTxAutoChange(checked); });
+  connect(&w, &MainWindow::freqAutoClicked, this, [&core](bool checked) { core.OnFreqAutoChange(checked); });
+  connect(&w, &MainWindow::languageClicked, this, [&core](bool russian) { core.OnLanguageBoxClicked(russian); });
+  connect(&w, &MainWindow::bandPicked, this, [&core](const QString& band) { core.PickBand(ToCp1251(band)); });
+  connect(&w, &MainWindow::bandCleared, this, [&core] { core.PickBand(std::nullopt); });
+  connect(&w, &MainWindow::openJournalClicked, this, [&core] { core.OpenJournal(); });
+  connect(&w, &MainWindow::saveJournalClicked, this, [&core] { core.SaveJournal(); });
+  connect(&w, &MainWindow::clearJournalClicked, this, [&core] { core.ClearJournal(); });
+  connect(&w, &MainWindow::settingsClicked, settingsDialog_.get(), &SettingsDialog::toggleVisible);
+  connect(&w, &MainWindow::exitClicked, this, &Station::Exit);
 
-  connect(w.typingLine(), &TypingLine::entered, this,
-          [this](const QString& text) { SendText(UpperCaseTypingText(ToCp1251(text))); });
-  for (int key = 1; key <= 12; ++key) {
-    connect(w.functionButton(key), &QPushButton::clicked, this, [this, key] { AppendStoredText(key); });
-  }
-  connect(w.receiveLine(), &QLineEdit::textEdited, this, &Station::OnReceiveLineEdited);
-
-  connect(w.qCodeBox(), &QCheckBox::toggled, this, [this](bool on) { qCodeOn_.store(on, std::memory_order_relaxed); });
-  connect(w.abbreviationBox(), &QCheckBox::toggled, this,
-          [this](bool on) { abbreviationsOn_.store(on, std::memory_order_relaxed); });
-  // "Автоответ в Q- и РЛ-коде" can be ticked and does nothing.
-
-  connect(w.speedControl(), &QSpinBox::valueChanged, this, [this](int index) {
-    keyerControl_.OnSpeedChange(index);
-    mainWindow_->txSpeedLabel()->setText(QString::number(keyerControl_.TxSpeed()));
-    mainWindow_->txSpeedLabel()->adjustSize();
-  });
-  connect(w.txAutoBox(), &QCheckBox::clicked, this, [this](bool checked) { keyerControl_.OnAutoChange(checked); });
-  connect(w.freqAutoBox(), &QCheckBox::clicked, this,
-          [this](bool checked) { workingFrequency_.TakeOverSource(checked); });
-  connect(w.languageBox(), &QCheckBox::clicked, this, &Station::OnLanguageBoxClicked);
-
-  connect(w.openJournalButton(), &QPushButton::clicked, this, &Station::OpenJournal);
-  connect(w.saveJournalButton(), &QPushButton::clicked, this, &Station::SaveJournal);
-  connect(w.clearJournalButton(), &QPushButton::clicked, this, &Station::ClearJournal);
-  connect(w.settingsButton(), &QPushButton::clicked, settingsDialog_.get(), &SettingsDialog::toggleVisible);
-  connect(w.exitButton(), &QPushButton::clicked, this, &Station::Exit);
+  connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
+  signalLineTimer_.setSingleShot(true);
+  signalLineTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&signalLineTimer_, &QTimer::timeout, this, &Station::RefreshSignalLine);
 }
 
 void Station::Start() {
@@ -121,7 +153,8 @@ void Station::Start() {
   PortOpenResult opened = OpenPort(options_.port, options_.keyLog);
   port_ = std::move(opened.port);
   if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
-  loop_ = std::make_unique<Loop>(*port_, receiver_, keyer_, frequencyCounter_, passCounter_);
+  loop_ =
+      std::make_unique<Loop>(*port_, core_.receiver(), core_.keyer(), core_.frequencyCounter(), core_.passCounter());
 
   // Step 4: the window is shown and every timer starts counting from here.
   mainWindow_->show();
@@ -129,224 +162,72 @@ void Station::Start() {
 }
 
 void Station::StartTimers() {
-  // Precise timers: the start-up actions 50 ms apart must keep their order.
-  QTimer::singleShot(10, Qt::PreciseTimer, this, &Station::LoadSettings);
-  QTimer::singleShot(100, Qt::PreciseTimer, this, &Station::StartLoop);
-  for (QTimer* timer : {&modeTimer_, &gateTimer_, &startupTextTimer_, &functionKeyTimer_, &clockTimer_}) {
+  for (const StationTimerRow& row : kStationTimers) {
+    auto timer = std::make_unique<QTimer>();
+    // Precise timers: the start-up actions 50 ms apart must keep their order.
     timer->setTimerType(Qt::PreciseTimer);
-  }
-
-  modeTimer_.setInterval(350);
-  connect(&modeTimer_, &QTimer::timeout, this, &Station::InitialiseModes);
-  modeTimer_.start();
-
-  gateTimer_.setInterval(1000);
-  connect(&gateTimer_, &QTimer::timeout, this, &Station::CloseSecondGate);
-  gateTimer_.start();
-
-  startupTextTimer_.setInterval(1300);
-  connect(&startupTextTimer_, &QTimer::timeout, this, &Station::StartupText);
-  startupTextTimer_.start();
-
-  functionKeyTimer_.setInterval(33);
-  connect(&functionKeyTimer_, &QTimer::timeout, this, &Station::PollFunctionKeys);
-  functionKeyTimer_.start();
-
-  // The settings dialog's clock runs from start, shown or hidden.
-  clockTimer_.setInterval(1000);
-  connect(&clockTimer_, &QTimer::timeout, this, &Station::ClockTick);
-  clockTimer_.start();
-}
-
-void Station::Report(const char* action) {
-  if (onStartupAction) onStartupAction(action);
-}
-
-void Station::LoadSettings() {
-  SettingsFile::load(SettingsPath(), settings_);
-  Report("settings");
-}
-
-void Station::StartLoop() {
-  worker_.Start(*loop_);
-  Report("loop");
-}
-
-void Station::InitialiseModes() {
-  keyerControl_.OnModeInitialisation(mainWindow_->txAutoBox()->isChecked());
-  mainWindow_->txSpeedLabel()->setText(QString::number(keyerControl_.TxSpeed()));
-  mainWindow_->txSpeedLabel()->adjustSize();
-  workingFrequency_.TakeOverSource(mainWindow_->freqAutoBox()->isChecked());
-  if (++modeFirings_ == 3) modeTimer_.stop();
-  Report("modes");
-}
-
-void Station::CloseSecondGate() {
-  workingFrequency_.OnGate(frequencyCounter_.TakeCount(), settings_.fieldText(SettingsField::OscillatorMultiplier),
-                           settings_.fieldText(SettingsField::IntermediateFrequency));
-  const auto loopRate = static_cast<std::int64_t>(passCounter_.Take());
-  keyerControl_.SetLoopRate(loopRate);
-  if (const auto speed = receiver_.OnSecondGate(loopRate)) {
-    mainWindow_->rxSpeedLabel()->setText(QString::number(*speed));
-    mainWindow_->rxSpeedLabel()->adjustSize();
-  }
-  Report("gate");
-}
-
-void Station::StartupText() {
-  if (++startupTextFirings_ == 1) {
-    SendText(std::string("Э"_w));
-    Report("startup-text");
-  } else {
-    startupTextTimer_.stop();
-    OpenJournal();
-    Report("journal");
+    timer->setInterval(row.firstMs);
+    QTimer* raw = timer.get();
+    connect(raw, &QTimer::timeout, this, [this, raw, row, fired = 0]() mutable {
+      ++fired;
+      if (row.firings > 0 && fired >= row.firings) {
+        raw->stop();
+      } else if (fired == 1) {
+        raw->setInterval(row.periodMs);
+      }
+      RunAction(row.action);
+    });
+    raw->start();
+    timers_.push_back(std::move(timer));
   }
 }
 
-void Station::PollFunctionKeys() {
-  for (int index : functionKeys_.Poll(functionKeyTracker_.TakeHeld())) AppendStoredText(index + 1);
-}
-
-void Station::ClockTick() {
-  const LocalReading now = ReadLocalClock();
-  const QString greenwich = FromCp1251(GreenwichTimeText(now, settings_.fieldText(SettingsField::TimeZone)));
-  mainWindow_->greenwichLabel()->setText(greenwich);
-  mainWindow_->greenwichLabel()->adjustSize();
-  settingsDialog_->setClockTexts(greenwich, FromCp1251(LocalTimeText(now)));
-}
-
-void Station::SendText(const std::string& text) {
-  std::string pattern = MakeKeyPattern(text);
-  const SendResult sent = keyer_.Send(pattern);
-  signalLineModel_.OnSend(sent, std::move(pattern));
-  DetectRussianLetters(text);
-}
-
-void Station::DetectRussianLetters(const std::string& text) {
-  AppendJournalEntry(text);
-  if (!HasRussianSwitchLetter(text)) return;
-  if (!mainWindow_->languageBox()->isChecked()) mainWindow_->languageBox()->setChecked(true);
-  SetLanguage(LanguageMode::Russian);
-}
-
-void Station::OnLanguageBoxClicked(bool checked) {
-  SetLanguage(checked ? LanguageMode::Russian : LanguageMode::English);
-}
-
-void Station::SetLanguage(LanguageMode mode) {
-  languageMode_.store(mode, std::memory_order_relaxed);
-  mainWindow_->typingLine()->setLanguageMode(mode);
-  mainWindow_->languageLabel()->setText(FromCp1251(mode == LanguageMode::Russian ? "РУСС"_w : "ENGL"_w));
-}
-
-void Station::AppendJournalEntry(const std::string& text) {
-  const auto band = mainWindow_->selectedBand();
-  workingFrequency_.SelectBand(band ? std::optional<std::string>(ToCp1251(*band)) : std::nullopt);
-  std::string line = JournalEntry(text, workingFrequency_.Text(), ToCp1251(settingsDialog_->greenwichText()));
-  mainWindow_->journalMemo()->prependLine(FromCp1251(line));
-  journal_.Append(std::move(line));
-}
-
-void Station::OpenJournal() {
-  // Read into a fresh journal first: a file that exists but cannot be read is reported and
-  // leaves the entries in the window as they are.
-  Journal loaded;
-  std::string error;
-  switch (didada::OpenJournal(JournalPath(), loaded, &error)) {
-    case JournalOpenResult::Missing:
-      return;
-    case JournalOpenResult::Unreadable:
-      ShowError(FromCp1251("Журнал не открыт: "_w) + QString::fromStdString(error));
-      return;
-    case JournalOpenResult::Loaded:
+void Station::RunAction(StationAction action) {
+  switch (action) {
+    case StationAction::LoadSettings:
+      core_.LoadSettings();
       break;
+    case StationAction::StartLoop:
+      worker_.Start(*loop_);
+      break;
+    case StationAction::InitialiseModes:
+      core_.InitialiseModes();
+      break;
+    case StationAction::SecondGate:
+      core_.OnSecondGate(static_cast<std::int64_t>(core_.passCounter().Take()));
+      break;
+    case StationAction::StartupText:
+      core_.SendStartupText();
+      break;
+    case StationAction::OpenJournal:
+      core_.OpenJournal();
+      break;
+    case StationAction::PollFunctionKeys:
+      core_.PollFunctionKeys(functionKeyTracker_.TakeHeld());
+      return;
+    case StationAction::ClockTick:
+      core_.ClockTick(ReadLocalClock());
+      return;
   }
-  journal_ = std::move(loaded);
-  QStringList lines;
-  lines.reserve(static_cast<qsizetype>(journal_.size()));
-  for (std::size_t i = 0; i < journal_.size(); ++i) lines.push_back(FromCp1251(journal_.line(i)));
-  mainWindow_->journalMemo()->setLines(lines);
+  if (onStartupAction) onStartupAction(StationActionName(action));
 }
 
-void Station::SaveJournal() {
-  std::string error;
-  if (!didada::SaveJournal(JournalPath(), journal_, &error)) {
-    ShowError(FromCp1251("Журнал не сохранен: "_w) + QString::fromStdString(error));
-  }
-}
+void Station::OnWake() { ScheduleSignalLine(core_.OnWake(MonotonicNs())); }
 
-void Station::ClearJournal() {
-  journal_.Clear();
-  mainWindow_->journalMemo()->clearLines();
+void Station::RefreshSignalLine() { ScheduleSignalLine(core_.RefreshSignalLine(MonotonicNs())); }
+
+void Station::ScheduleSignalLine(std::optional<std::int64_t> waitNs) {
+  if (!waitNs || signalLineTimer_.isActive()) return;
+  signalLineTimer_.start(static_cast<int>((*waitNs + 999'999) / 1'000'000));
 }
 
 void Station::Exit() {
   if (exiting_) return;
   exiting_ = true;
-  std::string error;
-  if (!SettingsFile::save(SettingsPath(), settings_, &error)) {
-    ShowError(FromCp1251("Установки не сохранены: "_w) + QString::fromStdString(error));
-  }
+  core_.SaveSettings();
   mainWindow_->close();
 }
 
-void Station::AppendStoredText(int key) {
-  SettingsField field = SettingsField::CallSign;
-  if (key == 2) field = SettingsField::GeneralCall;
-  if (key >= 3) field = KeyTextField(key);
-  QLineEdit* line = mainWindow_->typingLine();
-  line->setText(line->text() + FromCp1251(settings_.fieldText(field)));
-  line->setCursorPosition(static_cast<int>(line->text().size()));
-}
-
-void Station::DrainReceiveEvents() {
-  receiveWake_.Acknowledge();
-  bool lineChanged = false;
-  receiveEvents_.Drain([&](ReceiveEvent event) {
-    if (event == ReceiveEvent::WordGap) {
-      if (lineChanged) WriteReceiveLine();
-      lineChanged = false;
-      ReceiveWord();
-      return;
-    }
-    receiveLine_.AppendPiece(PieceText(event), languageMode());
-    lineChanged = true;
-  });
-  if (lineChanged) WriteReceiveLine();
-}
-
-void Station::ReceiveWord() {
-  const TranslationSwitches switches{qCodeOn_.load(std::memory_order_relaxed),
-                                     abbreviationsOn_.load(std::memory_order_relaxed)};
-  const std::string text = TranslateReceivedText(receiveLine_.TakeText(), switches);
-  DetectRussianLetters(text);
-  WriteReceiveLine();
-}
-
-void Station::WriteReceiveLine() {
-  QLineEdit* edit = mainWindow_->receiveLine();
-  const QString text = FromCp1251(receiveLine_.Text());
-  if (text == edit->text()) return;
-  // Keep the operator's caret where it was while the receiver extends the line.
-  const int caret = edit->cursorPosition();
-  const bool typing = edit->hasFocus();
-  edit->setText(text);
-  if (typing) edit->setCursorPosition(std::min(caret, static_cast<int>(text.size())));
-}
-
-void Station::OnReceiveLineEdited(const QString& text) { receiveLine_.SetOperatorText(ToCp1251(text)); }
-
-void Station::RefreshSignalLine() {
-  signalWake_.Acknowledge();
-  if (auto text = signalLineModel_.TextFor(keyer_.Progress())) {
-    mainWindow_->signalLine()->setText(FromCp1251(*text));
-  }
-}
-
-void Station::ShowError(const QString& text) { showError_(FromCp1251("Ошибка"_w), text); }
-
-std::filesystem::path Station::SettingsPath() const { return SettingsFilePath(options_.dataDir); }
-std::filesystem::path Station::JournalPath() const { return JournalFilePath(options_.dataDir); }
+void Station::ShowError(const QString& text) { showError_(FromCp1251(kErrorCaption), text); }
 
 }  // namespace didada

@@ -1,33 +1,23 @@
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
 #include "app/function_key_tracker.hpp"
-#include "journal/journal.hpp"
-#include "loop/event_queue.hpp"
-#include "loop/pass_counter.hpp"
 #include "loop/station_loop.hpp"
 #include "loop/station_worker.hpp"
-#include "loop/wake_flag.hpp"
-#include "port/open_port.hpp"
-#include "receive/receive_event.hpp"
-#include "receive/receive_line.hpp"
-#include "receive/receiver.hpp"
-#include "settings/station_settings.hpp"
-#include "settings/working_frequency.hpp"
-#include "text/language_mode.hpp"
-#include "transmit/function_keys.hpp"
-#include "transmit/keyer.hpp"
-#include "transmit/keyer_control.hpp"
-#include "transmit/signal_line.hpp"
+#include "port/port.hpp"
+#include "station/station_core.hpp"
+#include "station/station_schedule.hpp"
+#include "station/station_view.hpp"
 
 namespace didada {
 
@@ -40,9 +30,9 @@ struct StationOptions {
   std::filesystem::path dataDir;
 };
 
-// The station: owns every block, the two windows, the window timers and the worker thread,
-// and wires them together. Lives in the GUI thread; the worker runs StationLoop and hands
-// the receiver's events and the keyer's progress over without ever waiting for this thread.
+// The Qt shell of the station: the two windows, the timers, the worker thread and the wiring
+// between them and StationCore, which holds every rule. Lives in the GUI thread; the worker
+// runs StationLoop and wakes this thread through the core's eventfd, never through Qt.
 class Station : public QObject {
  public:
   using MessageBox = std::function<void(const QString& caption, const QString& text)>;
@@ -56,21 +46,12 @@ class Station : public QObject {
 
   MainWindow& mainWindow() { return *mainWindow_; }
   SettingsDialog& settingsDialog() { return *settingsDialog_; }
-  StationSettings& settings() { return settings_; }
-  const Journal& journal() const { return journal_; }
-  LanguageMode languageMode() const { return languageMode_.load(std::memory_order_relaxed); }
+  StationCore& core() { return core_; }
+  StationSettings& settings() { return core_.settings(); }
+  const Journal& journal() const { return core_.journal(); }
+  LanguageMode languageMode() const { return core_.languageMode(); }
   bool loopRunning() const { return worker_.Running(); }
 
-  // The send path: MakeKeyPattern → the keyer, then DetectRussianLetters → the journal. The
-  // text is Windows-1251 and already upper-cased.
-  void SendText(const std::string& text);
-  // Every text on its way to the journal: journaled first, then checked for the letters that
-  // switch to Russian.
-  void DetectRussianLetters(const std::string& text);
-  void AppendJournalEntry(const std::string& text);
-  void OpenJournal();
-  void SaveJournal();
-  void ClearJournal();
   // "ВЫХОД": save the settings, then end the program.
   void Exit();
 
@@ -80,10 +61,21 @@ class Station : public QObject {
  private:
   using Loop = StationLoop<Receiver, Keyer, FrequencyCounter>;
 
-  class Sink final : public ReceiveSink {
+  // Shows the core's texts in the windows.
+  class View final : public StationView {
    public:
-    explicit Sink(Station& station) : station_(station) {}
-    void OnReceiveEvent(ReceiveEvent event) override;  // worker thread
+    explicit View(Station& station) : station_(station) {}
+    void ShowJournalLine(const std::string& line) override;
+    void ShowJournal(const std::vector<std::string>& lines) override;
+    void ShowReceiveLine(const std::string& text) override;
+    void ShowSignalLine(const std::string& text) override;
+    void ShowTxSpeed(std::int64_t charactersPerMinute) override;
+    void ShowReceivedSpeed(std::int64_t charactersPerMinute) override;
+    void ShowLanguage(LanguageMode mode) override;
+    void ShowClock(const std::string& greenwich, const std::string& local) override;
+    void ShowKeyCaption(int n, const std::string& caption) override;
+    void AppendTypingText(const std::string& text) override;
+    void ShowError(const std::string& text) override;
 
    private:
     Station& station_;
@@ -92,70 +84,29 @@ class Station : public QObject {
   void BuildWindows();
   void ConnectControls();
   void StartTimers();
-  void Report(const char* action);
-
-  // Timer actions, GUI thread.
-  void LoadSettings();
-  void StartLoop();
-  void InitialiseModes();
-  void CloseSecondGate();
-  void StartupText();
-  void PollFunctionKeys();
-  void ClockTick();
-
-  void DrainReceiveEvents();
+  void RunAction(StationAction action);
+  void OnWake();
   void RefreshSignalLine();
-  void OnReceiveLineEdited(const QString& text);
-  void WriteReceiveLine();
-  void ReceiveWord();
-  void AppendStoredText(int key);  // 1..12
-  void SetLanguage(LanguageMode mode);
-  void OnLanguageBoxClicked(bool checked);
+  void ScheduleSignalLine(std::optional<std::int64_t> waitNs);
   void ShowError(const QString& text);
-  std::filesystem::path SettingsPath() const;
-  std::filesystem::path JournalPath() const;
 
   StationOptions options_;
   MessageBox showError_;
 
-  // Core blocks.
-  StationSettings settings_;
-  Journal journal_;
-  WorkingFrequency workingFrequency_;
-  FrequencyCounter frequencyCounter_;
-  PassCounter passCounter_;
-  Keyer keyer_;
-  KeyerControl keyerControl_{keyer_};
-  SignalLineModel signalLineModel_;
-  ReceiveLine receiveLine_;
-  FunctionKeyPoller functionKeys_;
-  EventQueue<ReceiveEvent> receiveEvents_;
-  Sink sink_{*this};
-  Receiver receiver_{sink_};
+  View view_{*this};
+  StationCore core_;
   std::unique_ptr<Port> port_;
   std::unique_ptr<Loop> loop_;
-  WakeFlag receiveWake_;
-  WakeFlag signalWake_;
-
-  // Read by the receive path at each word gap; written when the boxes are ticked.
-  std::atomic<bool> qCodeOn_{false};
-  std::atomic<bool> abbreviationsOn_{false};
-  std::atomic<LanguageMode> languageMode_{LanguageMode::Russian};
-  QString lastReceiveLineText_;
 
   // Windows.
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<SettingsDialog> settingsDialog_;
   FunctionKeyTracker functionKeyTracker_;
 
-  // Window timers (GUI thread).
-  QTimer modeTimer_;
-  QTimer gateTimer_;
-  QTimer startupTextTimer_;
-  QTimer functionKeyTimer_;
-  QTimer clockTimer_;
-  int modeFirings_ = 0;
-  int startupTextFirings_ = 0;
+  // GUI thread: the worker's wake, the held-back signal-line repaint, the table's timers.
+  QSocketNotifier wakeNotifier_;
+  QTimer signalLineTimer_;
+  std::vector<std::unique_ptr<QTimer>> timers_;
   bool exiting_ = false;
 
   // Last member: stopped and joined first on destruction, before the blocks it uses go.

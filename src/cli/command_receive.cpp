@@ -1,16 +1,16 @@
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/cli_support.hpp"
-#include "receive/receive_event.hpp"
-#include "receive/receive_line.hpp"
-#include "receive/receiver.hpp"
-#include "translate/translate.hpp"
-#include "transmit/language_switch.hpp"
+#include "loop/station_loop.hpp"
+#include "port/replay_port.hpp"
+#include "station/station_core.hpp"
+#include "text/timeline.hpp"
 
 namespace didada::cli {
 
@@ -18,69 +18,49 @@ LanguageMode ParseLanguage(std::string_view value);  // command_text.cpp
 
 namespace {
 
-struct Run {
-  int level;  // status bit 7: 0 = mark (signal present), 1 = space
-  std::uint64_t passes;
-};
+// The receiver counts a run up to 999 999 999 passes; a timeline longer than that as a whole
+// is refused rather than stepped through for minutes, pass by pass.
+constexpr std::uint64_t kMaxTimelinePasses = static_cast<std::uint64_t>(Receiver::kMaxRunPasses);
+// How often the queued receiver events are drained, in passes: bounds the queue, changes
+// nothing in the result, since the events are applied in order either way.
+constexpr std::uint64_t kDrainEveryPasses = 4096;
 
-std::vector<Run> ParseTimeline(std::string_view text) {
-  std::vector<Run> runs;
-  std::size_t lineNumber = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const auto fail = [&](const std::string& why) {
-      throw InputError("line " + std::to_string(lineNumber) + ": " + why);
-    };
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
-    line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
-    const std::size_t gap = line.find_first_of(" \t");
-    if (gap == std::string_view::npos) fail("expected \"mark N\" or \"space N\"");
-    const std::string_view word = line.substr(0, gap);
-    std::string_view count = line.substr(gap);
-    count.remove_prefix(count.find_first_not_of(" \t"));
-    Run run{};
-    if (word == "mark") {
-      run.level = 0;
-    } else if (word == "space") {
-      run.level = 1;
-    } else {
-      fail("expected \"mark\" or \"space\", not \"" + std::string(word) + "\"");
+std::vector<PassReplayPort::Run> ParsePassTimeline(std::string_view text) {
+  auto parsed = ParseTimeline(text, TimelineUnits::Passes, kMaxTimelinePasses);
+  if (const auto* error = std::get_if<TimelineError>(&parsed)) {
+    std::string why;
+    switch (error->fault) {
+      case TimelineFault::NotMarkOrSpace:
+        why = "expected \"mark N\" or \"space N\"";
+        break;
+      case TimelineFault::BadLength:
+        why = "the run length must be a whole number of passes, at least 1";
+        break;
+      case TimelineFault::TooLong:
+        why = "the timeline is longer than " + std::to_string(kMaxTimelinePasses) + " passes";
+        break;
     }
-    const auto result = std::from_chars(count.data(), count.data() + count.size(), run.passes);
-    if (count.empty() || result.ec != std::errc() || result.ptr != count.data() + count.size() || run.passes == 0) {
-      fail("the run length must be a whole number of passes, at least 1, not \"" + std::string(count) + "\"");
-    }
-    runs.push_back(run);
+    throw InputError("line " + std::to_string(error->line) + ": " + why + ", not \"" + std::string(error->text) + "\"");
   }
+  std::vector<PassReplayPort::Run> runs;
+  for (const TimelineRun& run : std::get<std::vector<TimelineRun>>(parsed)) runs.push_back({run.mark, run.length});
   return runs;
 }
 
-// Applies the receiver's events in order, as the station's GUI thread does.
-class ReceivePath final : public ReceiveSink {
+// The command-line tool shows nothing but the received texts.
+class SilentView final : public StationView {
  public:
-  ReceivePath(LanguageMode mode, TranslationSwitches switches) : mode_(mode), switches_(switches) {}
-
-  void OnReceiveEvent(ReceiveEvent event) override {
-    if (event != ReceiveEvent::WordGap) {
-      line_.AppendPiece(PieceText(event), mode_);
-      return;
-    }
-    const std::string text = TranslateReceivedText(line_.TakeText(), switches_);
-    PrintLine(text);
-    if (HasRussianSwitchLetter(text)) mode_ = LanguageMode::Russian;
-  }
-
- private:
-  LanguageMode mode_;
-  TranslationSwitches switches_;
-  ReceiveLine line_;
+  void ShowJournalLine(const std::string&) override {}
+  void ShowJournal(const std::vector<std::string>&) override {}
+  void ShowReceiveLine(const std::string&) override {}
+  void ShowSignalLine(const std::string&) override {}
+  void ShowTxSpeed(std::int64_t) override {}
+  void ShowReceivedSpeed(std::int64_t) override {}
+  void ShowLanguage(LanguageMode) override {}
+  void ShowClock(const std::string&, const std::string&) override {}
+  void ShowKeyCaption(int, const std::string&) override {}
+  void AppendTypingText(const std::string&) override {}
+  void ShowError(const std::string&) override {}
 };
 
 }  // namespace
@@ -89,10 +69,11 @@ int RunReceive(Args args) {
   if (WantsHelp(args)) {
     std::puts(
         "usage: didada-cli receive [--lang ru|en] [--q] [--rl] [FILE]\n"
-        "Feeds a received signal to the receiver as the station loop does, pass by pass, and prints each\n"
-        "text closed by a word gap (translated as --q and --rl say). FILE (or standard input) holds one\n"
-        "run per line, 'mark N' (signal present) or 'space N', N in loop passes; blank lines and lines\n"
-        "starting with '#' are skipped. Received Russian letters Ч, Ш, Э, Ю, Я switch decoding to ru.");
+        "Runs a received signal through the station loop, pass by pass, and the station's receive path,\n"
+        "and prints each text closed by a word gap (translated as --q and --rl say). FILE (or standard\n"
+        "input) holds one run per line, 'mark N' (signal present) or 'space N', N in loop passes, at most\n"
+        "999999999 passes in all; blank lines and text from '#' to the line end are skipped. Received\n"
+        "Russian letters Ч, Ш, Э, Ю, Я switch decoding to ru.");
     return 0;
   }
   constexpr std::array<std::string_view, 1> kValues = {"--lang"};
@@ -106,22 +87,22 @@ int RunReceive(Args args) {
   } else {
     input = ReadInputFile(parsed.positional[0]);
   }
-  const std::vector<Run> runs = ParseTimeline(input);
+  PassReplayPort port(ParsePassTimeline(input));
 
-  ReceivePath path(mode, {parsed.Has("--q"), parsed.Has("--rl")});
-  Receiver receiver(path);
-  bool first = true;
-  int forwarded = 0;
-  for (const Run& run : runs) {
-    for (std::uint64_t pass = 0; pass < run.passes; ++pass) {
-      if (first || (pass == 0 && run.level != forwarded)) {
-        receiver.OnSignalChange(run.level);
-        forwarded = run.level;
-        first = false;
-      }
-      receiver.OnTimingTick();
-    }
+  // The station's own receive path: the station loop's pass on the replayed line, then the
+  // station core's drain, exactly as the GUI thread drains what the worker hands over.
+  SilentView view;
+  StationCore core(view, {});
+  core.SetQCode(parsed.Has("--q"));
+  core.SetAbbreviations(parsed.Has("--rl"));
+  core.OnLanguageBoxClicked(mode == LanguageMode::Russian);
+  core.onReceivedText = [](const std::string& text) { PrintLine(text); };
+  StationLoop loop(port, core.receiver(), core.keyer(), core.frequencyCounter(), core.passCounter());
+  for (std::uint64_t pass = 1; port.PassesLeft() > 0; ++pass) {
+    loop.RunPass();
+    if (pass % kDrainEveryPasses == 0) core.DrainReceiveEvents();
   }
+  core.DrainReceiveEvents();
   std::fflush(stdout);
   return 0;
 }

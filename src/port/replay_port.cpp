@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "port/system_reason.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
+#include "text/timeline.hpp"
 
 namespace didada {
 namespace {
@@ -19,73 +20,41 @@ constexpr std::uint8_t kMarkStatus = 0x00;
 constexpr std::uint8_t kSpaceStatus = 0x80;
 
 // A replay longer than this is surely a mistake; it also keeps every sum far from overflow.
-constexpr std::int64_t kMaxTotalMicroseconds = 1'000'000'000'000'000;  // about 31 years
+constexpr std::uint64_t kMaxTotalMicroseconds = 1'000'000'000'000'000;  // about 31 years
 // Guards against replay:/dev/zero and the like.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 constexpr std::size_t kShownLineBytes = 60;
 
-struct UnitRow {
-  std::string_view name;
-  std::int64_t microseconds;
-};
-constexpr UnitRow kUnits[] = {{"us", 1}, {"ms", 1000}};
-
-constexpr std::string_view kBlanks = " \t\r\v\f";
-
 constexpr std::string_view kLine = "строка "_w;
 
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+std::string ShownLine(std::string_view line) {
+  std::string shown = Utf8ToCp1251Dropping(line.substr(0, kShownLineBytes));
+  if (line.size() > kShownLineBytes) shown += "...";
+  return shown;
 }
 
-std::string ShownLine(std::string_view line) {
-  std::string shown = Utf8ToCp1251Dropping(Trim(line).substr(0, kShownLineBytes));
-  if (Trim(line).size() > kShownLineBytes) shown += "...";
-  return shown;
+std::string_view FaultReason(TimelineFault fault) {
+  switch (fault) {
+    case TimelineFault::NotMarkOrSpace:
+      return "ожидается mark или space"_w;
+    case TimelineFault::BadLength:
+      return "ожидается длительность: целое число больше нуля и us или ms"_w;
+    case TimelineFault::TooLong:
+      break;
+  }
+  return "слишком большая длительность"_w;
 }
 
 }  // namespace
 
 std::variant<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::string_view text) {
+  auto parsed = ParseTimeline(text, TimelineUnits::Duration, kMaxTotalMicroseconds);
+  if (const auto* error = std::get_if<TimelineError>(&parsed)) {
+    return ReplayParseError{error->line, std::string(FaultReason(error->fault)), ShownLine(error->text)};
+  }
   std::vector<ReplayRun> runs;
-  std::int64_t total = 0;
-  std::size_t lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    const std::size_t lineEnd = text.find('\n');
-    const std::string_view rawLine = text.substr(0, lineEnd);
-    text = lineEnd == std::string_view::npos ? std::string_view{} : text.substr(lineEnd + 1);
-
-    std::string_view line = Trim(rawLine.substr(0, rawLine.find('#')));
-    if (line.empty()) continue;
-    const auto fail = [&](std::string_view reason) {
-      return ReplayParseError{lineNumber, std::string(reason), ShownLine(rawLine)};
-    };
-
-    const std::size_t wordEnd = std::min(line.find_first_of(kBlanks), line.size());
-    const std::string_view word = line.substr(0, wordEnd);
-    if (word != "mark" && word != "space") return fail("ожидается mark или space"_w);
-    line = Trim(line.substr(wordEnd));
-
-    std::uint64_t count = 0;
-    const auto [numberEnd, numberError] = std::from_chars(line.data(), line.data() + line.size(), count);
-    constexpr std::string_view kBadLength = "ожидается длительность: целое число больше нуля и us или ms"_w;
-    if (numberError == std::errc::result_out_of_range) return fail("слишком большая длительность"_w);
-    if (numberError != std::errc{} || count == 0) return fail(kBadLength);
-    const std::string_view unit = Trim(line.substr(static_cast<std::size_t>(numberEnd - line.data())));
-    const UnitRow* row = nullptr;
-    for (const UnitRow& candidate : kUnits) {
-      if (candidate.name == unit) row = &candidate;
-    }
-    if (row == nullptr) return fail(kBadLength);
-    if (count > static_cast<std::uint64_t>((kMaxTotalMicroseconds - total) / row->microseconds)) {
-      return fail("слишком большая длительность"_w);
-    }
-    const std::int64_t length = static_cast<std::int64_t>(count) * row->microseconds;
-    total += length;
-    runs.push_back({word == "mark", microseconds(length)});
+  for (const TimelineRun& run : std::get<std::vector<TimelineRun>>(parsed)) {
+    runs.push_back({run.mark, microseconds(static_cast<std::int64_t>(run.length))});
   }
   return runs;
 }
@@ -153,6 +122,21 @@ std::uint8_t ReplayPort::StatusAt(Clock::time_point now) {
   if (now < currentBegin_) Enter(0);
   while (now >= currentEnd_) Enter(current_ + 1);
   return current_ < segments_.size() ? segments_[current_].status : kSpaceStatus;
+}
+
+PassReplayPort::PassReplayPort(std::vector<Run> runs) : runs_(std::move(runs)) {
+  for (const Run& run : runs_) left_ += run.passes;
+}
+
+std::optional<std::uint8_t> PassReplayPort::ReadStatus() {
+  while (current_ < runs_.size() && takenInRun_ == runs_[current_].passes) {
+    ++current_;
+    takenInRun_ = 0;
+  }
+  if (current_ == runs_.size()) return kSpaceStatus;
+  ++takenInRun_;
+  --left_;
+  return runs_[current_].mark ? kMarkStatus : kSpaceStatus;
 }
 
 }  // namespace didada

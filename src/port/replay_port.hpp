@@ -70,4 +70,30 @@ class ReplayPort final : public Port {
   Clock::time_point currentEnd_;
 };
 
+// The received signal replayed pass by pass instead of in real time: every ReadStatus is one
+// pass of the station loop, and a run of N passes gives N reads of its level (status bit 7 0
+// for a mark, 1 for a space, the other bits 0). After the last run the line is a space. Drives
+// the station loop outside real time (the command-line receiver, tests); the keying line goes
+// nowhere.
+class PassReplayPort final : public Port {
+ public:
+  struct Run {
+    bool mark = false;
+    std::uint64_t passes = 0;
+  };
+  explicit PassReplayPort(std::vector<Run> runs);
+
+  void SetKeyingLine(bool /*keyDown*/) override {}
+  std::optional<std::uint8_t> ReadStatus() override;
+
+  // Reads still to come until the last run is over.
+  std::uint64_t PassesLeft() const { return left_; }
+
+ private:
+  std::vector<Run> runs_;
+  std::size_t current_ = 0;
+  std::uint64_t takenInRun_ = 0;
+  std::uint64_t left_ = 0;
+};
+
 }  // namespace didada

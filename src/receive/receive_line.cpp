@@ -70,4 +70,12 @@ std::string ReceiveLine::TakeText() {
   return text;
 }
 
+void AppendSign(ReceiveLine& line, std::string_view elements, LanguageMode mode) {
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) line.AppendPiece("", mode);
+    line.AppendPiece(elements.substr(i, 1), mode);
+  }
+  line.AppendPiece("__", mode);
+}
+
 }  // namespace didada

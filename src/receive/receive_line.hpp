@@ -33,4 +33,9 @@ class ReceiveLine {
   bool literal_ = false;
 };
 
+// Appends one whole sign as the receiver reports it: its elements ("#" dot, "$" dash) parted by
+// element gaps (empty pieces) and closed by a letter gap ("__"). For tests and benchmarks that
+// build a receive line without a receiver.
+void AppendSign(ReceiveLine& line, std::string_view elements, LanguageMode mode);
+
 }  // namespace didada

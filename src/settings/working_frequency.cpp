@@ -4,20 +4,20 @@
 #include "text/number.hpp"
 
 namespace didada {
-namespace {
-
-// The counter would have wrapped to 0 after this many changes.
-constexpr std::uint64_t kCounterWrap = 10'000'000;
-
-}  // namespace
-
-std::uint64_t FrequencyCounter::TakeCount() { return count_.exchange(0, std::memory_order_relaxed) % kCounterWrap; }
+std::optional<double> MeasuredFrequency(std::uint64_t levelChanges, std::string_view multiplierText,
+                                        std::string_view intermediateText) {
+  const double multiplier = TextToReal(multiplierText);
+  if (multiplier == 0.0) return std::nullopt;
+  return static_cast<double>(levelChanges) / multiplier + TextToReal(intermediateText);
+}
 
 void WorkingFrequency::OnGate(std::uint64_t levelChanges, std::string_view multiplierText,
                               std::string_view intermediateText) {
-  const double multiplier = TextToReal(multiplierText);
-  if (multiplier == 0.0) return;
-  measured_ = static_cast<double>(levelChanges) / multiplier + TextToReal(intermediateText);
+  SetMeasured(MeasuredFrequency(levelChanges, multiplierText, intermediateText));
+}
+
+void WorkingFrequency::SetMeasured(std::optional<double> measured) {
+  if (measured) measured_ = measured;
 }
 
 void WorkingFrequency::TakeOverSource(bool autoChecked) { source_ = autoChecked ? Source::Measured : Source::List; }

@@ -10,7 +10,7 @@ void SignalLineModel::OnSend(const SendResult& sent, std::string pattern) {
   waiting_.push_back(Waiting{sent.id, std::move(pattern)});
 }
 
-std::optional<std::string> SignalLineModel::TextFor(const KeyerProgress& progress) {
+std::optional<std::string> SignalLineModel::TextFor(const KeyerProgress& progress, std::size_t maxUnits) {
   while (!waiting_.empty() && waiting_.front().id <= progress.lastAppendedSend) {
     appended_ += waiting_.front().pattern;
     waiting_.pop_front();
@@ -19,7 +19,7 @@ std::optional<std::string> SignalLineModel::TextFor(const KeyerProgress& progres
 
   const std::uint64_t taken = std::max(progress.unitsTaken, appendedBase_) - appendedBase_;
   const std::size_t offset = static_cast<std::size_t>(std::min<std::uint64_t>(taken, appended_.size()));
-  std::string text = appended_.substr(offset);
+  std::string text = appended_.substr(offset, maxUnits);
   // Cut the shown front once it outweighs the rest, so a long transmission stays linear.
   if (offset > 0 && offset >= appended_.size() - offset) {
     appended_.erase(0, offset);

@@ -19,7 +19,9 @@ class SignalLineModel {
   // The text the signal line must show for this progress: nullopt while no unit has been keyed
   // yet (the line keeps "Выходной сигнал"), otherwise exactly KeyQueue at that unit tick.
   // Progress passed here never goes back: the units before the last one shown are forgotten.
-  std::optional<std::string> TextFor(const KeyerProgress& progress);
+  // At most `maxUnits` units from KeyQueue's start: a line shows no more than its width holds,
+  // and copying only those keeps a refresh cheap however long the queue is.
+  std::optional<std::string> TextFor(const KeyerProgress& progress, std::size_t maxUnits = std::string::npos);
 
  private:
   struct Waiting {

@@ -6,7 +6,7 @@ namespace didada {
 
 using namespace didada::literals;
 
-const std::array<ReplacementRow, 102> TransmitCodeTable = {{
+constexpr std::array<ReplacementRow, 102> TransmitCodeTable = {{
     // Sent as another sign, or dropped without leaving a gap.
     {"Ё"_w, "Е"_w},
     {":", ""},
@@ -121,22 +121,36 @@ std::string MakeKeyPatternRowByRow(std::string_view text) {
 
 namespace {
 
+constexpr bool IsPattern(std::string_view text) { return text.find_first_not_of("01") == std::string_view::npos; }
+
 // Every row searches for exactly one byte, so no match can span two bytes of the text: the rows
 // turn each byte into its own pattern, and the pattern of a text is the patterns of its bytes in
-// order. Each byte's pattern is worked out once, by the rows themselves.
-bool EveryRowSearchesOneByte() {
-  for (const ReplacementRow& row : TransmitCodeTable) {
-    if (row.search.size() != 1) return false;
+// order. A replacement is a pattern (or nothing), or one byte that a later row turns into one
+// (the digit placeholders, Ё → Е); and no byte has two rows, the later of which would be dead.
+// A table that breaks this does not compile.
+constexpr bool CheckTable() {
+  for (std::size_t i = 0; i < TransmitCodeTable.size(); ++i) {
+    const ReplacementRow& row = TransmitCodeTable[i];
+    if (row.search.size() != 1) throw "a row searches for more than one byte";
+    bool handledLater = false;
+    for (std::size_t j = i + 1; j < TransmitCodeTable.size(); ++j) {
+      if (TransmitCodeTable[j].search == row.search) throw "a byte has two rows";
+      if (TransmitCodeTable[j].search == row.replacement) handledLater = true;
+    }
+    if (!IsPattern(row.replacement) && !(row.replacement.size() == 1 && handledLater)) {
+      throw "a replacement is neither a pattern nor a byte a later row replaces";
+    }
   }
   return true;
 }
+static_assert(CheckTable());
 
-const std::array<std::string, 256>* BytePatterns() {
-  static const std::array<std::string, 256>* const patterns = []() -> const std::array<std::string, 256>* {
-    if (!EveryRowSearchesOneByte()) return nullptr;
-    static std::array<std::string, 256> table;
+// Each byte's pattern, worked out once by the rows themselves.
+const std::array<std::string, 256>& BytePatterns() {
+  static const std::array<std::string, 256> patterns = [] {
+    std::array<std::string, 256> table;
     for (int b = 0; b < 256; ++b) table[b] = MakeKeyPatternRowByRow(std::string(1, static_cast<char>(b)));
-    return &table;
+    return table;
   }();
   return patterns;
 }
@@ -144,13 +158,12 @@ const std::array<std::string, 256>* BytePatterns() {
 }  // namespace
 
 std::string MakeKeyPattern(std::string_view text) {
-  const std::array<std::string, 256>* patterns = BytePatterns();
-  if (patterns == nullptr) return MakeKeyPatternRowByRow(text);
+  const std::array<std::string, 256>& patterns = BytePatterns();
   std::size_t size = 0;
-  for (char c : text) size += (*patterns)[static_cast<unsigned char>(c)].size();
+  for (char c : text) size += patterns[static_cast<unsigned char>(c)].size();
   std::string pattern;
   pattern.reserve(size);
-  for (char c : text) pattern += (*patterns)[static_cast<unsigned char>(c)];
+  for (char c : text) pattern += patterns[static_cast<unsigned char>(c)];
   return pattern;
 }
 

@@ -8,7 +8,7 @@
 
 namespace didada {
 
-// The transmit code table: Russian signs for Cyrillic letters, international signs for Latin
+// The transmit code table, checked when it compiles: Russian signs for Cyrillic letters, international signs for Latin
 // ones, so the result never depends on the language mode. Row order decides the result: the
 // digits 1 and 0 become the placeholders "$" and "#" before anything produces "1" or "0".
 extern const std::array<ReplacementRow, 102> TransmitCodeTable;

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QWidget>
 
 namespace didada {
 
@@ -16,6 +22,8 @@ struct TableFont {
 };
 
 inline constexpr TableFont kArial8{"Arial", 8, false};
+inline constexpr TableFont kTnr9{"Times New Roman", 9, true};
+inline constexpr TableFont kTnr10{"Times New Roman", 10, true};
 
 // Left, top, width, height in pixels of the window's client area.
 struct PixelBox {
@@ -28,6 +36,24 @@ struct PixelBox {
 };
 
 QFont MakeFont(const TableFont& face);
+
+// Chains the widgets for Tab in ascending number; a widget numbered 0 takes no place of its
+// own. Equal numbers keep the order given.
+void SetTabChain(std::vector<std::pair<int, QWidget*>> numbered);
+
+// Applies a window's control table to the widgets made from it (widgets[i] from rows[i]): each
+// widget gets its row's font and box, and the rows' `tab` numbers give the Tab chain. Row is
+// any table row with `box` (PixelBox), `font` (TableFont) and `tab` (int).
+template <class Row>
+void ApplyControlTable(std::span<const Row> rows, std::span<QWidget* const> widgets) {
+  std::vector<std::pair<int, QWidget*>> numbered;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    widgets[i]->setFont(MakeFont(rows[i].font));
+    widgets[i]->setGeometry(rows[i].box.rect());
+    if (rows[i].tab > 0) numbered.emplace_back(rows[i].tab, widgets[i]);
+  }
+  SetTabChain(std::move(numbered));
+}
 
 // The fixed colours the station's windows use where the operator's theme must not decide.
 inline constexpr QRgb kSilver = qRgb(192, 192, 192);

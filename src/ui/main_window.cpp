@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 
 #include "ui/arrow_spin_box.hpp"
@@ -47,8 +49,6 @@ struct ControlRow {
 };
 
 constexpr TableFont kTnr8{"Times New Roman", 8, true};
-constexpr TableFont kTnr9{"Times New Roman", 9, true};
-constexpr TableFont kTnr10{"Times New Roman", 10, true};
 constexpr TableFont kArial12Bold{"Arial", 12, true};
 
 // The window's controls, in their item order (item n is row n - 1).
@@ -214,6 +214,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAutoFillBackground(true);
   setFont(MakeFont(kArial8));
   BuildControls();
+  ConnectSignals();
   move(kWindowPosition.x, kWindowPosition.y);
   resize(kClientWidth, kClientHeight);
   // The operator starts by typing: the typing line has the focus when the window opens.
@@ -226,14 +227,10 @@ void MainWindow::BuildControls() {
   // A child of the window: deleted after the window has destroyed the check boxes using it.
   auto* checkBoxStyle = new CheckBoxStyle;
   checkBoxStyle->setParent(this);
-  std::vector<int> tabStops;
   for (int i = 0; i < kControlCount; ++i) {
     const ControlRow& row = kControls[i];
     QWidget* widget = MakeControl(row, this, checkBoxStyle);
     controls_[static_cast<std::size_t>(i)] = widget;
-    widget->setFont(MakeFont(row.font));
-    widget->setGeometry(row.box.rect());
-    if (row.kind == Kind::Label && (row.look & kFit)) widget->adjustSize();
     if (row.look & kGreyBase) SetBase(widget, kScrollBarGrey);
     if (row.look & kNavyText) {
       QPalette palette = widget->palette();
@@ -242,16 +239,13 @@ void MainWindow::BuildControls() {
     }
     if (row.toolTip != nullptr) widget->setToolTip(QString::fromUtf8(row.toolTip));
     if (row.look & kClickFocus) widget->setFocusPolicy(Qt::ClickFocus);
-    if (row.tab > 0) tabStops.push_back(i);
+  }
+  ApplyControlTable(std::span<const ControlRow>(kControls), std::span<QWidget* const>(controls_));
+  for (int i = 0; i < kControlCount; ++i) {
+    if (kControls[i].kind == Kind::Label && (kControls[i].look & kFit))
+      controls_[static_cast<std::size_t>(i)]->adjustSize();
   }
   SetUpBandCombo(bandCombo());
-
-  // A stable sort: rows with the same number would keep their table order.
-  std::stable_sort(tabStops.begin(), tabStops.end(), [](int a, int b) { return kControls[a].tab < kControls[b].tab; });
-  for (std::size_t i = 0; i + 1 < tabStops.size(); ++i) {
-    QWidget::setTabOrder(controls_[static_cast<std::size_t>(tabStops[i])],
-                         controls_[static_cast<std::size_t>(tabStops[i + 1])]);
-  }
 }
 
 void MainWindow::SetUpBandCombo(QComboBox* combo) {
@@ -269,10 +263,84 @@ void MainWindow::SetUpBandCombo(QComboBox* combo) {
   combo->lineEdit()->setCursorPosition(0);
 
   connect(combo, &QComboBox::activated, this, [this, combo](int index) {
-    if (index >= 0) selectedBand_ = combo->itemText(index);
+    if (index < 0) return;
+    selectedBand_ = combo->itemText(index);
+    emit bandPicked(*selectedBand_);
   });
-  connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { selectedBand_.reset(); });
+  connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    selectedBand_.reset();
+    emit bandCleared();
+  });
 }
+
+void MainWindow::ConnectSignals() {
+  connect(typingLine(), &TypingLine::entered, this, &MainWindow::textEntered);
+  for (int n = 1; n <= 12; ++n) {
+    connect(functionButton(n), &QPushButton::clicked, this, [this, n] { emit functionButtonClicked(n); });
+  }
+  connect(receiveLine(), &QLineEdit::textEdited, this, &MainWindow::receiveLineEdited);
+  connect(qCodeBox(), &QCheckBox::toggled, this, &MainWindow::qCodeToggled);
+  connect(abbreviationBox(), &QCheckBox::toggled, this, &MainWindow::abbreviationsToggled);
+  // "Автоответ в Q- и РЛ-коде" can be ticked and does nothing.
+  connect(speedControl(), &QSpinBox::valueChanged, this, &MainWindow::speedIndexChanged);
+  connect(txAutoBox(), &QCheckBox::clicked, this, &MainWindow::txAutoClicked);
+  connect(freqAutoBox(), &QCheckBox::clicked, this, &MainWindow::freqAutoClicked);
+  connect(languageBox(), &QCheckBox::clicked, this, &MainWindow::languageClicked);
+  connect(openJournalButton(), &QPushButton::clicked, this, &MainWindow::openJournalClicked);
+  connect(saveJournalButton(), &QPushButton::clicked, this, &MainWindow::saveJournalClicked);
+  connect(clearJournalButton(), &QPushButton::clicked, this, &MainWindow::clearJournalClicked);
+  connect(settingsButton(), &QPushButton::clicked, this, &MainWindow::settingsClicked);
+  connect(exitButton(), &QPushButton::clicked, this, &MainWindow::exitClicked);
+}
+
+namespace {
+
+void SetFittedText(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->adjustSize();
+}
+
+}  // namespace
+
+void MainWindow::setTxSpeed(qint64 charactersPerMinute) {
+  SetFittedText(txSpeedLabel(), QString::number(charactersPerMinute));
+}
+
+void MainWindow::setReceivedSpeed(qint64 charactersPerMinute) {
+  SetFittedText(rxSpeedLabel(), QString::number(charactersPerMinute));
+}
+
+void MainWindow::setLanguage(LanguageMode mode) {
+  const bool russian = mode == LanguageMode::Russian;
+  if (languageBox()->isChecked() != russian) languageBox()->setChecked(russian);
+  typingLine()->setLanguageMode(mode);
+  languageLabel()->setText(russian ? QStringLiteral("РУСС") : QStringLiteral("ENGL"));
+}
+
+void MainWindow::setGreenwichText(const QString& text) { SetFittedText(greenwichLabel(), text); }
+
+void MainWindow::setReceiveLineText(const QString& text) {
+  QLineEdit* edit = receiveLine();
+  if (text == edit->text()) return;
+  const int caret = edit->cursorPosition();
+  const bool typing = edit->hasFocus();
+  edit->setText(text);
+  if (typing) edit->setCursorPosition(std::min(caret, static_cast<int>(text.size())));
+}
+
+void MainWindow::setSignalLineText(const QString& text) { signalLine()->setText(text); }
+
+void MainWindow::prependJournalLine(const QString& line) { journalMemo()->prependLine(line); }
+
+void MainWindow::setJournalLines(const QStringList& lines) { journalMemo()->setLines(lines); }
+
+void MainWindow::appendTypingText(const QString& text) {
+  QLineEdit* line = typingLine();
+  line->setText(line->text() + text);
+  line->setCursorPosition(static_cast<int>(line->text().size()));
+}
+
+void MainWindow::setKeyCaption(int n, const QString& caption) { functionButton(n)->setText(caption); }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
@@ -294,36 +362,85 @@ QRect MainWindow::groupFrame(int index) {
 QWidget* MainWindow::control(int item) const { return controls_.at(static_cast<std::size_t>(item - 1)); }
 
 namespace {
-template <typename T>
-T* As(QWidget* widget) {
-  return static_cast<T*>(widget);
+
+// The widget class each kind of row is made as (MakeControl).
+template <Kind K>
+struct WidgetOf;
+template <>
+struct WidgetOf<Kind::Label> {
+  using type = QLabel;
+};
+template <>
+struct WidgetOf<Kind::Edit> {
+  using type = QLineEdit;
+};
+template <>
+struct WidgetOf<Kind::Typing> {
+  using type = TypingLine;
+};
+template <>
+struct WidgetOf<Kind::Button> {
+  using type = QPushButton;
+};
+template <>
+struct WidgetOf<Kind::CheckBox> {
+  using type = QCheckBox;
+};
+template <>
+struct WidgetOf<Kind::Spin> {
+  using type = ArrowSpinBox;
+};
+template <>
+struct WidgetOf<Kind::Memo> {
+  using type = JournalMemo;
+};
+template <>
+struct WidgetOf<Kind::Combo> {
+  using type = QComboBox;
+};
+
+// Item I as the class its row's kind makes: the type comes from the table at compile time, so
+// a getter that asks for another class does not compile.
+template <Item I>
+typename WidgetOf<kControls[I - 1].kind>::type* ItemWidget(
+    const std::array<QWidget*, MainWindow::kControlCount>& controls) {
+  return static_cast<typename WidgetOf<kControls[I - 1].kind>::type*>(controls[I - 1]);
 }
+
+constexpr bool AllFunctionKeysAreButtons() {
+  for (int n = 0; n < 12; ++n) {
+    if (kControls[kFirstFunctionButton - 1 + n].kind != Kind::Button) return false;
+  }
+  return true;
+}
+static_assert(AllFunctionKeysAreButtons());
+
 }  // namespace
 
-QLineEdit* MainWindow::receiveLine() const { return As<QLineEdit>(control(kReceiveLine)); }
-QLabel* MainWindow::greenwichLabel() const { return As<QLabel>(control(kGreenwichLabel)); }
+QLineEdit* MainWindow::receiveLine() const { return ItemWidget<kReceiveLine>(controls_); }
+QLabel* MainWindow::greenwichLabel() const { return ItemWidget<kGreenwichLabel>(controls_); }
 QPushButton* MainWindow::functionButton(int n) const {
   Q_ASSERT(n >= 1 && n <= 12);
-  return As<QPushButton>(control(kFirstFunctionButton + n - 1));
+  return static_cast<QPushButton*>(control(kFirstFunctionButton + n - 1));
 }
-TypingLine* MainWindow::typingLine() const { return As<TypingLine>(control(kTypingLine)); }
-QCheckBox* MainWindow::qCodeBox() const { return As<QCheckBox>(control(kQCodeBox)); }
-QCheckBox* MainWindow::abbreviationBox() const { return As<QCheckBox>(control(kAbbreviationBox)); }
-QCheckBox* MainWindow::autoAnswerBox() const { return As<QCheckBox>(control(kAutoAnswerBox)); }
-JournalMemo* MainWindow::journalMemo() const { return As<JournalMemo>(control(kJournalMemo)); }
-QCheckBox* MainWindow::txAutoBox() const { return As<QCheckBox>(control(kTxAutoBox)); }
-QSpinBox* MainWindow::speedControl() const { return As<QSpinBox>(control(kSpeedControl)); }
-QLabel* MainWindow::txSpeedLabel() const { return As<QLabel>(control(kTxSpeedLabel)); }
-QLabel* MainWindow::rxSpeedLabel() const { return As<QLabel>(control(kRxSpeedLabel)); }
-QCheckBox* MainWindow::languageBox() const { return As<QCheckBox>(control(kLanguageBox)); }
-QLabel* MainWindow::languageLabel() const { return As<QLabel>(control(kLanguageLabel)); }
-QComboBox* MainWindow::bandCombo() const { return As<QComboBox>(control(kBandCombo)); }
-QCheckBox* MainWindow::freqAutoBox() const { return As<QCheckBox>(control(kFreqAutoBox)); }
-QLineEdit* MainWindow::signalLine() const { return As<QLineEdit>(control(kSignalLine)); }
-QPushButton* MainWindow::openJournalButton() const { return As<QPushButton>(control(kOpenJournalButton)); }
-QPushButton* MainWindow::saveJournalButton() const { return As<QPushButton>(control(kSaveJournalButton)); }
-QPushButton* MainWindow::clearJournalButton() const { return As<QPushButton>(control(kClearJournalButton)); }
-QPushButton* MainWindow::settingsButton() const { return As<QPushButton>(control(kSettingsButton)); }
-QPushButton* MainWindow::exitButton() const { return As<QPushButton>(control(kExitButton)); }
+TypingLine* MainWindow::typingLine() const { return ItemWidget<kTypingLine>(controls_); }
+QCheckBox* MainWindow::qCodeBox() const { return ItemWidget<kQCodeBox>(controls_); }
+QCheckBox* MainWindow::abbreviationBox() const { return ItemWidget<kAbbreviationBox>(controls_); }
+QCheckBox* MainWindow::autoAnswerBox() const { return ItemWidget<kAutoAnswerBox>(controls_); }
+JournalMemo* MainWindow::journalMemo() const { return ItemWidget<kJournalMemo>(controls_); }
+QCheckBox* MainWindow::txAutoBox() const { return ItemWidget<kTxAutoBox>(controls_); }
+QSpinBox* MainWindow::speedControl() const { return ItemWidget<kSpeedControl>(controls_); }
+QLabel* MainWindow::txSpeedLabel() const { return ItemWidget<kTxSpeedLabel>(controls_); }
+QLabel* MainWindow::rxSpeedLabel() const { return ItemWidget<kRxSpeedLabel>(controls_); }
+QCheckBox* MainWindow::languageBox() const { return ItemWidget<kLanguageBox>(controls_); }
+QLabel* MainWindow::languageLabel() const { return ItemWidget<kLanguageLabel>(controls_); }
+QComboBox* MainWindow::bandCombo() const { return ItemWidget<kBandCombo>(controls_); }
+QCheckBox* MainWindow::freqAutoBox() const { return ItemWidget<kFreqAutoBox>(controls_); }
+QLineEdit* MainWindow::signalLine() const { return ItemWidget<kSignalLine>(controls_); }
+QPushButton* MainWindow::openJournalButton() const { return ItemWidget<kOpenJournalButton>(controls_); }
+QPushButton* MainWindow::saveJournalButton() const { return ItemWidget<kSaveJournalButton>(controls_); }
+QPushButton* MainWindow::clearJournalButton() const { return ItemWidget<kClearJournalButton>(controls_); }
+QPushButton* MainWindow::settingsButton() const { return ItemWidget<kSettingsButton>(controls_); }
+QPushButton* MainWindow::exitButton() const { return ItemWidget<kExitButton>(controls_); }
 
 }  // namespace didada

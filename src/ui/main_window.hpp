@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "text/language_mode.hpp"
 #include "ui/station_resources.hpp"  // StationIcon(), the window icon of both windows
 
 class QCheckBox;
@@ -24,9 +25,9 @@ class TypingLine;
 
 // The station's main window: every control the operator works with, at fixed pixel positions
 // in the client area (they never move or stretch when the window is resized), and the four
-// group frames. A view only: the station wires the controls and writes their texts with the
-// widgets' own setters. Closing the window is left to the station (an event filter).
-// GUI thread only.
+// group frames. A view only: it shows what the station sets and reports what the operator does
+// through its signals; it decides nothing. Closing the window is left to the station (an event
+// filter). GUI thread only.
 class MainWindow : public QWidget {
   Q_OBJECT
 
@@ -37,6 +38,21 @@ class MainWindow : public QWidget {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  // What the station shows.
+  void setTxSpeed(qint64 charactersPerMinute);
+  void setReceivedSpeed(qint64 charactersPerMinute);
+  // The RU/EN box, its label and the typing line's keyboard follow the mode.
+  void setLanguage(LanguageMode mode);
+  void setGreenwichText(const QString& text);
+  // The receiver extended the line: the operator's caret stays where it was while typing.
+  void setReceiveLineText(const QString& text);
+  void setSignalLineText(const QString& text);
+  void prependJournalLine(const QString& line);
+  void setJournalLines(const QStringList& lines);
+  void appendTypingText(const QString& text);
+  void setKeyCaption(int n, const QString& caption);  // n = 1..12
+
+  // The controls, for tests and tools; the station uses the setters and signals.
   QLineEdit* receiveLine() const;
   QLabel* greenwichLabel() const;
   QPushButton* functionButton(int n) const;  // n = 1..12, F1..F12
@@ -70,11 +86,30 @@ class MainWindow : public QWidget {
   // Group frame index (0..3) in client coordinates: the pixels its one-pixel outline covers.
   static QRect groupFrame(int index);
 
+ signals:
+  void textEntered(const QString& text);  // Enter in the typing line; the line is emptied
+  void functionButtonClicked(int n);      // 1..12
+  void receiveLineEdited(const QString& text);
+  void qCodeToggled(bool on);
+  void abbreviationsToggled(bool on);
+  void speedIndexChanged(int index);  // 1..128
+  void txAutoClicked(bool checked);
+  void freqAutoClicked(bool checked);
+  void languageClicked(bool russian);
+  void bandPicked(const QString& band);  // chosen from the list
+  void bandCleared();                    // a text typed over the band: no band
+  void openJournalClicked();
+  void saveJournalClicked();
+  void clearJournalClicked();
+  void settingsClicked();
+  void exitClicked();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void BuildControls();
+  void ConnectSignals();
   void SetUpBandCombo(QComboBox* combo);
 
   std::array<QWidget*, kControlCount> controls_{};

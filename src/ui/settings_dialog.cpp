@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,8 +33,6 @@ struct DialogRow {
 };
 
 constexpr TableFont kArial10Bold{"Arial", 10, true};
-constexpr TableFont kTnr9{"Times New Roman", 9, true};
-constexpr TableFont kTnr10{"Times New Roman", 10, true};
 constexpr TableFont kTnr11{"Times New Roman", 11, true};
 
 using F = SettingsField;
@@ -122,8 +120,6 @@ SettingsDialog::SettingsDialog(StationSettings& settings, QWidget* parent)
 SettingsDialog::~SettingsDialog() { settings_.onFieldChanged = nullptr; }
 
 void SettingsDialog::BuildControls() {
-  std::vector<QWidget*> tabStops;
-  std::vector<int> tabNumbers;
   for (std::size_t i = 0; i < std::size(kControls); ++i) {
     const DialogRow& row = kControls[i];
     const QString text = row.text != nullptr ? QString::fromUtf8(row.text) : QString();
@@ -136,10 +132,7 @@ void SettingsDialog::BuildControls() {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment((row.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         if (row.kind == Kind::LocalClock) localClock_ = label;
-        if (row.kind == Kind::GreenwichClock) {
-          greenwichClock_ = label;
-          greenwichText_ = text;
-        }
+        if (row.kind == Kind::GreenwichClock) greenwichClock_ = label;
         widget = label;
         break;
       }
@@ -159,21 +152,12 @@ void SettingsDialog::BuildControls() {
         break;
     }
     controls_[i] = widget;
-    widget->setFont(MakeFont(row.font));
-    widget->setGeometry(row.box.rect());
-    // Labels size themselves to their text; the table's widths are where they start.
-    if (auto* label = qobject_cast<QLabel*>(widget)) label->adjustSize();
-    if (row.tab > 0) {
-      tabStops.push_back(widget);
-      tabNumbers.push_back(row.tab);
-    }
   }
-
-  std::vector<std::size_t> order(tabStops.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return tabNumbers[a] < tabNumbers[b]; });
-  for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(tabStops[order[i]], tabStops[order[i + 1]]);
+  ApplyControlTable(std::span<const DialogRow>(kControls), std::span<QWidget* const>(controls_));
+  // Labels size themselves to their text; the table's widths are where they start.
+  for (QWidget* widget : controls_) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->adjustSize();
+  }
 }
 
 QLineEdit* SettingsDialog::fieldEdit(SettingsField field) const { return edits_.at(IndexOf(field)); }
@@ -231,17 +215,10 @@ void SettingsDialog::closeEvent(QCloseEvent* event) {
 void SettingsDialog::setClockTexts(const QString& greenwich, const QString& local) {
   greenwichClock_->setText(greenwich);
   greenwichClock_->adjustSize();
-  {
-    const std::lock_guard lock(greenwichMutex_);
-    greenwichText_ = greenwich;
-  }
   localClock_->setText(local);
   localClock_->adjustSize();
 }
 
-QString SettingsDialog::greenwichText() const {
-  const std::lock_guard lock(greenwichMutex_);
-  return greenwichText_;
-}
+QString SettingsDialog::greenwichText() const { return greenwichClock_->text(); }
 
 }  // namespace didada

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <mutex>
 
 #include <QString>
 #include <QWidget>
@@ -20,8 +19,7 @@ namespace didada {
 // its field's text; what the operator types goes to the model at once (there is no cancel),
 // and a text the model changes (a refused keystroke, a load) comes back into the edit.
 // Created hidden and never destroyed while the station runs; shown and hidden by the
-// alternating flag that "Установки" and "Скрыть" share. GUI thread only, except
-// greenwichText().
+// alternating flag that "Установки" and "Скрыть" share. GUI thread only.
 class SettingsDialog : public QWidget {
   Q_OBJECT
 
@@ -43,7 +41,7 @@ class SettingsDialog : public QWidget {
 
   // The clock's outputs of one tick, in their order: the Greenwich caption, then the local one.
   void setClockTexts(const QString& greenwich, const QString& local);
-  // The Greenwich caption ("Гринвичское время" until the first tick). Safe from any thread.
+  // The Greenwich caption ("Гринвичское время" until the first tick).
   QString greenwichText() const;
 
  protected:
@@ -62,9 +60,6 @@ class SettingsDialog : public QWidget {
   QLabel* greenwichClock_ = nullptr;
   QPushButton* hideButton_ = nullptr;
   bool shown_ = false;
-
-  mutable std::mutex greenwichMutex_;
-  QString greenwichText_;  // guarded by greenwichMutex_
 };
 
 }  // namespace didada

@@ -1,18 +1,20 @@
-// The station's start-up, send path, function keys, language switch and exit, on the
-// loopback port with a temporary data folder.
+// The Qt station's wiring on the loopback port with a temporary data folder: the timers, the
+// worker's wake and the controls reach the core, and the windows show what it says. The rules
+// themselves are tested on the core (tests/station).
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
 #include "settings/station_settings.hpp"
 #include "support/station_fixture.hpp"
+#include "ui/journal_memo.hpp"
 #include "ui/main_window.hpp"
 #include "ui/settings_dialog.hpp"
 #include "ui/typing_line.hpp"
@@ -29,8 +31,8 @@ void PressAndRelease(QWidget* widget, Qt::Key key, int holdMs) {
   QTest::keyRelease(widget, key);
 }
 
-// "TEXT  F МГц DD:MM:YYYY__HH:mm:ss GMT"
-const QRegularExpression kStamp(QStringLiteral("^(.*)  (.*) МГц (\\d\\d:\\d\\d:\\d{4}__\\d\\d:\\d\\d:\\d\\d) GMT$"));
+// "TEXT  F МГц GREENWICH GMT"; before the clock's first tick GREENWICH is its caption.
+const QRegularExpression kStamp(QStringLiteral("^(.*)  (.*) МГц (.*) GMT$"));
 
 }  // namespace
 
@@ -38,8 +40,12 @@ class StationTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void startupRunsItsActionsInOrder() {
+  void startupRunsItsTimersInOrderAndTheWindowsShowTheCore() {
     StationFixture f;
+    QFile file(f.folder.filePath(QStringLiteral("ЖУРНАЛ.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("B\r\nA\r\n");
+    file.close();
     QVERIFY(f.StartAndSettle());
     const QStringList expected = {"settings", "loop",         "modes", "modes",  "gate",
                                   "modes",    "startup-text", "gate",  "journal"};
@@ -50,55 +56,55 @@ class StationTest : public QObject {
     MainWindow& w = f.station->mainWindow();
     QCOMPARE(w.txSpeedLabel()->text(), QStringLiteral("61"));
     QCOMPARE(w.languageLabel()->text(), QStringLiteral("РУСС"));
-    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d{4}__\\d\\d:\\d\\d:\\d\\d$")
-                .match(w.greenwichLabel()->text())
-                .hasMatch());
-
-    // No journal file: the start-up "Э" stays, stamped with an empty frequency.
-    const QStringList lines = f.JournalLines();
-    QVERIFY(!lines.isEmpty());
-    const auto m = kStamp.match(lines.last());
-    QVERIFY2(m.hasMatch(), qPrintable(lines.last()));
-    QCOMPARE(m.captured(1), QStringLiteral("Э"));
-    QCOMPARE(m.captured(2), QString());
-  }
-
-  void startupLoadsTheJournalFileAndItReplacesTheStartupEntry() {
-    StationFixture f;
-    QFile file(f.folder.filePath(QStringLiteral("ЖУРНАЛ.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("B\r\nA\r\n");
-    file.close();
-    QVERIFY(f.StartAndSettle());
-    QTest::qWait(50);
+    const QRegularExpression clock("^\\d\\d:\\d\\d:\\d{4}__\\d\\d:\\d\\d:\\d\\d$");
+    QVERIFY(clock.match(w.greenwichLabel()->text()).hasMatch());
+    QCOMPARE(f.station->settingsDialog().greenwichText(), w.greenwichLabel()->text());
+    // The file replaced the start-up "Э" (and whatever the loopback heard of it since).
     const QStringList lines = f.JournalLines();
     QVERIFY(lines.size() >= 2);
     QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"B", "A"}));
-    for (const QString& line : lines) QVERIFY2(!line.startsWith(QStringLiteral("Э  ")), qPrintable(line));
+    QCOMPARE(w.journalMemo()->lines(), lines);
   }
 
-  void enterSendsUpperCasedTextAndJournalsIt() {
+  void theControlsReachTheCoreAndTheWorkerWakesTheWindow() {
     StationFixture f;
-    QVERIFY(f.StartAndSettle());
+    QVERIFY(f.StartAndWaitFor("modes"));
     MainWindow& w = f.station->mainWindow();
+
     w.typingLine()->setText(QStringLiteral("cq de ёж"));
     QTest::keyClick(w.typingLine(), Qt::Key_Return);
     QCOMPARE(w.typingLine()->text(), QString());
     auto m = kStamp.match(f.JournalLines().first());
     QVERIFY(m.hasMatch());
     QCOMPARE(m.captured(1), QStringLiteral("CQ DE ЁЖ"));
+    QCOMPARE(w.journalMemo()->lines().first(), f.JournalLines().first());
+    // The worker keys it and wakes the GUI thread through the eventfd: the signal line moves.
+    QTRY_VERIFY_WITH_TIMEOUT(w.signalLine()->text() != QStringLiteral("Выходной сигнал"), 5000);
 
-    // An empty line keys nothing and still makes an entry with an empty text part.
-    QTest::keyClick(w.typingLine(), Qt::Key_Enter);
-    m = kStamp.match(f.JournalLines().first());
-    QVERIFY(m.hasMatch());
-    QCOMPARE(m.captured(1), QString());
-    QVERIFY(f.JournalLines().first().startsWith(QStringLiteral("   МГц ")));
+    // A band picked from the list stamps the next entry.
+    w.bandCombo()->setCurrentIndex(2);
+    emit w.bandCombo()->activated(2);
+    const QString band = w.bandCombo()->itemText(2);
+    w.typingLine()->setText(QStringLiteral("b"));
+    QTest::keyClick(w.typingLine(), Qt::Key_Return);
+    QCOMPARE(kStamp.match(f.JournalLines().first()).captured(2), band);
+
+    w.speedControl()->setValue(26);
+    QCOMPARE(w.txSpeedLabel()->text(), QStringLiteral("64"));
+
+    w.languageBox()->click();
+    QCOMPARE(f.station->languageMode(), LanguageMode::English);
+    QCOMPARE(w.languageLabel()->text(), QStringLiteral("ENGL"));
+    w.typingLine()->setText(QStringLiteral("эхо"));
+    QTest::keyClick(w.typingLine(), Qt::Key_Return);
+    QCOMPARE(f.station->languageMode(), LanguageMode::Russian);
+    QVERIFY(w.languageBox()->isChecked());
+    QCOMPARE(w.languageLabel()->text(), QStringLiteral("РУСС"));
   }
 
-  void functionKeysAppendTheirStoredTexts() {
+  void functionKeysAppendTheirStoredTextsFromEitherWindow() {
     StationFixture f;
-    QVERIFY(f.StartAndSettle());
+    QVERIFY(f.StartAndWaitFor("settings"));
     MainWindow& w = f.station->mainWindow();
     StationSettings& s = f.station->settings();
     s.setFieldText(SettingsField::CallSign, "R1ABC");
@@ -132,35 +138,12 @@ class StationTest : public QObject {
     QCOMPARE(w.functionButton(7)->text(), QStringLiteral("Q"));
     QTest::keyClicks(caption, QStringLiteral("RZ?"));
     QCOMPARE(w.functionButton(7)->text(), QStringLiteral("QRZ?"));
-    s.setFieldText(KeyCaptionField(12), "73");
-    QCOMPARE(w.functionButton(12)->text(), QStringLiteral("73"));
-  }
-
-  void languageSwitchesByBoxAndBySentText() {
-    StationFixture f;
-    QVERIFY(f.StartAndSettle());
-    MainWindow& w = f.station->mainWindow();
-    w.languageBox()->click();
-    QCOMPARE(f.station->languageMode(), LanguageMode::English);
-    QCOMPARE(w.languageLabel()->text(), QStringLiteral("ENGL"));
-    QVERIFY(!w.languageBox()->isChecked());
-
-    w.typingLine()->setText(QStringLiteral("test"));
-    QTest::keyClick(w.typingLine(), Qt::Key_Return);
-    QCOMPARE(f.station->languageMode(), LanguageMode::English);
-
-    // A lower-case "э" is upper-cased before sending and switches to Russian.
-    w.typingLine()->setText(QStringLiteral("эхо"));
-    QTest::keyClick(w.typingLine(), Qt::Key_Return);
-    QCOMPARE(f.station->languageMode(), LanguageMode::Russian);
-    QVERIFY(w.languageBox()->isChecked());
-    QCOMPARE(w.languageLabel()->text(), QStringLiteral("РУСС"));
   }
 
   void exitSavesTheSettingsAndTheCloseBoxDoesNot() {
     {
       StationFixture f;
-      QVERIFY(f.StartAndSettle());
+      QVERIFY(f.StartAndWaitFor("settings"));
       f.station->settings().setFieldText(SettingsField::CallSign, "R1ABC");
       f.station->mainWindow().close();
       QVERIFY(!QFile::exists(f.folder.filePath(QStringLiteral("Установки.txt"))));
@@ -168,7 +151,7 @@ class StationTest : public QObject {
     QTemporaryDir top;
     const QString nested = top.filePath(QStringLiteral("new/folder"));
     StationFixture g("loopback", std::filesystem::path(nested.toStdString()));
-    QVERIFY(g.StartAndSettle());
+    QVERIFY(g.StartAndWaitFor("settings"));
     g.station->settings().setFieldText(SettingsField::CallSign, "R1ABC");
     g.station->mainWindow().exitButton()->click();
     QFile saved(nested + QStringLiteral("/Установки.txt"));
@@ -179,13 +162,11 @@ class StationTest : public QObject {
 
   void aPortThatCannotOpenIsReportedOnceAndTheStationRunsOn() {
     StationFixture f("/dev/parport-does-not-exist");
-    QVERIFY(f.StartAndSettle());
+    QVERIFY(f.StartAndWaitFor("loop"));
     QCOMPARE(f.errors.size(), 1);
     QVERIFY2(f.errors[0].contains(QStringLiteral("/dev/parport-does-not-exist")), qPrintable(f.errors[0]));
     QVERIFY(f.errors[0].startsWith(QStringLiteral("Ошибка: ")));
-    // The start-up text is still journaled and sets Russian mode.
-    QVERIFY(f.JournalLines().last().startsWith(QStringLiteral("Э  ")));
-    QCOMPARE(f.station->mainWindow().languageLabel()->text(), QStringLiteral("РУСС"));
+    QVERIFY(f.station->loopRunning());
   }
 };
 

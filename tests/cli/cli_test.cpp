@@ -169,6 +169,17 @@ TEST_F(Cli, ReceiveReportsTheBadLine) {
   EXPECT_EQ(Run({"receive"}, "buzz 10\n").status, 2);
 }
 
+// A run the loop could not step through in reasonable time is refused at once, with its line.
+TEST_F(Cli, ReceiveRefusesATimelineTooLongToStepThrough) {
+  for (const char* text : {"mark 10\nmark 18446744073709551615\n", "mark 10\nspace 99999999999999999999999\n",
+                           "mark 10\nspace 999999990\nmark 11\n"}) {
+    SCOPED_TRACE(text);
+    const Result r = Run({"receive"}, text);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 2:"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Cli, SettingsLoadPrintSave) {
   const auto file = dir_ / "settings.txt";
   std::ofstream(file, std::ios::binary) << "K=R1ABC;K=CQ;F3=3;K=-3;K=8.865;K=20;F4=4;\r\n";

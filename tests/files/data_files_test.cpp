@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "files/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

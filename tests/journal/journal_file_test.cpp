@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/data_files.hpp"
-#include "files/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

@@ -1,9 +1,7 @@
 #include "loop/wake_flag.hpp"
 
-#include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <semaphore>
+#include <poll.h>
 #include <thread>
 
 #include "loop/event_queue.hpp"
@@ -11,38 +9,32 @@
 namespace didada {
 namespace {
 
-TEST(WakeFlag, OnlyTheFirstRequestWakesUntilAcknowledged) {
-  int wakes = 0;
-  WakeFlag flag([&] { ++wakes; });
-  flag.Request();
-  flag.Request();
-  EXPECT_EQ(wakes, 1);
-  flag.Acknowledge();
-  flag.Request();
-  flag.Request();
-  EXPECT_EQ(wakes, 2);
-  flag.Acknowledge();
-  flag.Acknowledge();
-  flag.Request();
-  EXPECT_EQ(wakes, 3);
+// True when the descriptor becomes readable within timeoutMs, as the GUI's notifier sees it.
+bool Readable(const WakeFlag& flag, int timeoutMs = 0) {
+  pollfd watched{flag.Fd(), POLLIN, 0};
+  return ::poll(&watched, 1, timeoutMs) == 1 && (watched.revents & POLLIN);
 }
 
-// The station's pattern: the worker pushes and requests; each wake posts one call to the "GUI"
-// thread, which acknowledges and drains. The GUI only drains when woken, so a lost wake would
-// leave values behind and the wait below would time out.
-TEST(WakeFlagThreaded, NeverLosesAWakeAndNeverFloods) {
+TEST(WakeFlag, TheDescriptorIsReadableFromTheFirstRequestUntilAcknowledged) {
+  WakeFlag flag;
+  EXPECT_FALSE(Readable(flag));
+  flag.Request();
+  flag.Request();
+  EXPECT_TRUE(Readable(flag));
+  flag.Acknowledge();
+  EXPECT_FALSE(Readable(flag));
+  flag.Acknowledge();  // a spare acknowledge neither blocks nor breaks the next wake
+  flag.Request();
+  EXPECT_TRUE(Readable(flag));
+}
+
+// The station's pattern: the worker pushes and requests; the "GUI" thread waits on the
+// descriptor, acknowledges and drains. It only drains when woken, so a lost wake would leave
+// values behind and the wait below would time out.
+TEST(WakeFlagThreaded, NeverLosesAWake) {
   constexpr int kValues = 200'000;
   EventQueue<int> queue;
-  std::counting_semaphore<> posted(0);
-  std::atomic<int> pendingPosts{0};
-  std::atomic<int> mostPending{0};
-  WakeFlag flag([&] {
-    const int pending = pendingPosts.fetch_add(1) + 1;
-    int most = mostPending.load();
-    while (pending > most && !mostPending.compare_exchange_weak(most, pending)) {
-    }
-    posted.release();
-  });
+  WakeFlag flag;
 
   std::jthread worker([&] {
     for (int i = 0; i < kValues; ++i) {
@@ -56,15 +48,13 @@ TEST(WakeFlagThreaded, NeverLosesAWakeAndNeverFloods) {
   int wakes = 0;
   bool inOrder = true;
   while (received < kValues) {
-    ASSERT_TRUE(posted.try_acquire_for(std::chrono::seconds(20))) << "a wake was lost after " << received;
-    pendingPosts.fetch_sub(1);
+    ASSERT_TRUE(Readable(flag, 20'000)) << "a wake was lost after " << received;
     ++wakes;
     flag.Acknowledge();
     queue.Drain([&](int value) { inOrder = inOrder && value == received++; });
   }
   worker.join();
   EXPECT_TRUE(inOrder);
-  EXPECT_EQ(mostPending.load(), 1);
   EXPECT_LE(wakes, kValues);
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "port/loopback_port.hpp"
-#include "port/temp_folder.hpp"
 #include "support/cp1251_literals.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

@@ -8,8 +8,8 @@
 #include "port/no_access_port.hpp"
 #include "port/ppdev_port.hpp"
 #include "port/replay_port.hpp"
-#include "port/temp_folder.hpp"
 #include "support/cp1251_literals.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "port/temp_folder.hpp"
 #include "support/cp1251_literals.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {
@@ -155,6 +155,15 @@ TEST(ReplayPort, LongOffendingLinesAreShortened) {
   const std::string& detail = std::get<PortError>(bad).detail;
   EXPECT_LT(detail.size(), 100u);
   EXPECT_TRUE(detail.ends_with("...")) << detail;
+}
+
+TEST(PassReplayPort, GivesEachRunsLevelForItsPassesThenSpace) {
+  PassReplayPort port({{true, 2}, {false, 1}, {true, 0}, {true, 1}});
+  EXPECT_EQ(port.PassesLeft(), 4u);
+  std::string levels;
+  for (int pass = 0; pass < 6; ++pass) levels += *port.ReadStatus() == 0x00 ? 'M' : 's';
+  EXPECT_EQ(levels, "MMsMss");
+  EXPECT_EQ(port.PassesLeft(), 0u);
 }
 
 }  // namespace

@@ -16,14 +16,6 @@ using testing::W;
 constexpr LanguageMode kRu = LanguageMode::Russian;
 constexpr LanguageMode kEn = LanguageMode::English;
 
-void AppendSign(ReceiveLine& line, std::string_view elements, LanguageMode mode) {
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) line.AppendPiece("", mode);
-    line.AppendPiece(elements.substr(i, 1), mode);
-  }
-  line.AppendPiece("__", mode);
-}
-
 TEST(ReceiveLineTest, DecodesEachSignWhenItsLetterGapArrives) {
   ReceiveLine line;
   line.AppendPiece("__", kRu);

@@ -185,10 +185,10 @@ TEST_F(ReceiverTest, ReceivedSpeedInCharactersPerMinute) {
 // gets "__" at every wrap only.
 TEST_F(ReceiverTest, RunPassesWrapsAndTheGapsFireAgain) {
   timeline.Play(Space(1));
-  timeline.Play(Space(Receiver::kMaxRunPasses - 1));
+  timeline.Hold(Receiver::kMaxRunPasses - 1);
   EXPECT_EQ(receiver.RunPasses(), Receiver::kMaxRunPasses);
   EXPECT_EQ(sink.TakeTrace(), "#");
-  timeline.Play(Space(1));
+  timeline.Hold(1);
   EXPECT_EQ(receiver.RunPasses(), 0);
   EXPECT_EQ(sink.TakeTrace(), "__");
   EXPECT_EQ(sink.line.Text(), "#__");
@@ -198,7 +198,8 @@ TEST_F(ReceiverTest, RunPassesWrapsAndTheGapsFireAgain) {
   ReceiveTimeline steadyTimeline(steady);
   steadyTimeline.Play({Space(100), Mark(100), Space(100), Mark(100), Space(100), Mark(100), Space(100), Mark(100)});
   steadySink.events.clear();
-  steadyTimeline.Play(Space(Receiver::kMaxRunPasses + 1 + 1004));
+  steadyTimeline.Play(Space(1));
+  steadyTimeline.Hold(Receiver::kMaxRunPasses + 1004);
   EXPECT_EQ(steadySink.TakeTrace(), "#__|__|");
 }
 

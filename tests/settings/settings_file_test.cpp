@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "files/temp_folder.hpp"
 #include "support/cp1251_literals.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

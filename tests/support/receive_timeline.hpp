@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "loop/pass_counter.hpp"
+#include "loop/station_loop.hpp"
+#include "port/port.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "receive/receiver.hpp"
@@ -21,22 +25,23 @@ struct SignalRun {
 inline SignalRun Mark(std::int64_t passes) { return {0, passes}; }
 inline SignalRun Space(std::int64_t passes) { return {1, passes}; }
 
-// Plays runs into a receiver pass by pass, as the station loop does: a level change is handed
-// over at the first pass of a run (the very first pass always counts as a change), then every
-// pass gives one timing tick. A run of n passes therefore ends with RunPasses = n.
+// Plays runs into a receiver pass by pass through the real station loop, on a port whose
+// status bit 7 holds the run's level: the loop's first-read rule and its order within a pass
+// are the station's own. Nothing is keyed and the frequency counter is not looked at.
 class ReceiveTimeline {
  public:
-  explicit ReceiveTimeline(Receiver& receiver) : receiver_(receiver) {}
+  explicit ReceiveTimeline(Receiver& receiver)
+      : receiver_(receiver), loop_(port_, receiver, keyer_, frequency_, passes_) {}
 
   void Play(SignalRun run) {
-    for (std::int64_t pass = 0; pass < run.passes; ++pass) {
-      if (first_ || (pass == 0 && run.level != forwarded_)) {
-        receiver_.OnSignalChange(run.level);
-        forwarded_ = run.level;
-        first_ = false;
-      }
-      receiver_.OnTimingTick();
-    }
+    port_.status = static_cast<std::uint8_t>(run.level << 7);
+    for (std::int64_t pass = 0; pass < run.passes; ++pass) loop_.RunPass();
+  }
+  // Keeps the last run's level for `passes` more passes with the receiver's timing tick alone,
+  // which is all a station-loop pass does while the status stays the same: for the runs of a
+  // billion passes, which the whole loop would take minutes over under the sanitizers.
+  void Hold(std::int64_t passes) {
+    for (std::int64_t pass = 0; pass < passes; ++pass) receiver_.OnTimingTick();
   }
   void Play(std::initializer_list<SignalRun> runs) {
     for (const SignalRun& run : runs) Play(run);
@@ -46,9 +51,24 @@ class ReceiveTimeline {
   }
 
  private:
+  struct LevelPort final : Port {
+    void SetKeyingLine(bool) override {}
+    std::optional<std::uint8_t> ReadStatus() override { return status; }
+    std::uint8_t status = 0x80;
+  };
+  struct Silent {
+    std::optional<bool> OnPass(std::int64_t) { return std::nullopt; }
+  };
+  struct Uncounted {
+    void OnLevelChange() {}
+  };
+
   Receiver& receiver_;
-  bool first_ = true;
-  int forwarded_ = 0;
+  LevelPort port_;
+  Silent keyer_;
+  Uncounted frequency_;
+  PassCounter passes_;
+  StationLoop<Receiver, Silent, Uncounted> loop_;
 };
 
 // Morse letters as "." and "-", letters parted by one blank, sent with `unit` passes per unit:

@@ -27,9 +27,12 @@ struct StationFixture {
   }
 
   // Starts the station and waits until the journal file has been looked at (2600 ms).
-  bool StartAndSettle(int timeoutMs = 10000) {
+  bool StartAndSettle(int timeoutMs = 10000) { return StartAndWaitFor("journal", timeoutMs); }
+
+  // Starts the station and waits until its start-up action `action` has run.
+  bool StartAndWaitFor(const char* action, int timeoutMs = 10000) {
     station->Start();
-    return QTest::qWaitFor([&] { return actions.contains(QStringLiteral("journal")); }, timeoutMs);
+    return QTest::qWaitFor([&] { return actions.contains(QString::fromLatin1(action)); }, timeoutMs);
   }
 
   QStringList JournalLines() const {

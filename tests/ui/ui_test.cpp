@@ -124,6 +124,7 @@ class UiTest : public QObject {
   void groupFramesEncloseTheirGroups();
   void speedControlIsAnUpDownControl();
   void bandComboKeepsOnlyAPickedBand();
+  void mainWindowShowsWhatTheStationSets();
 
   void journalMemoPrependsNewestFirst();
   void journalMemoKeepsALoneLineFeedInItsLine();
@@ -409,15 +410,20 @@ void UiTest::bandComboKeepsOnlyAPickedBand() {
   QCOMPARE(combo->currentIndex(), -1);
   QCOMPARE(combo->currentText(), U8("ComboBox"));
   QCOMPARE(window.selectedBand(), std::nullopt);
+  QSignalSpy picked(&window, &MainWindow::bandPicked);
+  QSignalSpy cleared(&window, &MainWindow::bandCleared);
 
   // Stepping with the arrow key picks the first band.
   QTest::keyClick(combo, Qt::Key_Down);
   QCOMPARE(window.selectedBand(), std::optional<QString>(U8("1,8")));
+  QCOMPARE(picked.size(), 1);
+  QCOMPARE(picked[0][0].toString(), U8("1,8"));
 
   // Typing drops the pick, even a text equal to a band, confirmed with Enter.
   combo->lineEdit()->selectAll();
   QTest::keyClicks(combo->lineEdit(), "7,0");
   QCOMPARE(window.selectedBand(), std::nullopt);
+  QVERIFY(!cleared.isEmpty());
   QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
   QCOMPARE(window.selectedBand(), std::nullopt);
   QCOMPARE(combo->currentText(), U8("7,0"));
@@ -434,6 +440,41 @@ void UiTest::bandComboKeepsOnlyAPickedBand() {
 
   QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
   QCOMPARE(window.selectedBand(), std::nullopt);
+}
+
+void UiTest::mainWindowShowsWhatTheStationSets() {
+  MainWindow window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  // The receiver extends the line while the operator types in it: the caret stays put.
+  QLineEdit* receive = window.receiveLine();
+  window.setReceiveLineText(U8("_ПАРИ"));
+  receive->setFocus();
+  receive->setCursorPosition(2);
+  window.setReceiveLineText(U8("_ПАРИЖ_"));
+  QCOMPARE(receive->text(), U8("_ПАРИЖ_"));
+  QCOMPARE(receive->cursorPosition(), 2);
+  window.setReceiveLineText(U8(""));
+  QCOMPARE(receive->cursorPosition(), 0);
+
+  window.setLanguage(didada::LanguageMode::English);
+  QVERIFY(!window.languageBox()->isChecked());
+  QCOMPARE(window.languageLabel()->text(), U8("ENGL"));
+  QCOMPARE(window.typingLine()->languageMode(), didada::LanguageMode::English);
+  window.setLanguage(didada::LanguageMode::Russian);
+  QVERIFY(window.languageBox()->isChecked());
+  QCOMPARE(window.languageLabel()->text(), U8("РУСС"));
+
+  // A label set to a longer number grows to show all of it.
+  window.setReceivedSpeed(5950);
+  QCOMPARE(window.rxSpeedLabel()->text(), U8("5950"));
+  QVERIFY(window.rxSpeedLabel()->width() >= window.rxSpeedLabel()->sizeHint().width());
+
+  window.appendTypingText(U8("R1ABC"));
+  window.appendTypingText(U8(" K"));
+  QCOMPARE(window.typingLine()->text(), U8("R1ABC K"));
+  QCOMPARE(window.typingLine()->cursorPosition(), 7);
 }
 
 // ---------------------------------------------------------------------------- journal memo

@@ -29,6 +29,13 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
+  // Writes `content` to the file `name` in the folder and returns its path.
+  std::filesystem::path Write(const std::string& name, std::string_view content) const {
+    const std::filesystem::path file = path_ / name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+
  private:
   std::filesystem::path path_;
 };
@@ -43,6 +50,8 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+inline std::string ReadFile(const std::filesystem::path& file) { return ReadBytes(file); }
 
 // Makes every write past `bytes` fail with EFBIG for as long as it lives. Tests run as root,
 // where permissions stop nothing; a file-size limit makes a write fail for real.

@@ -1,0 +1,220 @@
+#include "station/station_core.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "files/data_files.hpp"
+#include "journal/journal_file.hpp"
+#include "settings/settings_file.hpp"
+#include "text/cp1251.hpp"
+#include "text/cp1251_literal.hpp"
+#include "text/upper_case.hpp"
+#include "transmit/language_switch.hpp"
+#include "transmit/transmit_code_table.hpp"
+
+namespace didada {
+namespace {
+
+using namespace didada::literals;
+
+constexpr std::string_view kStartupText = "Э"_w;
+constexpr std::string_view kJournalNotOpened = "Журнал не открыт: "_w;
+constexpr std::string_view kJournalNotSaved = "Журнал не сохранен: "_w;
+constexpr std::string_view kSettingsNotSaved = "Установки не сохранены: "_w;
+
+// The file layer reports its reasons in UTF-8; the view takes Windows-1251.
+std::string Reason(std::string_view prefix, const std::string& utf8Reason) {
+  return std::string(prefix) + Utf8ToCp1251Dropping(utf8Reason);
+}
+
+}  // namespace
+
+void StationCore::Sink::OnReceiveEvent(ReceiveEvent event) {
+  core_.receiveEvents_.Push(event);
+  core_.wake_.Request();
+}
+
+StationCore::StationCore(StationView& view, std::filesystem::path dataDir) : view_(view), dataDir_(std::move(dataDir)) {
+  settings_.onCaptionChanged = [this](int n, const std::string& text) { view_.ShowKeyCaption(n, text); };
+  keyer_.SetUnitTickListener([this] { wake_.Request(); });
+}
+
+void StationCore::LoadSettings() { SettingsFile::load(SettingsPath(), settings_); }
+
+void StationCore::InitialiseModes() {
+  keyerControl_.OnModeInitialisation(txAuto_);
+  ShowTxSpeed();
+  workingFrequency_.TakeOverSource(freqAuto_);
+}
+
+void StationCore::OnSecondGate(std::int64_t loopRate) {
+  workingFrequency_.SetMeasured(frequencySource_->TakeMeasurement(settings_));
+  keyerControl_.SetLoopRate(loopRate);
+  if (const auto speed = receiver_.OnSecondGate(loopRate)) view_.ShowReceivedSpeed(*speed);
+}
+
+void StationCore::SendStartupText() { SendText(std::string(kStartupText)); }
+
+void StationCore::PollFunctionKeys(const std::array<bool, 12>& held) {
+  for (const int index : functionKeys_.Poll(held)) AppendStoredText(index + 1);
+}
+
+void StationCore::ClockTick(const LocalReading& now) {
+  clock_.Tick(now, settings_.fieldText(SettingsField::TimeZone));
+  view_.ShowClock(clock_.GreenwichText(), clock_.LocalText());
+}
+
+void StationCore::SendTypedText(std::string_view typed) { SendText(UpperCaseTypingText(typed)); }
+
+void StationCore::SendText(const std::string& text) {
+  std::string pattern = MakeKeyPattern(text);
+  const SendResult sent = keyer_.Send(pattern);
+  signalLine_.OnSend(sent, std::move(pattern));
+  JournalText(text);
+}
+
+void StationCore::AppendStoredText(int key) {
+  SettingsField field = SettingsField::CallSign;
+  if (key == 2) field = SettingsField::GeneralCall;
+  if (key >= 3) field = KeyTextField(key);
+  view_.AppendTypingText(settings_.fieldText(field));
+}
+
+void StationCore::SetOperatorReceiveText(std::string text) {
+  shownReceiveLine_ = text;
+  receiveLine_.SetOperatorText(std::move(text));
+}
+
+void StationCore::OnSpeedChange(int speedIndex) {
+  keyerControl_.OnSpeedChange(speedIndex);
+  ShowTxSpeed();
+}
+
+void StationCore::OnTxAutoChange(bool checked) {
+  txAuto_ = checked;
+  keyerControl_.OnAutoChange(checked);
+}
+
+void StationCore::OnFreqAutoChange(bool checked) {
+  freqAuto_ = checked;
+  workingFrequency_.TakeOverSource(checked);
+}
+
+void StationCore::OnLanguageBoxClicked(bool checked) {
+  SetLanguage(checked ? LanguageMode::Russian : LanguageMode::English);
+}
+
+void StationCore::PickBand(std::optional<std::string> band) { workingFrequency_.SelectBand(std::move(band)); }
+
+void StationCore::OpenJournal() {
+  // Read into a fresh journal first: a file that exists but cannot be read is reported and
+  // leaves the entries as they are.
+  Journal loaded;
+  std::string error;
+  switch (didada::OpenJournal(JournalPath(), loaded, &error)) {
+    case JournalOpenResult::Missing:
+      return;
+    case JournalOpenResult::Unreadable:
+      view_.ShowError(Reason(kJournalNotOpened, error));
+      return;
+    case JournalOpenResult::Loaded:
+      break;
+  }
+  journal_ = std::move(loaded);
+  ShowWholeJournal();
+}
+
+void StationCore::SaveJournal() {
+  std::string error;
+  if (!didada::SaveJournal(JournalPath(), journal_, &error)) view_.ShowError(Reason(kJournalNotSaved, error));
+}
+
+void StationCore::ClearJournal() {
+  journal_.Clear();
+  ShowWholeJournal();
+}
+
+bool StationCore::SaveSettings() {
+  std::string error;
+  if (SettingsFile::save(SettingsPath(), settings_, &error)) return true;
+  view_.ShowError(Reason(kSettingsNotSaved, error));
+  return false;
+}
+
+std::optional<std::int64_t> StationCore::OnWake(std::int64_t nowNs) {
+  wake_.Acknowledge();
+  DrainReceiveEvents();
+  return RefreshSignalLine(nowNs);
+}
+
+void StationCore::DrainReceiveEvents() {
+  bool lineChanged = false;
+  receiveEvents_.Drain([&](ReceiveEvent event) {
+    if (event == ReceiveEvent::WordGap) {
+      if (lineChanged) ShowReceiveLine();
+      lineChanged = false;
+      ReceiveWord();
+      return;
+    }
+    receiveLine_.AppendPiece(PieceText(event), languageMode_);
+    lineChanged = true;
+  });
+  if (lineChanged) ShowReceiveLine();
+}
+
+std::optional<std::int64_t> StationCore::RefreshSignalLine(std::int64_t nowNs) {
+  if (lastSignalPaintNs_ && nowNs - *lastSignalPaintNs_ < frameNs_) return *lastSignalPaintNs_ + frameNs_ - nowNs;
+  if (const auto text = signalLine_.TextFor(keyer_.Progress(), kSignalLineUnits)) {
+    view_.ShowSignalLine(*text);
+    lastSignalPaintNs_ = nowNs;
+  }
+  return std::nullopt;
+}
+
+void StationCore::FlushReceiveLine() {
+  DrainReceiveEvents();
+  if (!receiveLine_.Text().empty()) ReceiveWord();
+}
+
+void StationCore::ReceiveWord() {
+  const std::string text = TranslateReceivedText(receiveLine_.TakeText(), switches_);
+  JournalText(text);
+  if (onReceivedText) onReceivedText(text);
+  ShowReceiveLine();
+}
+
+void StationCore::JournalText(const std::string& text) {
+  AppendJournalEntry(text);
+  if (HasRussianSwitchLetter(text)) SetLanguage(LanguageMode::Russian);
+}
+
+void StationCore::AppendJournalEntry(const std::string& text) {
+  std::string line = JournalEntry(text, workingFrequency_.Text(), clock_.GreenwichText());
+  view_.ShowJournalLine(line);
+  journal_.Append(std::move(line));
+}
+
+void StationCore::SetLanguage(LanguageMode mode) {
+  languageMode_ = mode;
+  view_.ShowLanguage(mode);
+}
+
+void StationCore::ShowReceiveLine() {
+  if (receiveLine_.Text() == shownReceiveLine_) return;
+  shownReceiveLine_ = receiveLine_.Text();
+  view_.ShowReceiveLine(shownReceiveLine_);
+}
+
+void StationCore::ShowTxSpeed() { view_.ShowTxSpeed(keyerControl_.TxSpeed()); }
+
+void StationCore::ShowWholeJournal() {
+  std::vector<std::string> lines;
+  lines.reserve(journal_.size());
+  for (std::size_t i = 0; i < journal_.size(); ++i) lines.push_back(journal_.line(i));
+  view_.ShowJournal(lines);
+}
+
+std::filesystem::path StationCore::SettingsPath() const { return SettingsFilePath(dataDir_); }
+std::filesystem::path StationCore::JournalPath() const { return JournalFilePath(dataDir_); }
+
+}  // namespace didada

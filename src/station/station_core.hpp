@@ -1,0 +1,176 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "journal/journal.hpp"
+#include "loop/event_queue.hpp"
+#include "loop/pass_counter.hpp"
+#include "loop/wake_flag.hpp"
+#include "receive/receive_event.hpp"
+#include "receive/receive_line.hpp"
+#include "receive/receiver.hpp"
+#include "settings/greenwich_clock.hpp"
+#include "settings/station_settings.hpp"
+#include "settings/working_frequency.hpp"
+#include "station/frequency_source.hpp"
+#include "station/station_view.hpp"
+#include "text/language_mode.hpp"
+#include "translate/translate.hpp"
+#include "transmit/function_keys.hpp"
+#include "transmit/keyer.hpp"
+#include "transmit/keyer_control.hpp"
+#include "transmit/signal_line.hpp"
+
+namespace didada {
+
+// The station's state and rules, without a window: settings, journal, Greenwich clock, working
+// frequency, keyer control and the signal line, the receive line and the drain of the
+// receiver's events, the language mode and the translation switches. It owns the blocks the
+// station loop runs (receiver, keyer, counters) and the wake the worker raises; the loop, its
+// port and its thread belong to the caller. Every operation runs on the GUI thread and reports
+// through the view; only the receiver sink, the keyer's unit ticks and the counters are touched
+// by the worker, and those never wait for this thread.
+class StationCore {
+ public:
+  // The signal line is 760 pixels wide: two pixels a digit is narrower than any font the
+  // operator's theme could pick, so it never shows more units than this.
+  static constexpr std::size_t kSignalLineUnits = 380;
+  // A screen at 60 Hz; the Qt shell sets the real rate.
+  static constexpr std::int64_t kDefaultFrameNs = 16'666'667;
+
+  StationCore(StationView& view, std::filesystem::path dataDir);
+  StationCore(const StationCore&) = delete;
+  StationCore& operator=(const StationCore&) = delete;
+
+  // The blocks the station loop runs on the worker thread.
+  Receiver& receiver() { return receiver_; }
+  Keyer& keyer() { return keyer_; }
+  FrequencyCounter& frequencyCounter() { return frequencyCounter_; }
+  PassCounter& passCounter() { return passCounter_; }
+  // Readable when the worker has handed something over; then call OnWake.
+  const WakeFlag& wake() const { return wake_; }
+
+  // Where the measured frequency comes from; the pulse counter until another is plugged in.
+  // `source` must outlive the core or be replaced first.
+  void SetFrequencySource(FrequencySource& source) { frequencySource_ = &source; }
+  // Shortest time between two repaints of the signal line, in nanoseconds.
+  void SetSignalLineFrame(std::int64_t frameNs) { frameNs_ = frameNs; }
+
+  // --- The timed actions of the start-up and of every second.
+  void LoadSettings();
+  void InitialiseModes();
+  // `loopRate`: station-loop passes per second over the gate that has just closed.
+  void OnSecondGate(std::int64_t loopRate);
+  void SendStartupText();  // "Э": keyed and journaled, it sets Russian mode
+  void PollFunctionKeys(const std::array<bool, 12>& held);
+  void ClockTick(const LocalReading& now);
+
+  // --- The operator.
+  // A typed line as entered: upper-cased, then sent.
+  void SendTypedText(std::string_view typed);
+  // The send path: MakeKeyPattern → the keyer and the signal line, then the journal. The text is
+  // Windows-1251 and already upper-cased.
+  void SendText(const std::string& text);
+  void AppendStoredText(int key);  // 1..12
+  void SetOperatorReceiveText(std::string text);
+  void OnSpeedChange(int speedIndex);
+  void OnTxAutoChange(bool checked);
+  void OnFreqAutoChange(bool checked);
+  void OnLanguageBoxClicked(bool checked);  // checked = Russian
+  void SetQCode(bool on) { switches_.qCode = on; }
+  void SetAbbreviations(bool on) { switches_.abbreviations = on; }
+  // The band the operator picked from the list, or none once a text was typed over it.
+  void PickBand(std::optional<std::string> band);
+  void OpenJournal();
+  void SaveJournal();
+  void ClearJournal();
+  // "ВЫХОД": false (after showing the error) when the settings could not be written.
+  bool SaveSettings();
+
+  // --- The worker's hand-over.
+  // The wake is readable: acknowledges it, drains the receiver's events and refreshes the
+  // signal line. Returns when (nanoseconds from nowNs) RefreshSignalLine must run again
+  // because a repaint was held back to keep to the screen's rate.
+  std::optional<std::int64_t> OnWake(std::int64_t nowNs);
+  // Every queued receiver event in order: pieces extend the receive line, a word gap hands
+  // the whole line to the journal.
+  void DrainReceiveEvents();
+  // Shows KeyQueue as the keyer last reported it, unless the last repaint is less than one
+  // frame old; then returns the wait before the next try, and shows nothing.
+  std::optional<std::int64_t> RefreshSignalLine(std::int64_t nowNs);
+  // A received text still in the receive line goes to the journal, as at a word gap; for
+  // the end of the program.
+  void FlushReceiveLine();
+
+  // --- State, for the shell and for tests.
+  StationSettings& settings() { return settings_; }
+  const Journal& journal() const { return journal_; }
+  LanguageMode languageMode() const { return languageMode_; }
+  const std::string& receiveLineText() const { return receiveLine_.Text(); }
+  const std::string& greenwichText() const { return clock_.GreenwichText(); }
+  const KeyerControl& keyerControl() const { return keyerControl_; }
+
+  // Observer of every received text (Windows-1251) right after it is journaled.
+  std::function<void(const std::string& text)> onReceivedText;
+
+ private:
+  class Sink final : public ReceiveSink {
+   public:
+    explicit Sink(StationCore& core) : core_(core) {}
+    void OnReceiveEvent(ReceiveEvent event) override;  // worker thread
+
+   private:
+    StationCore& core_;
+  };
+
+  // Every text on its way to the journal: journaled first, then checked for the letters that
+  // switch to Russian.
+  void JournalText(const std::string& text);
+  void AppendJournalEntry(const std::string& text);
+  void SetLanguage(LanguageMode mode);
+  void ReceiveWord();
+  void ShowReceiveLine();
+  void ShowTxSpeed();
+  void ShowWholeJournal();
+  std::filesystem::path SettingsPath() const;
+  std::filesystem::path JournalPath() const;
+
+  StationView& view_;
+  std::filesystem::path dataDir_;
+
+  StationSettings settings_;
+  Journal journal_;
+  GreenwichClock clock_;
+  WorkingFrequency workingFrequency_;
+  FrequencyCounter frequencyCounter_;
+  PulseFrequencySource pulseFrequency_{frequencyCounter_};
+  FrequencySource* frequencySource_ = &pulseFrequency_;
+  PassCounter passCounter_;
+  Keyer keyer_;
+  KeyerControl keyerControl_{keyer_};
+  SignalLineModel signalLine_;
+  ReceiveLine receiveLine_;
+  std::string shownReceiveLine_;
+  FunctionKeyPoller functionKeys_;
+  EventQueue<ReceiveEvent> receiveEvents_;
+  WakeFlag wake_;
+  Sink sink_{*this};
+  Receiver receiver_{sink_};
+
+  // The GUI thread's own state: what the check boxes last said.
+  bool txAuto_ = false;
+  bool freqAuto_ = false;
+  TranslationSwitches switches_;
+  LanguageMode languageMode_ = LanguageMode::Russian;
+
+  std::int64_t frameNs_ = kDefaultFrameNs;
+  std::optional<std::int64_t> lastSignalPaintNs_;
+};
+
+}  // namespace didada

@@ -1,0 +1,392 @@
+// The station's behaviour without a window: start-up order, send path, receive path, journal
+// stamping, language switch, frequency source and signal line, on a fake view and a manual
+// clock, the station loop stepped pass by pass.
+#include "station/station_core.hpp"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "loop/station_loop.hpp"
+#include "port/loopback_port.hpp"
+#include "station/station_schedule.hpp"
+#include "support/cp1251_literals.hpp"
+#include "support/receive_timeline.hpp"
+#include "support/temp_folder.hpp"
+#include "translate/translate.hpp"
+
+namespace didada {
+namespace {
+
+using testing::U;
+using testing::W;
+
+// Records what the core shows, in UTF-8 for reading.
+struct FakeView final : StationView {
+  void ShowJournalLine(const std::string& line) override { journal.insert(journal.begin(), U(line)); }
+  void ShowJournal(const std::vector<std::string>& lines) override {
+    journal.clear();
+    for (const std::string& line : lines) journal.push_back(U(line));
+  }
+  void ShowReceiveLine(const std::string& text) override { receiveLine.push_back(U(text)); }
+  void ShowSignalLine(const std::string& text) override { signalLine.push_back(text); }
+  void ShowTxSpeed(std::int64_t speed) override { txSpeed.push_back(speed); }
+  void ShowReceivedSpeed(std::int64_t speed) override { rxSpeed.push_back(speed); }
+  void ShowLanguage(LanguageMode mode) override { language.push_back(mode); }
+  void ShowClock(const std::string& greenwich, const std::string& local) override { clock = {U(greenwich), U(local)}; }
+  void ShowKeyCaption(int n, const std::string& caption) override { captions.push_back({n, U(caption)}); }
+  void AppendTypingText(const std::string& text) override { typing += U(text); }
+  void ShowError(const std::string& text) override { errors.push_back(U(text)); }
+
+  std::vector<std::string> journal;  // newest first, as the window shows it
+  std::vector<std::string> receiveLine, signalLine;
+  std::vector<std::int64_t> txSpeed, rxSpeed;
+  std::vector<LanguageMode> language;
+  std::pair<std::string, std::string> clock;
+  std::vector<std::pair<int, std::string>> captions;
+  std::string typing;
+  std::vector<std::string> errors;
+};
+
+// 2026-03-14 09:26:53 local time.
+constexpr LocalReading kNoon{2026, 3, 14, 9, 26, 53};
+
+struct Station : ::testing::Test {
+  // A first word while the receiver learns a speed of 100 passes a unit; what it decodes is
+  // not looked at (it may even switch to Russian).
+  void WarmUp(testing::ReceiveTimeline& timeline) {
+    timeline.Play(testing::MorseRuns(".... ....", 100));
+    timeline.Play(testing::Space(20000));
+    core.DrainReceiveEvents();
+  }
+
+  std::vector<std::string> JournalLines() const {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < core.journal().size(); ++i) lines.push_back(U(core.journal().line(i)));
+    return lines;
+  }
+
+  // Runs the timer table from start up to `untilMs` on a manual clock, as the GUI's timers
+  // would, and returns the names of the actions in the order they ran (without the polls).
+  std::vector<std::string> RunTimers(int untilMs) {
+    std::vector<std::string> order;
+    for (int ms = 0; ms <= untilMs; ++ms) {
+      for (const StationTimerRow& row : kStationTimers) {
+        if (ms < row.firstMs || (ms - row.firstMs) % (row.periodMs > 0 ? row.periodMs : 1) != 0) continue;
+        const int firing = row.periodMs > 0 ? (ms - row.firstMs) / row.periodMs + 1 : 1;
+        if ((row.periodMs == 0 && ms != row.firstMs) || (row.firings > 0 && firing > row.firings)) continue;
+        Run(row.action);
+        if (row.action != StationAction::PollFunctionKeys && row.action != StationAction::ClockTick) {
+          order.push_back(StationActionName(row.action));
+        }
+      }
+    }
+    return order;
+  }
+
+  void Run(StationAction action) {
+    switch (action) {
+      case StationAction::LoadSettings:
+        return core.LoadSettings();
+      case StationAction::StartLoop:
+        return;  // the worker is the shell's
+      case StationAction::InitialiseModes:
+        return core.InitialiseModes();
+      case StationAction::SecondGate:
+        return core.OnSecondGate(loopRate);
+      case StationAction::StartupText:
+        return core.SendStartupText();
+      case StationAction::OpenJournal:
+        return core.OpenJournal();
+      case StationAction::PollFunctionKeys:
+        return core.PollFunctionKeys({});
+      case StationAction::ClockTick:
+        return core.ClockTick(kNoon);
+    }
+  }
+
+  testing::TempFolder folder;
+  FakeView view;
+  StationCore core{view, folder.path()};
+  std::int64_t loopRate = 0;
+};
+
+// "TEXT  F МГц DD:MM:YYYY__HH:mm:ss GMT"
+const std::regex kStamp("^(.*)  (.*) МГц (\\d\\d:\\d\\d:\\d{4}__\\d\\d:\\d\\d:\\d\\d) GMT$");
+
+TEST_F(Station, StartsUpInItsOrderAndJournalsTheStartupText) {
+  const std::vector<std::string> expected = {"settings", "loop",         "modes", "modes",  "gate",
+                                             "modes",    "startup-text", "gate",  "journal"};
+  EXPECT_EQ(RunTimers(2700), expected);
+  EXPECT_EQ(view.txSpeed, (std::vector<std::int64_t>{61, 61, 61}));
+  EXPECT_EQ(view.language, std::vector<LanguageMode>{LanguageMode::Russian});
+  // Greenwich is local time plus the correction, 0 hours until the settings say otherwise.
+  EXPECT_EQ(view.clock, (std::pair<std::string, std::string>{"14:03:2026__09:26:53", "14:03:2026__09:26:53"}));
+  EXPECT_TRUE(view.errors.empty());
+
+  // No journal file: the start-up "Э" stays, stamped with an empty frequency.
+  ASSERT_EQ(JournalLines(), std::vector<std::string>{"Э   МГц 14:03:2026__09:26:53 GMT"});
+  EXPECT_EQ(view.journal, JournalLines());
+}
+
+TEST_F(Station, TheJournalFileReplacesTheStartupEntryAndAnUnreadableOneKeepsTheEntries) {
+  folder.Write("ЖУРНАЛ.txt", "B\r\nA\r\n");
+  RunTimers(2700);
+  EXPECT_EQ(JournalLines(), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(view.journal, JournalLines());
+
+  // A folder in the file's place cannot be read: reported, the entries stay.
+  std::filesystem::remove(folder / "ЖУРНАЛ.txt");
+  std::filesystem::create_directory(folder / "ЖУРНАЛ.txt");
+  std::filesystem::create_directory(folder / "ЖУРНАЛ.txt" / "x");
+  core.SaveJournal();
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_EQ(view.errors[0].rfind("Журнал не сохранен: ", 0), 0u) << view.errors[0];
+  EXPECT_EQ(JournalLines(), (std::vector<std::string>{"B", "A"}));
+
+  core.ClearJournal();
+  EXPECT_TRUE(JournalLines().empty());
+  EXPECT_TRUE(view.journal.empty());
+}
+
+TEST_F(Station, SaveAndOpenTheJournalRoundTrip) {
+  core.SendText(W("CQ"));
+  core.SendText(W("DE R1ABC"));
+  core.SaveJournal();
+  const std::vector<std::string> saved = JournalLines();
+  core.ClearJournal();
+  core.OpenJournal();
+  EXPECT_EQ(JournalLines(), saved);
+  EXPECT_EQ(view.journal, saved);
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(Station, TypedTextIsUpperCasedKeyedAndStamped) {
+  core.ClockTick(kNoon);
+  core.SendTypedText(W("cq de ёж"));
+  std::smatch m;
+  const std::string first = JournalLines().front();
+  ASSERT_TRUE(std::regex_match(first, m, kStamp)) << first;
+  EXPECT_EQ(m[1], "CQ DE ЁЖ");
+  EXPECT_EQ(core.keyer().Progress().lastAppendedSend, 0u);  // handed to the keyer, not keyed yet
+
+  // An empty line keys nothing and still makes an entry with an empty text part.
+  core.SendTypedText("");
+  EXPECT_EQ(JournalLines().front(), "   МГц 14:03:2026__09:26:53 GMT");
+}
+
+TEST_F(Station, BeforeTheFirstClockTickTheStampCarriesTheCaption) {
+  core.SendText(W("TEST"));
+  EXPECT_EQ(JournalLines().front(), "TEST   МГц Гринвичское время GMT");
+}
+
+TEST_F(Station, TheStampFollowsTheTimeZoneTheBandAndTheMeasuredFrequency) {
+  core.settings().setFieldText(SettingsField::TimeZone, W("-3"));
+  core.ClockTick(kNoon);
+  EXPECT_EQ(core.greenwichText(), W("14:03:2026__06:26:53"));
+
+  struct FixedSource final : FrequencySource {
+    std::optional<double> TakeMeasurement(const StationSettings&) override { return value; }
+    std::optional<double> value;
+  } rig;
+  core.SetFrequencySource(rig);
+
+  core.InitialiseModes();  // "Авто" unticked: the band list is the source
+  core.PickBand(W("3,5"));
+  core.SendText(W("A"));
+  EXPECT_EQ(JournalLines().front(), "A  3,5 МГц 14:03:2026__06:26:53 GMT");
+
+  core.OnFreqAutoChange(true);  // now the measured value, none yet
+  core.SendText(W("B"));
+  EXPECT_EQ(JournalLines().front(), "B   МГц 14:03:2026__06:26:53 GMT");
+  rig.value = 7.025;
+  core.OnSecondGate(0);
+  rig.value.reset();  // a gate without a measurement keeps the last one
+  core.OnSecondGate(0);
+  core.SendText(W("C"));
+  EXPECT_EQ(JournalLines().front().rfind("C  7.025 МГц ", 0), 0u) << JournalLines().front();
+
+  core.OnFreqAutoChange(false);
+  core.PickBand(std::nullopt);  // a typed text over the band is never a band
+  core.SendText(W("D"));
+  EXPECT_EQ(JournalLines().front().rfind("D   МГц ", 0), 0u) << JournalLines().front();
+}
+
+TEST_F(Station, ThePulseCounterGivesTheMeasuredFrequencyAtTheGate) {
+  core.settings().setFieldText(SettingsField::OscillatorMultiplier, "2");
+  core.settings().setFieldText(SettingsField::IntermediateFrequency, "1");
+  core.OnFreqAutoChange(true);
+  for (int i = 0; i < 7; ++i) core.frequencyCounter().OnLevelChange();
+  core.OnSecondGate(0);
+  core.SendText(W("A"));
+  EXPECT_EQ(JournalLines().front().rfind("A  4.5 МГц ", 0), 0u) << JournalLines().front();
+}
+
+TEST_F(Station, LanguageSwitchesByTheBoxAndBySentAndReceivedText) {
+  core.OnLanguageBoxClicked(false);
+  EXPECT_EQ(core.languageMode(), LanguageMode::English);
+  core.SendTypedText("test");
+  EXPECT_EQ(core.languageMode(), LanguageMode::English);
+  core.SendTypedText(W("эхо"));  // upper-cased to ЭХО: Э switches
+  EXPECT_EQ(core.languageMode(), LanguageMode::Russian);
+  EXPECT_EQ(view.language, (std::vector<LanguageMode>{LanguageMode::English, LanguageMode::Russian}));
+
+  // A received Ч switches too: "---." decodes to Ч in Russian, to nothing Latin in English.
+  core.OnLanguageBoxClicked(false);
+  testing::ReceiveTimeline timeline(core.receiver());
+  timeline.Play(testing::MorseRuns("---.", 1600));
+  timeline.Play(testing::Space(20000));
+  core.DrainReceiveEvents();
+  EXPECT_EQ(core.languageMode(), LanguageMode::English) << "nothing Russian decoded in English mode";
+}
+
+TEST_F(Station, FunctionKeysAppendTheirStoredTextsOncePerPress) {
+  core.settings().setFieldText(SettingsField::CallSign, "R1ABC");
+  core.settings().setFieldText(SettingsField::GeneralCall, "CQ CQ");
+  core.settings().setFieldText(KeyTextField(5), "5NN");
+  std::array<bool, 12> held{};
+  held[0] = true;
+  core.PollFunctionKeys(held);
+  core.PollFunctionKeys(held);  // still held: once
+  held[0] = false;
+  held[4] = true;
+  core.PollFunctionKeys(held);
+  core.AppendStoredText(2);
+  EXPECT_EQ(view.typing, "R1ABC5NNCQ CQ");
+  EXPECT_TRUE(JournalLines().empty()) << "nothing is sent until Enter";
+
+  core.settings().setFieldText(KeyCaptionField(7), "QRZ?");
+  EXPECT_EQ(view.captions.back(), (std::pair<int, std::string>{7, "QRZ?"}));
+}
+
+TEST_F(Station, ExitSavesTheSettingsAndReportsAFailure) {
+  core.settings().setFieldText(SettingsField::CallSign, "R1ABC");
+  EXPECT_TRUE(core.SaveSettings());
+  EXPECT_NE(testing::ReadBytes(folder / "Установки.txt").find("=R1ABC;"), std::string::npos);
+
+  testing::TempFolder other;
+  std::filesystem::create_directories(other / "Установки.txt" / "x");  // a folder in the file's place
+  FakeView otherView;
+  StationCore blocked(otherView, other.path());
+  EXPECT_FALSE(blocked.SaveSettings());
+  ASSERT_EQ(otherView.errors.size(), 1u);
+  EXPECT_EQ(otherView.errors[0].rfind("Установки не сохранены: ", 0), 0u) << otherView.errors[0];
+}
+
+// The receive path: the station loop's pass on a port, then the drain, as the worker and the
+// GUI thread share it.
+TEST_F(Station, ReceivedWordsGoToTheJournalTranslatedAsTheSwitchesSay) {
+  core.ClockTick(kNoon);
+  core.SetQCode(true);
+  testing::ReceiveTimeline timeline(core.receiver());
+  WarmUp(timeline);
+  // "QTH" in Latin.
+  core.OnLanguageBoxClicked(false);
+  std::vector<std::string> received;
+  core.onReceivedText = [&](const std::string& text) { received.push_back(U(text)); };
+  for (int word = 0; word < 2; ++word) {
+    timeline.Play(testing::MorseRuns("--.- - ....", 100));
+    timeline.Play(testing::Space(2000));
+    core.DrainReceiveEvents();
+  }
+  ASSERT_EQ(received.size(), 2u);
+  const std::string translated = U(TranslateReceivedText("_QTH_", {true, false}));
+  ASSERT_NE(translated, "_QTH_");
+  // The translation holds Я, so the station switches to Russian and the same signs come out
+  // as Cyrillic next, which no Q-code matches.
+  EXPECT_EQ(received, (std::vector<std::string>{translated, "_ЩТХ_"}));
+  EXPECT_EQ(JournalLines()[1], translated + "   МГц 14:03:2026__09:26:53 GMT");
+  EXPECT_EQ(core.languageMode(), LanguageMode::Russian);
+  EXPECT_EQ(view.receiveLine.back(), "") << "the word gap empties the receive line";
+  EXPECT_TRUE(core.receiveLineText().empty());
+}
+
+TEST_F(Station, TheOperatorsEditOfTheReceiveLineIsWhatTheWordGapJournals) {
+  testing::ReceiveTimeline timeline(core.receiver());
+  WarmUp(timeline);
+  core.OnLanguageBoxClicked(false);
+  timeline.Play(testing::MorseRuns(".-", 100));
+  timeline.Play(testing::Space(250));
+  core.DrainReceiveEvents();
+  ASSERT_FALSE(core.receiveLineText().empty());
+  core.SetOperatorReceiveText("HI");
+  EXPECT_EQ(core.receiveLineText(), "HI");
+  timeline.Play(testing::Space(2000));
+  core.DrainReceiveEvents();
+  // The pieces that arrive after the edit extend the operator's text.
+  EXPECT_EQ(JournalLines().front().rfind("HI__  ", 0), 0u) << JournalLines().front();
+}
+
+TEST_F(Station, FlushReceiveLineJournalsAnUnfinishedText) {
+  testing::ReceiveTimeline timeline(core.receiver());
+  WarmUp(timeline);
+  core.OnLanguageBoxClicked(false);
+  timeline.Play(testing::MorseRuns("-- --", 100));
+  timeline.Play(testing::Space(400));  // no word gap; the pieces are still queued
+  const std::size_t before = core.journal().size();
+  core.FlushReceiveLine();
+  ASSERT_EQ(core.journal().size(), before + 1);
+  ASSERT_GE(view.receiveLine.size(), 2u);
+  const std::string lastShown = view.receiveLine[view.receiveLine.size() - 2];
+  EXPECT_EQ(lastShown.rfind("_M", 0), 0u) << lastShown;
+  EXPECT_EQ(JournalLines().front(), lastShown + "   МГц Гринвичское время GMT");
+  EXPECT_EQ(view.receiveLine.back(), "");
+  EXPECT_TRUE(core.receiveLineText().empty());
+  core.FlushReceiveLine();  // nothing left: no empty entry
+  EXPECT_EQ(core.journal().size(), before + 1);
+}
+
+// The whole station on the loopback port without a thread: what it keys, it hears.
+TEST_F(Station, WhatIsKeyedOnTheLoopbackIsReceivedAndJournaled) {
+  LoopbackPort port;
+  StationLoop loop(port, core.receiver(), core.keyer(), core.frequencyCounter(), core.passCounter());
+  core.OnLanguageBoxClicked(false);
+  core.OnSecondGate(1220);  // 5 × 1220 / 61: 100 passes a unit
+  core.InitialiseModes();
+  std::vector<std::string> received;
+  core.onReceivedText = [&](const std::string& text) { received.push_back(U(text)); };
+  // Each word after the one before has come back, as an operator sends; the first is
+  // decoded while the receiver learns the speed.
+  std::int64_t nowNs = 0;
+  for (int word = 0; word < 3; ++word) {
+    const std::size_t before = received.size();
+    core.SendText(W("PARIS"));
+    for (int pass = 0; pass < 100'000 && received.size() == before; ++pass) {
+      loop.RunPass();
+      if (pass % 1000 == 0) core.OnWake(nowNs += 20'000'000);
+    }
+  }
+  core.OnWake(nowNs += 20'000'000);
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received.back(), "_PARIS_");
+  EXPECT_EQ(view.signalLine.back(), "") << "every unit keyed: the signal line ends empty";
+}
+
+TEST_F(Station, TheSignalLineKeepsToTheScreenRateShowsWhatFitsAndEndsOnTheLastState) {
+  LoopbackPort port;
+  StationLoop loop(port, core.receiver(), core.keyer(), core.frequencyCounter(), core.passCounter());
+  core.SetSignalLineFrame(10'000'000);
+  core.OnSecondGate(1220);
+  core.InitialiseModes();
+  EXPECT_EQ(core.RefreshSignalLine(0), std::nullopt);
+  EXPECT_TRUE(view.signalLine.empty()) << "nothing keyed yet: the line keeps its caption";
+
+  const std::string text(100, 'T');  // 400 units: more than the line shows
+  core.SendText(text);
+  for (int pass = 0; pass < 150; ++pass) loop.RunPass();
+  ASSERT_EQ(core.RefreshSignalLine(1'000'000), std::nullopt);
+  ASSERT_EQ(view.signalLine.size(), 1u);
+  EXPECT_EQ(view.signalLine[0].size(), StationCore::kSignalLineUnits);
+  EXPECT_EQ(view.signalLine[0], std::string(core.keyer().KeyQueue()).substr(0, StationCore::kSignalLineUnits));
+
+  for (int pass = 0; pass < 1000; ++pass) loop.RunPass();
+  EXPECT_EQ(core.RefreshSignalLine(5'000'000), 6'000'000) << "half a frame later: wait for the rest";
+  EXPECT_EQ(view.signalLine.size(), 1u);
+  EXPECT_EQ(core.RefreshSignalLine(11'000'000), std::nullopt);
+  ASSERT_EQ(view.signalLine.size(), 2u);
+  EXPECT_EQ(view.signalLine[1], std::string(core.keyer().KeyQueue()).substr(0, StationCore::kSignalLineUnits));
+}
+
+}  // namespace
+}  // namespace didada
