@@ -65,8 +65,9 @@ std::optional<bool> Keyer::UnitTick() {
   ++unitsTaken_;
   Publish();
   if (listener_) listener_();
-  // The unit's character read as a decimal number: only a digit 1..9 is non-zero.
-  return unit >= '1' && unit <= '9';
+  lineWritten_ = true;
+  lineDown_ = IsKeyDown(unit);
+  return lineDown_;
 }
 
 void Keyer::Append(const std::string& pattern) {
