@@ -1,0 +1,140 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stop_token>
+#include <vector>
+
+#include "loop/fake_loop_clock.hpp"
+#include "loop/pass_counter.hpp"
+#include "loop/station_loop.hpp"
+#include "loop/station_loop_fakes.hpp"
+#include "transmit/speed.hpp"
+
+namespace didada {
+namespace {
+
+using namespace didada::testing;
+
+constexpr std::int64_t kTick = 20'000;
+
+LoopTiming FakeTiming() {
+  LoopTiming timing;
+  timing.tickNs = kTick;
+  timing.realTimePriority = 0;  // the test's own thread keeps its scheduling
+  return timing;
+}
+
+// Remembers, for every pass, the pass time the loop asked timed input for and the clock then.
+class TimingPort final : public Port {
+ public:
+  explicit TimingPort(FakeLoopClock& clock) : clock_(clock) {}
+  void SetKeyingLine(bool) override {}
+  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
+  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
+    passTimes.push_back(untilNs);
+    clockAtPass.push_back(clock_.Peek());
+    return std::nullopt;
+  }
+  std::vector<std::int64_t> passTimes;
+  std::vector<std::int64_t> clockAtPass;
+
+ private:
+  FakeLoopClock& clock_;
+};
+
+// Stops the loop after a number of passes.
+struct StoppingKeyer {
+  std::stop_source& stop;
+  int stopAfter;
+  int passes = 0;
+  std::optional<bool> OnPass(std::int64_t) {
+    if (++passes == stopAfter) stop.request_stop();
+    return std::nullopt;
+  }
+  std::int64_t PassesToNextEdge(std::int64_t) const { return Pacer::kNoEdge; }
+};
+
+TEST(StationLoopPacing, RunGivesEveryPassItsTickAndCatchesUpAfterALateWakeUp) {
+  FakeLoopClock clock;
+  clock.DelaySleep(4, 5 * kTick);
+  TimingPort port(clock);
+  CallLog log;
+  FakeReceiver receiver{log};
+  FakeFrequency frequency{log};
+  PassCounter passes;
+  std::stop_source stop;
+  StoppingKeyer keyer{stop, 12};
+  StationLoop<FakeReceiver, StoppingKeyer, FakeFrequency> loop(port, receiver, keyer, frequency, passes, clock,
+                                                               FakeTiming());
+  const std::int64_t t0 = clock.Peek();
+  loop.Run(stop.get_token());
+
+  ASSERT_EQ(port.passTimes.size(), 12u);
+  for (std::size_t k = 0; k < port.passTimes.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(port.passTimes[k], t0 + static_cast<std::int64_t>(k) * kTick);
+    // Passes 4..9 run together when the late wake-up comes, at the time of pass 9.
+    const std::int64_t ranAt = k >= 4 && k <= 9 ? t0 + 9 * kTick : port.passTimes[k];
+    EXPECT_EQ(port.clockAtPass[k], ranAt);
+  }
+  EXPECT_EQ(loop.Pacing().LatePasses(), 4u);  // passes 4..7: more than a tick late
+  EXPECT_EQ(loop.Heartbeat().load(), 12u);
+  EXPECT_EQ(loop.Scheduling()->realTime, false);
+
+  // A gate at the time of pass 12 closes a window of 12 ticks: 1/τ.
+  const GateWindow window = passes.TakeWindow(t0 + 12 * kTick);
+  EXPECT_EQ(window.passes, 12u);
+  EXPECT_EQ(window.lengthNs, 12 * kTick);
+  EXPECT_EQ(window.LoopRate(), 50'000);
+}
+
+TEST(GateWindow, TheFirstShortWindowGivesTheFullSecondRate) {
+  PassCounter passes;
+  const GateWindow beforeStart = passes.TakeWindow(50'000'000);
+  EXPECT_EQ(beforeStart.passes, 0u);
+  EXPECT_EQ(beforeStart.LoopRate(), 0);
+
+  passes.MarkLoopStart(100'000'000);  // the loop starts at 100 ms, the gate closes at 1000 ms
+  for (int i = 0; i < 45'000; ++i) passes.Increment();
+  const GateWindow first = passes.TakeWindow(1'000'000'000);
+  EXPECT_EQ(first.passes, 45'000u);
+  EXPECT_EQ(first.lengthNs, 900'000'000);
+  EXPECT_EQ(first.LoopRate(), 50'000);
+
+  // A gate that comes 2 ms late gives a window of 1.002 s, and the rate stays the tick's.
+  for (int i = 0; i < 50'100; ++i) passes.Increment();
+  const GateWindow second = passes.TakeWindow(2'002'000'000);
+  EXPECT_EQ(second.lengthNs, 1'002'000'000);
+  EXPECT_EQ(second.LoopRate(), 50'000);
+
+  EXPECT_EQ(passes.TakeWindow(2'002'000'000).LoopRate(), 0);  // an empty window
+}
+
+TEST(GateWindow, UnitLoopsAtTheFixedRateIsTheUnitOfTheSampleSpeeds) {
+  struct Row {
+    int speedIndex;
+    std::int64_t unitLoops;  // 5 × 50 000 / TxSpeed, to the nearest integer
+    double unitMs;           // the unit length of the sample table
+  };
+  const Row rows[] = {
+      {1, 11905, 238}, {5, 10000, 200}, {10, 8065, 161}, {20, 5102, 102}, {25, 4098, 82},  {30, 3289, 66},
+      {40, 2101, 42},  {50, 1351, 27},  {64, 725, 14.5}, {100, 146, 2.9}, {128, 42, 0.84},
+  };
+  PassCounter passes;
+  passes.MarkLoopStart(0);
+  for (int i = 0; i < 50'000; ++i) passes.Increment();
+  const std::int64_t loopRate = passes.TakeWindow(1'000'000'000).LoopRate();
+  ASSERT_EQ(loopRate, 50'000);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.speedIndex);
+    const std::int64_t unitLoops = UnitLoopsFor(loopRate, TxSpeedFor(row.speedIndex));
+    EXPECT_EQ(unitLoops, row.unitLoops);
+    // Keyed at one pass per 20 µs the unit is the table's, to its rounding, and within half a
+    // pass of 5 / TxSpeed.
+    const double keyedMs = static_cast<double>(unitLoops) * kTick / 1e6;
+    EXPECT_NEAR(keyedMs, row.unitMs, row.unitMs < 1 ? 0.005 : row.unitMs < 20 ? 0.05 : 0.5);
+    EXPECT_NEAR(keyedMs, 5000.0 / static_cast<double>(TxSpeedFor(row.speedIndex)), kTick / 2e6);
+  }
+}
+
+}  // namespace
+}  // namespace didada
