@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stop_token>
 #include <vector>
 
@@ -134,6 +136,41 @@ TEST(GateWindow, UnitLoopsAtTheFixedRateIsTheUnitOfTheSampleSpeeds) {
     EXPECT_NEAR(keyedMs, row.unitMs, row.unitMs < 1 ? 0.005 : row.unitMs < 20 ? 0.05 : 0.5);
     EXPECT_NEAR(keyedMs, 5000.0 / static_cast<double>(TxSpeedFor(row.speedIndex)), kTick / 2e6);
   }
+}
+
+// The worker asks for SCHED_FIFO where the system allows it, and a thread that ran the loop is
+// given back its normal scheduling.
+TEST(StationLoopPacing, RunAsksForRealTimeAndGivesTheThreadBack) {
+  FakeLoopClock clock;
+  TimingPort port(clock);
+  CallLog log;
+  FakeReceiver receiver{log};
+  FakeFrequency frequency{log};
+  PassCounter passes;
+  std::stop_source stop;
+  struct PolicyKeyer {
+    std::stop_source& stop;
+    int policy = -1;
+    std::optional<bool> OnPass(std::int64_t) {
+      sched_param param{};
+      pthread_getschedparam(pthread_self(), &policy, &param);
+      stop.request_stop();
+      return std::nullopt;
+    }
+  } keyer{stop};
+  LoopTiming timing = FakeTiming();
+  timing.realTimePriority = kWorkerRealTimePriority;
+  StationLoop<FakeReceiver, PolicyKeyer, FakeFrequency> loop(port, receiver, keyer, frequency, passes, clock, timing);
+  loop.Run(stop.get_token());
+  const WorkerScheduling got = *loop.Scheduling();
+  EXPECT_EQ(keyer.policy, got.realTime ? SCHED_FIFO : SCHED_OTHER);
+  if (got.realTime) {
+    EXPECT_EQ(SchedulingLine(got), "real-time priority: SCHED_FIFO " + std::to_string(got.priority));
+  } else {
+    EXPECT_NE(got.error, 0);
+    EXPECT_THAT(SchedulingLine(got), ::testing::StartsWith("normal scheduling: "));
+  }
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
 
 }  // namespace
