@@ -11,14 +11,16 @@ namespace didada {
 // One closed one-second gate window of the loop-rate count.
 struct GateWindow {
   std::uint64_t passes = 0;   // passes counted in the window, 0..9 999 999
-  std::int64_t lengthNs = 0;  // the window's true length: from the previous gate, or from the loop's start when
-                              // that came later, to this gate
+  std::int64_t lengthNs = 0;  // the window's true length in pass time; 0 when the passes had no time
 
   // LoopRate: passes per second of the window, to the nearest integer, halves to even. The
-  // first window, open before the loop started, gives the full-second rate too; with the
-  // loop's fixed tick it is 1/τ. 0 while no pass has been counted.
+  // length is taken from the passes' own times (pass k at t0 + k·τ), so the first window,
+  // open before the loop started, gives the full-second rate, a gate that fires late or finds
+  // the loop catching up changes nothing, and with the loop's fixed tick the rate is 1/τ;
+  // time the loop dropped after a long stall shows as a lower rate. Passes without a time
+  // (driven by hand) give the count itself.
   std::int64_t LoopRate() const {
-    if (passes == 0 || lengthNs <= 0) return 0;
+    if (lengthNs <= 0) return static_cast<std::int64_t>(passes);
     return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(passes) * 1e9 / static_cast<double>(lengthNs)));
   }
 };
@@ -30,32 +32,43 @@ class PassCounter {
   // The pass count of the station wraps after 9 999 999 to 0.
   static constexpr std::uint64_t kWrap = 10'000'000;
 
-  // Worker thread, once, before its first pass: the CLOCK_MONOTONIC time of pass 0.
-  void MarkLoopStart(std::int64_t startNs) { loopStartNs_.store(startNs, std::memory_order_release); }
+  // Worker thread, once, before its first pass: the time one tick before pass 0, where the
+  // first window's pass time begins.
+  void MarkLoopStart(std::int64_t boundaryNs) { loopStartNs_.store(boundaryNs, std::memory_order_release); }
 
-  // Worker thread, every pass. Release: a gate that sees the pass also sees the loop's start.
-  void Increment() { count_.fetch_add(1, std::memory_order_release); }
+  // Worker thread, every pass: a pass without a time.
+  void Increment() { count_.fetch_add(1, std::memory_order_relaxed); }
+  // Worker thread, every pass: a pass with its own time.
+  void CountPass(std::int64_t passTimeNs) {
+    count_.fetch_add(1, std::memory_order_relaxed);
+    lastPassNs_.store(passTimeNs, std::memory_order_release);
+  }
 
   // GUI thread: the passes of the window that has just closed, 0..9 999 999; restarts the count.
-  std::uint64_t Take() { return count_.exchange(0, std::memory_order_acquire) % kWrap; }
+  std::uint64_t Take() { return count_.exchange(0, std::memory_order_relaxed) % kWrap; }
 
-  // GUI thread, at the gate, instead of Take: closes the window at nowNs (CLOCK_MONOTONIC) and
-  // gives its passes with its true length, from which GateWindow::LoopRate comes.
-  GateWindow TakeWindow(std::int64_t nowNs) {
+  // GUI thread, at the gate, instead of Take: the passes of the window that has just closed
+  // with its length, from the last pass of the window before (or one tick before pass 0) to
+  // the last pass of this one. A pass counted while the gate reads may fall to either side:
+  // one pass in a window, and the next window makes it up.
+  GateWindow TakeWindow() {
+    const std::int64_t last = lastPassNs_.load(std::memory_order_acquire);
     GateWindow window;
     window.passes = Take();
-    const std::int64_t loopStart = loopStartNs_.load(std::memory_order_acquire);
-    if (loopStart != kNotStarted) window.lengthNs = nowNs - std::max(lastGateNs_, loopStart);
-    lastGateNs_ = nowNs;
+    if (last == kNone) return window;
+    const std::int64_t from = lastGateNs_ != kNone ? lastGateNs_ : loopStartNs_.load(std::memory_order_acquire);
+    if (from != kNone) window.lengthNs = last - from;
+    lastGateNs_ = last;
     return window;
   }
 
  private:
-  static constexpr std::int64_t kNotStarted = std::numeric_limits<std::int64_t>::min();
+  static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
 
   std::atomic<std::uint64_t> count_{0};
-  std::atomic<std::int64_t> loopStartNs_{kNotStarted};
-  std::int64_t lastGateNs_ = kNotStarted;  // GUI thread only
+  std::atomic<std::int64_t> loopStartNs_{kNone};
+  std::atomic<std::int64_t> lastPassNs_{kNone};
+  std::int64_t lastGateNs_ = kNone;  // GUI thread only: the last pass time of the window before
 };
 
 }  // namespace didada

@@ -52,7 +52,11 @@ class StationLoop {
     while (const std::optional<TimedStatus> timed = port_.NextTimedStatus(passTimeNs)) ApplyStatus(timed->status);
     if (const std::optional<std::uint8_t> status = port_.ReadStatus()) ApplyStatus(*status);
     receiver_.OnTimingTick();
-    passes_.Increment();
+    if (passTimeNs != std::numeric_limits<std::int64_t>::max()) {
+      passes_.CountPass(passTimeNs);
+    } else {
+      passes_.Increment();
+    }
     const std::optional<bool> keyDown = keyer_.OnPass(receiver_.DotEstimate());
     if (hold_.load(std::memory_order_acquire)) {
       // Held by the stall guard: the key goes up once, and the keyer, which goes on taking
@@ -80,7 +84,7 @@ class StationLoop {
     schedulingKnown_.store(true, std::memory_order_release);
     const std::int64_t t0 = pacer_.Start();
     port_.OnLoopStart(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t0)));
-    passes_.MarkLoopStart(t0);
+    passes_.MarkLoopStart(t0 - timing_.tickNs);
     std::int64_t toEdge = Pacer::kNoEdge;
     while (!stop.stop_requested()) {
       RunPass(pacer_.NextPass(toEdge));

@@ -13,6 +13,11 @@ void DeleteList(Node* node) {
 
 }  // namespace
 
+Keyer::Keyer() {
+  queue_.resize(kReservedUnits);  // touches every page once
+  queue_.clear();                 // and keeps the capacity
+}
+
 Keyer::~Keyer() {
   delete pending_.load(std::memory_order_acquire);
   DeleteList(spent_.load(std::memory_order_acquire));

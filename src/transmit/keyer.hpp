@@ -33,7 +33,9 @@ struct SendResult {
 // published with a sequence counter that only readers ever retry on.
 class Keyer {
  public:
-  Keyer() = default;
+  // Reserves KeyQueue's room on the constructing thread, so that the worker neither allocates
+  // nor takes page faults when a text of up to kReservedUnits units is appended.
+  Keyer();
   Keyer(const Keyer&) = delete;
   Keyer& operator=(const Keyer&) = delete;
   ~Keyer();
@@ -99,6 +101,7 @@ class Keyer {
     PendingSend* nextSpent = nullptr;
   };
 
+  static constexpr std::size_t kReservedUnits = std::size_t{1} << 18;
   // After 99 999 999 the next pass makes the unit counter 0, so a U above that never ends a unit.
   static constexpr std::int64_t kUnitCounterMax = 99'999'999;
   // Below every counter value, so an unset UnitLoops compares exactly like 0.

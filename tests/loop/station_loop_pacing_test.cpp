@@ -82,8 +82,8 @@ TEST(StationLoopPacing, RunGivesEveryPassItsTickAndCatchesUpAfterALateWakeUp) {
   EXPECT_EQ(loop.Heartbeat().load(), 12u);
   EXPECT_EQ(loop.Scheduling()->realTime, false);
 
-  // A gate at the time of pass 12 closes a window of 12 ticks: 1/τ.
-  const GateWindow window = passes.TakeWindow(t0 + 12 * kTick);
+  // The gate closes a window of 12 ticks of pass time: 1/τ.
+  const GateWindow window = passes.TakeWindow();
   EXPECT_EQ(window.passes, 12u);
   EXPECT_EQ(window.lengthNs, 12 * kTick);
   EXPECT_EQ(window.LoopRate(), 50'000);
@@ -91,24 +91,41 @@ TEST(StationLoopPacing, RunGivesEveryPassItsTickAndCatchesUpAfterALateWakeUp) {
 
 TEST(GateWindow, TheFirstShortWindowGivesTheFullSecondRate) {
   PassCounter passes;
-  const GateWindow beforeStart = passes.TakeWindow(50'000'000);
-  EXPECT_EQ(beforeStart.passes, 0u);
-  EXPECT_EQ(beforeStart.LoopRate(), 0);
+  EXPECT_EQ(passes.TakeWindow().passes, 0u);  // before the loop starts
 
-  passes.MarkLoopStart(100'000'000);  // the loop starts at 100 ms, the gate closes at 1000 ms
-  for (int i = 0; i < 45'000; ++i) passes.Increment();
-  const GateWindow first = passes.TakeWindow(1'000'000'000);
+  // The loop starts at 100 ms; the first gate closes at 1000 ms, after 45 000 passes.
+  const std::int64_t t0 = 100'000'000;
+  passes.MarkLoopStart(t0 - kTick);
+  std::int64_t pass = 0;
+  const auto run = [&](int count) {
+    for (int i = 0; i < count; ++i) passes.CountPass(t0 + pass++ * kTick);
+  };
+  run(45'000);
+  const GateWindow first = passes.TakeWindow();
   EXPECT_EQ(first.passes, 45'000u);
   EXPECT_EQ(first.lengthNs, 900'000'000);
   EXPECT_EQ(first.LoopRate(), 50'000);
 
-  // A gate that comes 2 ms late gives a window of 1.002 s, and the rate stays the tick's.
-  for (int i = 0; i < 50'100; ++i) passes.Increment();
-  const GateWindow second = passes.TakeWindow(2'002'000'000);
-  EXPECT_EQ(second.lengthNs, 1'002'000'000);
-  EXPECT_EQ(second.LoopRate(), 50'000);
+  // A gate that finds the loop behind (it lost the processor and has not yet caught up) sees
+  // fewer passes and as much less pass time; the next window has the rest.
+  run(49'800);
+  EXPECT_EQ(passes.TakeWindow().LoopRate(), 50'000);
+  run(50'200);
+  EXPECT_EQ(passes.TakeWindow().LoopRate(), 50'000);
 
-  EXPECT_EQ(passes.TakeWindow(2'002'000'000).LoopRate(), 0);  // an empty window
+  // Time the loop dropped after a long stall (half a second) shows as a lower rate.
+  run(25'000);
+  pass += 25'000;
+  run(25'000);
+  EXPECT_EQ(passes.TakeWindow().LoopRate(), 33'333);
+
+  EXPECT_EQ(passes.TakeWindow().LoopRate(), 0);  // an empty window
+}
+
+TEST(GateWindow, PassesWithoutATimeGiveTheCountItself) {
+  PassCounter passes;
+  for (int i = 0; i < 1220; ++i) passes.Increment();
+  EXPECT_EQ(passes.TakeWindow().LoopRate(), 1220);
 }
 
 TEST(GateWindow, UnitLoopsAtTheFixedRateIsTheUnitOfTheSampleSpeeds) {
@@ -122,9 +139,9 @@ TEST(GateWindow, UnitLoopsAtTheFixedRateIsTheUnitOfTheSampleSpeeds) {
       {40, 2101, 42},  {50, 1351, 27},  {64, 725, 14.5}, {100, 146, 2.9}, {128, 42, 0.84},
   };
   PassCounter passes;
-  passes.MarkLoopStart(0);
-  for (int i = 0; i < 50'000; ++i) passes.Increment();
-  const std::int64_t loopRate = passes.TakeWindow(1'000'000'000).LoopRate();
+  passes.MarkLoopStart(-kTick);
+  for (std::int64_t k = 0; k < 50'000; ++k) passes.CountPass(k * kTick);
+  const std::int64_t loopRate = passes.TakeWindow().LoopRate();
   ASSERT_EQ(loopRate, 50'000);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.speedIndex);
