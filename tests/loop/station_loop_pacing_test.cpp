@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 #include <stop_token>
+#include <system_error>
 #include <vector>
 
 #include "loop/fake_loop_clock.hpp"
@@ -187,6 +189,27 @@ TEST(StationLoopPacing, RunAsksForRealTimeAndGivesTheThreadBack) {
     EXPECT_NE(got.error, 0);
     EXPECT_THAT(SchedulingLine(got), ::testing::StartsWith("normal scheduling: "));
   }
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+}
+
+TEST(StationLoopPacing, ARefusedPriorityLeavesTheLoopRunningNormally) {
+  FakeLoopClock clock;
+  TimingPort port(clock);
+  CallLog log;
+  FakeReceiver receiver{log};
+  FakeFrequency frequency{log};
+  PassCounter passes;
+  std::stop_source stop;
+  StoppingKeyer keyer{stop, 3};
+  LoopTiming timing = FakeTiming();
+  timing.realTimePriority = 1000;  // beyond SCHED_FIFO's range: refused even where real time is allowed
+  StationLoop<FakeReceiver, StoppingKeyer, FakeFrequency> loop(port, receiver, keyer, frequency, passes, clock, timing);
+  loop.Run(stop.get_token());
+  const WorkerScheduling got = *loop.Scheduling();
+  EXPECT_FALSE(got.realTime);
+  EXPECT_EQ(got.error, EINVAL);
+  EXPECT_EQ(SchedulingLine(got), "normal scheduling: SCHED_FIFO refused: " + std::generic_category().message(EINVAL));
+  EXPECT_EQ(port.passTimes.size(), 3u);
   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
 
