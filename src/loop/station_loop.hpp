@@ -83,6 +83,7 @@ class StationLoop {
     scheduling_ = scheduling;
     schedulingKnown_.store(true, std::memory_order_release);
     const std::int64_t t0 = pacer_.Start();
+    // steady_clock is CLOCK_MONOTONIC here, so the key log counts from pass 0's own time.
     port_.OnLoopStart(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t0)));
     passes_.MarkLoopStart(t0 - timing_.tickNs);
     std::int64_t toEdge = Pacer::kNoEdge;
