@@ -1,24 +1,34 @@
-// Keying accuracy: how long each keyed unit really lasts against 5 / TxSpeed seconds.
+// Keying accuracy: when each edge of the key line really comes, against its ideal time.
 //
-// The station runs its real StationLoop on the loopback port with a key log, exactly as
-// `didada --port loopback --key-log FILE` does: a one-second window measures LoopRate, UnitLoops
-// is computed from it, a text is keyed, and the log gives the time of every unit tick. For
-// comparison the libcw generator keys the same text through its keying callback; libcw's speed
-// stops at 60 WPM (20 ms units), so the side-by-side figures are taken at 20 ms units for both,
-// and the station alone at the 14.5 ms and 0.84 ms units of speed indexes 64 and 128.
+// The station runs its real StationLoop, paced by the clock, on the loopback port with a key log,
+// exactly as `didada --port loopback --key-log FILE` does: the loop starts, the first (short)
+// gate window gives LoopRate, UnitLoops is computed from it as the station does, and a text is
+// keyed; the log gives the time of every write of the line. Each edge (a change of the line) is
+// compared with t_first + n·unit, n its unit in the pattern and unit the keyed unit, UnitLoops·τ;
+// the keyed unit against 5 / TxSpeed is the keyed speed against the shown speed. libcw keys the
+// same text through its keying callback at 60 WPM (20 ms units, its fastest), and the station
+// the same text at a 20 ms unit, in the same conditions: idle, and with a busy process pinned to
+// the worker's core; each with and without real-time priority (SCHED_FIFO 10 for the station's
+// worker and for libcw's generator thread). libcw is a benchmark-only dependency.
+//
+//   bench_keying [seconds per station text, default 4] [--long]
+//   --long: also a 60-second text at 20 ms units without real-time priority, busy core.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_support.hpp"
+#include "loop/loop_clock.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/station_loop.hpp"
 #include "loop/station_worker.hpp"
@@ -35,56 +45,74 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr const char* kText = "PARIS PARIS CQ DE TEST";
+using namespace didada::bench;
 
-struct Figures {
-  double meanUs = 0, p99Us = 0, maxUs = 0;
-  std::size_t count = 0;
+struct Condition {
+  const char* name;
+  bool busy;
+  bool realTime;
 };
 
-// Errors of each measured duration against the nearest whole number of units.
-Figures ErrorsAgainst(const std::vector<double>& durationsUs, double unitUs) {
+struct Keyed {
+  Quantiles errorUs;           // |edge − ideal|
+  Quantiles elementUs;         // each mark and space against its whole number of units
+  double unitUs = 0;           // the keyed unit the errors are taken against
+  double keyedVsShownPct = 0;  // (shown unit / keyed unit − 1): + when keyed faster than shown
+  double firstErrUs = 0;       // mean error of the first ten edges
+  double lastErrUs = 0;        // and of the last ten
+  double seconds = 0;          // length of the text
+  double cpuIdlePct = -1;      // worker, before the text
+  double cpuKeyingPct = -1;    // worker, while keying
+  double latePerSecond = -1;   // passes more than a tick late, while keying
+  std::int64_t loopRate = 0;   // of the first gate window
+  bool realTimeGot = false;
+};
+
+// Errors of edge times (µs) against t_first + (unit index − first index)·unitUs.
+void Score(const std::vector<double>& timesUs, const std::vector<std::size_t>& units, double unitUs, double shownUnitUs,
+           Keyed& keyed) {
+  keyed.unitUs = unitUs;
+  if (timesUs.size() < 2 || units.size() != timesUs.size()) return;
   std::vector<double> errors;
-  for (double d : durationsUs) {
-    const double units = std::max(1.0, std::round(d / unitUs));
-    errors.push_back(std::fabs(d - units * unitUs));
+  for (std::size_t i = 0; i < timesUs.size(); ++i) {
+    const double ideal = timesUs.front() + static_cast<double>(units[i] - units.front()) * unitUs;
+    errors.push_back(std::fabs(timesUs[i] - ideal));
   }
-  Figures f;
-  f.count = errors.size();
-  if (errors.empty()) return f;
-  std::sort(errors.begin(), errors.end());
-  double sum = 0;
-  for (double e : errors) sum += e;
-  f.meanUs = sum / static_cast<double>(errors.size());
-  f.p99Us = errors[std::min(errors.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(errors.size())))];
-  f.maxUs = errors.back();
-  return f;
+  const std::size_t ten = std::min<std::size_t>(10, errors.size());
+  for (std::size_t i = 0; i < ten; ++i) {
+    keyed.firstErrUs += errors[i] / static_cast<double>(ten);
+    keyed.lastErrUs += errors[errors.size() - 1 - i] / static_cast<double>(ten);
+  }
+  const double fittedUnit = (timesUs.back() - timesUs.front()) / static_cast<double>(units.back() - units.front());
+  keyed.keyedVsShownPct = (shownUnitUs / fittedUnit - 1) * 100;
+  std::vector<double> elements;
+  for (std::size_t i = 1; i < timesUs.size(); ++i) {
+    const double d = timesUs[i] - timesUs[i - 1];
+    elements.push_back(std::fabs(d - std::max(1.0, std::round(d / unitUs)) * unitUs));
+  }
+  keyed.elementUs = QuantilesOf(std::move(elements));
+  keyed.seconds = (timesUs.back() - timesUs.front()) / 1e6;
+  keyed.errorUs = QuantilesOf(std::move(errors));
 }
 
-void Print(const char* who, const char* what, double unitUs, const Figures& f) {
-  std::printf(
-      "%-8s %-22s unit %9.1f us  n=%5zu  mean %8.1f us (%5.2f%%)  p99 %8.1f us (%6.2f%%)  max %8.1f us (%6.2f%%)\n",
-      who, what, unitUs, f.count, f.meanUs, 100 * f.meanUs / unitUs, f.p99Us, 100 * f.p99Us / unitUs, f.maxUs,
-      100 * f.maxUs / unitUs);
+std::string TextOf(double unitUs, double seconds) {
+  std::string text;
+  const double word = 50 * unitUs / 1e6;  // "PARIS " is 50 units
+  for (int i = 0; i < std::max(1, static_cast<int>(std::lround(seconds / word))); ++i) text += "PARIS ";
+  return text;
 }
 
 struct NullSink final : didada::ReceiveSink {
   void OnReceiveEvent(didada::ReceiveEvent) override {}
 };
 
-struct StationRun {
-  std::vector<double> unitsUs;     // every unit tick to the next
-  std::vector<double> elementsUs;  // every key-down or key-up stretch
-  double loopRate = 0;             // passes/s of the window that set UnitLoops
-  double keyingRate = 0;           // passes/s while the text was keyed
-};
-
-// Keys kText on the loopback port with UnitLoops from `unitLoopsFor(LoopRate)`.
-template <class UnitLoopsFor>
-StationRun RunStation(UnitLoopsFor unitLoopsFor) {
+// Keys `text` from a fresh start of the loop, with UnitLoops from the first gate window.
+Keyed RunStation(const std::string& text, double shownUnitUs,
+                 const std::function<std::int64_t(std::int64_t)>& unitLoopsFor, const Condition& condition, int cpu) {
   const auto log = std::filesystem::temp_directory_path() / ("didada_keying_" + std::to_string(::getpid()) + ".log");
-  StationRun run;
+  const std::string pattern = didada::MakeKeyPattern(text);
+  Keyed keyed;
+  std::int64_t unitLoops = 0;
   {
     NullSink sink;
     didada::Receiver receiver(sink);
@@ -96,107 +124,209 @@ StationRun RunStation(UnitLoopsFor unitLoopsFor) {
       std::fprintf(stderr, "cannot open the loopback port with a key log at %s\n", log.c_str());
       std::exit(1);
     }
-    didada::StationLoop<didada::Receiver, didada::Keyer, didada::FrequencyCounter> loop(*opened.port, receiver, keyer,
-                                                                                        frequency, passes);
+    didada::MonotonicClock clock;
+    didada::LoopTiming timing;
+    timing.realTimePriority = condition.realTime ? didada::kWorkerRealTimePriority : 0;
+    didada::StationLoop<didada::Receiver, didada::Keyer, didada::FrequencyCounter> loop(
+        *opened.port, receiver, keyer, frequency, passes, clock, timing);
     didada::StationWorker worker;
     worker.Start(loop);
-    // Let the core settle (its clock rises under the busy loop), then one full one-second
-    // window gives LoopRate, as the gate does in the station.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    passes.Take();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto loopRate = static_cast<std::int64_t>(passes.Take());
-    keyer.SetUnitLoops(unitLoopsFor(loopRate));
-    const std::string pattern = didada::MakeKeyPattern(kText);
-    const auto keyingStart = Clock::now();
+    PinThread(worker.NativeHandle(), cpu);
+    // The station's first gate closes 900 ms after the loop starts.
+    const double cpu0 = ThreadCpuSeconds(worker.NativeHandle());
+    const double start = SecondsNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    const didada::GateWindow window = passes.TakeWindow();
+    keyed.cpuIdlePct = 100 * (ThreadCpuSeconds(worker.NativeHandle()) - cpu0) / (SecondsNow() - start);
+    keyed.loopRate = window.LoopRate();
+    unitLoops = unitLoopsFor(keyed.loopRate);
+    keyer.SetUnitLoops(unitLoops);
+
+    const double cpu1 = ThreadCpuSeconds(worker.NativeHandle());
+    const double keyingStart = SecondsNow();
+    const std::uint64_t late0 = loop.Pacing().LatePasses();
     keyer.Send(pattern);
-    while (keyer.Progress().unitsTaken < pattern.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const double keyingSeconds = std::chrono::duration<double>(Clock::now() - keyingStart).count();
-    run.loopRate = static_cast<double>(loopRate);
-    run.keyingRate = static_cast<double>(passes.Take()) / keyingSeconds;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (keyer.Progress().unitsTaken < pattern.size()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const double keyingSeconds = SecondsNow() - keyingStart;
+    keyed.cpuKeyingPct = 100 * (ThreadCpuSeconds(worker.NativeHandle()) - cpu1) / keyingSeconds;
+    keyed.latePerSecond = static_cast<double>(loop.Pacing().LatePasses() - late0) / keyingSeconds;
+    keyed.realTimeGot = loop.Scheduling() && loop.Scheduling()->realTime;
     worker.Stop();
   }
   std::ifstream in(log);
-  std::vector<std::pair<double, int>> writes;
+  std::vector<double> times;
+  std::vector<std::size_t> units;
   double t = 0;
   int v = 0;
-  while (in >> t >> v) writes.emplace_back(t, v);
-  std::filesystem::remove(log);
-  for (std::size_t i = 1; i < writes.size(); ++i) run.unitsUs.push_back(writes[i].first - writes[i - 1].first);
-  std::size_t start = 0;
-  for (std::size_t i = 1; i < writes.size(); ++i) {
-    if (writes[i].second != writes[start].second) {
-      run.elementsUs.push_back(writes[i].first - writes[start].first);
-      start = i;
+  bool down = false;
+  for (std::size_t unit = 0; in >> t >> v; ++unit) {  // one line per unit tick
+    if ((v != 0) != down) {
+      times.push_back(t);
+      units.push_back(unit);
     }
+    down = v != 0;
   }
-  return run;
+  std::filesystem::remove(log);
+  const double tickUs = static_cast<double>(didada::LoopTiming::kDefaultTickNs) / 1000;
+  Score(times, units, static_cast<double>(unitLoops) * tickUs, shownUnitUs, keyed);
+  return keyed;
 }
 
 #if DIDADA_HAVE_LIBCW
-std::vector<double> RunLibcw(int wpm) {
-  static std::mutex mutex;
-  static std::vector<std::pair<Clock::time_point, int>> events;
-  events.clear();
+std::vector<double> gLibcwTimes;
+std::vector<int> gLibcwKeys;
+std::atomic<std::size_t> gLibcwCount{0};
+
+// Its generator thread is created while the calling thread is on `cpu` (and real-time when
+// asked), and inherits both.
+Keyed RunLibcw(const std::string& text, const Condition& condition, int cpu, int otherCpu) {
+  Keyed keyed;
+  gLibcwTimes.assign(1 << 20, 0);
+  gLibcwKeys.assign(1 << 20, 0);
+  gLibcwCount = 0;
+  PinThread(pthread_self(), cpu);
+  if (condition.realTime) keyed.realTimeGot = SetOwnScheduling(didada::kWorkerRealTimePriority);
   if (cw_generator_new(CW_AUDIO_NULL, nullptr) != CW_SUCCESS) {
     std::fprintf(stderr, "libcw: no null generator\n");
-    return {};
+    return keyed;
   }
-  cw_set_send_speed(wpm);
+  cw_set_send_speed(CW_SPEED_MAX);
   cw_register_keying_callback(
       [](void*, int key) {
-        std::lock_guard lock(mutex);
-        events.emplace_back(Clock::now(), key);
+        const std::size_t i = gLibcwCount.fetch_add(1);
+        if (i >= gLibcwTimes.size()) return;
+        gLibcwTimes[i] = static_cast<double>(didada::MonotonicNowNs()) / 1000;
+        gLibcwKeys[i] = key;
       },
       nullptr);
   cw_generator_start();
-  cw_send_string(kText);
+  SetOwnScheduling(0);
+  PinThread(pthread_self(), otherCpu);
+  cw_send_string(text.c_str());
   cw_wait_for_tone_queue();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   cw_generator_stop();
   cw_register_keying_callback(nullptr, nullptr);
   cw_generator_delete();
-  std::vector<double> elements;
-  std::lock_guard lock(mutex);
-  for (std::size_t i = 1; i < events.size(); ++i) {
-    if (events[i].second == events[i - 1].second) continue;
-    elements.push_back(std::chrono::duration<double, std::micro>(events[i].first - events[i - 1].first).count());
+
+  std::vector<double> times;
+  bool down = false;
+  for (std::size_t i = 0; i < std::min(gLibcwCount.load(), gLibcwTimes.size()); ++i) {
+    if ((gLibcwKeys[i] != 0) != down) times.push_back(gLibcwTimes[i]);
+    down = gLibcwKeys[i] != 0;
   }
-  return elements;
+  // libcw spaces words by ten units, not seven: each edge's unit index n is the one before
+  // plus its interval in whole units, so that an error that builds up over the text shows.
+  const double unitUs = 1.2e6 / CW_SPEED_MAX;
+  std::vector<std::size_t> units;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    units.push_back(i == 0 ? 0
+                           : units.back() + static_cast<std::size_t>(
+                                                std::max(1.0, std::round((times[i] - times[i - 1]) / unitUs))));
+  }
+  Score(times, units, unitUs, unitUs, keyed);
+  return keyed;
 }
 #endif
 
+void PrintHeader() {
+  std::printf("  %-7s %-11s %9s %6s %5s  %-20s %-20s %-20s %9s %15s %6s %6s %7s %8s\n", "", "", "unit us", "s", "edges",
+              "p50 us (% unit)", "p99 us (% unit)", "max us (% unit)", "keyed/sh", "first/last10 us", "cpu id",
+              "cpu ky", "late/s", "LoopRate");
+}
+
+void Print(const char* who, const char* what, const Keyed& k) {
+  const auto cell = [&](double us) {
+    static char buffers[3][32];
+    static int next = 0;
+    char* b = buffers[next++ % 3];
+    std::snprintf(b, 32, "%8.1f (%7.3f%%)", us, 100 * us / k.unitUs);
+    return b;
+  };
+  char cpuIdle[32] = "     -", cpuKeying[32] = "     -", late[32] = "      -", rate[32] = "       -";
+  if (k.cpuIdlePct >= 0) std::snprintf(cpuIdle, sizeof cpuIdle, "%5.1f%%", k.cpuIdlePct);
+  if (k.cpuKeyingPct >= 0) std::snprintf(cpuKeying, sizeof cpuKeying, "%5.1f%%", k.cpuKeyingPct);
+  if (k.latePerSecond >= 0) std::snprintf(late, sizeof late, "%7.1f", k.latePerSecond);
+  if (k.loopRate > 0) std::snprintf(rate, sizeof rate, "%8lld", static_cast<long long>(k.loopRate));
+  const char* p50 = cell(k.errorUs.p50);
+  const char* p99 = cell(k.errorUs.p99);
+  const char* max = cell(k.errorUs.max);
+  std::printf("  %-7s %-11s %9.1f %6.1f %5zu  %-20s %-20s %-20s %+8.3f%% %7.1f/%7.1f %s %s %s %s\n", who, what,
+              k.unitUs, k.seconds, k.errorUs.count, p50, p99, max, k.keyedVsShownPct, k.firstErrUs, k.lastErrUs,
+              cpuIdle, cpuKeying, late, rate);
+}
+
 }  // namespace
 
-int main() {
-  std::printf("Keying accuracy on the loopback port (%u hardware threads)\n\n", std::thread::hardware_concurrency());
-  for (int index : {64, 128}) {
-    const std::int64_t txSpeed = didada::TxSpeedFor(index);
-    const double unitUs = 5e6 / static_cast<double>(txSpeed);
-    const StationRun run = RunStation([&](std::int64_t rate) { return didada::UnitLoopsFor(rate, txSpeed); });
-    char what[64];
-    std::snprintf(what, sizeof what, "index %d units", index);
-    Print("station", what, unitUs, ErrorsAgainst(run.unitsUs, unitUs));
-    std::snprintf(what, sizeof what, "index %d elements", index);
-    Print("station", what, unitUs, ErrorsAgainst(run.elementsUs, unitUs));
-    std::printf("         LoopRate %.0f passes/s, %.0f passes/s while keying\n", run.loopRate, run.keyingRate);
+int main(int argc, char** argv) {
+  double seconds = 4;
+  bool longText = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--long") == 0) {
+      longText = true;
+    } else if (std::atof(argv[i]) > 0) {
+      seconds = std::atof(argv[i]);
+    } else {
+      std::fprintf(stderr, "usage: bench_keying [seconds per text] [--long]\n");
+      return 2;
+    }
   }
+  const auto [cpu, otherCpu] = ChooseCpus();
+  PinThread(pthread_self(), otherCpu);
+  std::printf("Keying accuracy on the loopback port through the key log; worker on cpu %d, the rest on cpu %d\n", cpu,
+              otherCpu);
+  std::printf("τ = %lld ns; errors against t_first + n·(UnitLoops·τ); keyed/sh: keyed speed against shown speed\n",
+              static_cast<long long>(didada::LoopTiming::kDefaultTickNs));
 
-  // Side by side at 20 ms units (60 WPM), the fastest libcw keys.
-  const double unitUs = 20000;
-  const StationRun run = RunStation([&](std::int64_t rate) {
-    return static_cast<std::int64_t>(std::llround(static_cast<double>(rate) * unitUs / 1e6));
-  });
-  const Figures ours = ErrorsAgainst(run.elementsUs, unitUs);
-  Print("station", "20 ms elements", unitUs, ours);
-  std::printf("         LoopRate %.0f passes/s, %.0f passes/s while keying\n", run.loopRate, run.keyingRate);
+  const Condition conditions[] = {
+      {"idle core, real-time priority", false, true},
+      {"idle core, normal scheduling", false, false},
+      {"busy process on the worker's core, real-time priority", true, true},
+      {"busy process on the worker's core, normal scheduling", true, false},
+  };
+  for (const Condition& condition : conditions) {
+    std::printf("\n%s\n", condition.name);
+    std::optional<Competitor> competitor;
+    if (condition.busy) competitor.emplace(cpu);
+    PrintHeader();
+    for (const int index : {26, 64, 128}) {
+      const std::int64_t txSpeed = didada::TxSpeedFor(index);
+      const double shownUnitUs = 5e6 / static_cast<double>(txSpeed);
+      const Keyed k = RunStation(
+          TextOf(shownUnitUs, index == 26 ? 2 * seconds : seconds), shownUnitUs,
+          [&](std::int64_t rate) { return didada::UnitLoopsFor(rate, txSpeed); }, condition, cpu);
+      char what[32];
+      std::snprintf(what, sizeof what, "SI %d", index);
+      Print("station", what, k);
+      if (condition.realTime && !k.realTimeGot) std::printf("  (the worker did not get real-time priority)\n");
+    }
+    const double unitUs = 20000;
+    const std::string text = TextOf(unitUs, seconds);
+    const Keyed ours = RunStation(
+        text, unitUs, [&](std::int64_t rate) { return std::llround(static_cast<double>(rate) * unitUs / 1e6); },
+        condition, cpu);
+    Print("station", "20 ms unit", ours);
 #if DIDADA_HAVE_LIBCW
-  const Figures theirs = ErrorsAgainst(RunLibcw(60), unitUs);
-  Print("libcw", "20 ms elements", unitUs, theirs);
-  if (theirs.p99Us > 0) std::printf("\np99 ratio station / libcw at 20 ms: %.3f\n", ours.p99Us / theirs.p99Us);
+    const Keyed theirs = RunLibcw(text, condition, cpu, otherCpu);
+    Print("libcw", "20 ms unit", theirs);
+    if (ours.errorUs.p99 > 0) {
+      std::printf("  p99 libcw / station at 20 ms: edges %.1f x, elements %.1f x\n",
+                  theirs.errorUs.p99 / ours.errorUs.p99, theirs.elementUs.p99 / std::max(1.0, ours.elementUs.p99));
+    }
 #else
-  std::printf("\nlibcw not found: no comparison\n");
+    std::printf("  libcw not found: no comparison\n");
 #endif
+  }
+  if (longText) {
+    std::printf("\n60-second text at a 20 ms unit, normal scheduling, busy process on the worker's core\n");
+    Competitor competitor(cpu);
+    const double unitUs = 20000;
+    PrintHeader();
+    Print("station", "20 ms, 60 s",
+          RunStation(
+              TextOf(unitUs, 60), unitUs,
+              [&](std::int64_t rate) { return std::llround(static_cast<double>(rate) * unitUs / 1e6); },
+              {"", true, false}, cpu));
+  }
   return 0;
 }

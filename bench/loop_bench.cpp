@@ -1,191 +1,152 @@
-// Passes per second of StationLoop on the loopback port with its real yield, side by side with a
-// bare loop that only yields; the distribution of pass durations of both; first on an idle core,
-// then with a busy process pinned to the same core. A plain program, not Google Benchmark: the
-// figures are rates and tails of a real-time loop, not the cost of a function.
+// The station loop's pacing for several pass lengths τ: how late each pass starts after its
+// deadline (p50 / p99 / max), the passes more than one tick late per second, and the worker's
+// processor time, for an idle station and for one keying at SpeedIndex 128 (0.84 ms units);
+// on an idle core and with a busy process pinned to the worker's core, with and without
+// real-time priority. The real StationLoop, receiver, keyer and frequency counter on the
+// loopback port, started by StationWorker as the station starts them. A plain program, not
+// Google Benchmark: the figures are tails of a real-time loop, not the cost of a function.
 //
-//   bench_loop [seconds per measurement, default 1]
+//   bench_loop [seconds per measurement, default 2]
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <sched.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "bench_support.hpp"
+#include "loop/loop_clock.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/station_loop.hpp"
+#include "loop/station_worker.hpp"
 #include "port/loopback_port.hpp"
 #include "receive/receiver.hpp"
 #include "settings/working_frequency.hpp"
 #include "transmit/keyer.hpp"
+#include "transmit/speed.hpp"
 #include "transmit/transmit_code_table.hpp"
 
 namespace didada {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace didada::bench;
 
-struct CountingSink final : ReceiveSink {
-  std::uint64_t events = 0;
-  void OnReceiveEvent(ReceiveEvent) override { ++events; }
+// The loopback port, noting how late each pass starts: the loop asks for timed input with the
+// pass's own time first thing in every pass. The buffer is reserved up front, so the worker
+// never allocates.
+class LatenessPort final : public Port {
+ public:
+  explicit LatenessPort(std::size_t capacity) { lateNs_.reserve(capacity); }
+  void SetKeyingLine(bool keyDown) override { inner_.SetKeyingLine(keyDown); }
+  std::optional<std::uint8_t> ReadStatus() override { return inner_.ReadStatus(); }
+  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
+    if (untilNs != lastPassNs_) {
+      lastPassNs_ = untilNs;
+      if (recording_.load(std::memory_order_relaxed) && lateNs_.size() < lateNs_.capacity()) {
+        lateNs_.push_back(static_cast<double>(MonotonicNowNs() - untilNs));
+      }
+    }
+    return std::nullopt;
+  }
+  void Record(bool on) { recording_.store(on, std::memory_order_relaxed); }
+  const std::vector<double>& LateNs() const { return lateNs_; }  // after the worker has stopped
+
+ private:
+  LoopbackPort inner_;
+  std::int64_t lastPassNs_ = 0;
+  std::atomic<bool> recording_{false};
+  std::vector<double> lateNs_;
 };
 
-using Loop = StationLoop<Receiver, Keyer, FrequencyCounter>;
-
-// The station's real receiver, keyer and frequency counter on the loopback port; the keyer has
-// a long text queued and keys a unit every 40 passes, so the receiver sees edges all the time.
-struct Rig {
-  Rig() {
-    keyer.SetUnitLoops(40);
-    std::string text;
-    for (int i = 0; i < 2000; ++i) text += "CQ DE TEST PARIS ";
-    keyer.Send(MakeKeyPattern(text));
-  }
-  LoopbackPort port;
-  CountingSink sink;
-  Receiver receiver{sink};
-  Keyer keyer;
-  FrequencyCounter frequency;
-  PassCounter passes;
-  Loop loop{port, receiver, keyer, frequency, passes};
+struct CountingSink final : ReceiveSink {
+  void OnReceiveEvent(ReceiveEvent) override {}
 };
 
 struct Figures {
-  double passesPerSecond = 0;
-  double p50 = 0, p99 = 0, max = 0;  // microseconds
+  Quantiles lateUs;
+  double latePerSecond = 0;
+  double cpuPct = 0;
+  std::int64_t loopRate = 0;
+  bool realTime = false;
 };
 
-// Rate without any clock read in the pass; the clock is read every 4096 passes only.
-template <class Pass>
-double Rate(Pass pass, double seconds) {
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point end =
-      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  std::uint64_t count = 0;
-  Clock::time_point now = start;
-  while (now < end) {
-    for (int i = 0; i < 4096; ++i) {
-      pass();
-      std::this_thread::yield();
-    }
-    count += 4096;
-    now = Clock::now();
+Figures Measure(std::int64_t tickNs, bool keying, bool realTime, int cpu, double seconds) {
+  LatenessPort port(static_cast<std::size_t>(seconds * 1.2e9 / static_cast<double>(tickNs)) + 1000);
+  CountingSink sink;
+  Receiver receiver(sink);
+  Keyer keyer;
+  FrequencyCounter frequency;
+  PassCounter passes;
+  MonotonicClock clock;
+  LoopTiming timing;
+  timing.tickNs = tickNs;
+  timing.realTimePriority = realTime ? kWorkerRealTimePriority : 0;
+  StationLoop<Receiver, Keyer, FrequencyCounter> loop(port, receiver, keyer, frequency, passes, clock, timing);
+  if (keying) {
+    keyer.SetUnitLoops(std::llround(840'000.0 / static_cast<double>(tickNs)));  // 0.84 ms, SpeedIndex 128
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "CQ DE TEST PARIS ";
+    keyer.Send(MakeKeyPattern(text));
   }
-  return static_cast<double>(count) / std::chrono::duration<double>(now - start).count();
-}
-
-// Pass durations, each including one clock read; both loops pay it alike.
-template <class Pass>
-void Distribution(Pass pass, double seconds, Figures& figures) {
-  std::vector<std::uint32_t> nanoseconds;
-  nanoseconds.reserve(static_cast<std::size_t>(seconds * 3e6));
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point end =
-      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  Clock::time_point last = start;
-  while (last < end) {
-    pass();
-    std::this_thread::yield();
-    const Clock::time_point now = Clock::now();
-    nanoseconds.push_back(static_cast<std::uint32_t>(
-        std::min<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count(), UINT32_MAX)));
-    last = now;
-  }
-  const auto at = [&](double quantile) {
-    const std::size_t index = std::min(nanoseconds.size() - 1, static_cast<std::size_t>(quantile * nanoseconds.size()));
-    std::nth_element(nanoseconds.begin(), nanoseconds.begin() + static_cast<std::ptrdiff_t>(index), nanoseconds.end());
-    return nanoseconds[index] / 1000.0;
-  };
-  figures.p50 = at(0.50);
-  figures.p99 = at(0.99);
-  figures.max = *std::max_element(nanoseconds.begin(), nanoseconds.end()) / 1000.0;
-}
-
-void Pin(pid_t pid, int cpu) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  if (sched_setaffinity(pid, sizeof set, &set) != 0) {
-    std::fprintf(stderr, "sched_setaffinity(cpu %d): %s\n", cpu, std::strerror(errno));
-    std::exit(1);
-  }
-}
-
-int ChooseCpu() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  sched_getaffinity(0, sizeof set, &set);
-  for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
-    if (CPU_ISSET(cpu, &set)) return cpu;
-  }
-  return 0;
-}
-
-pid_t StartCompetitor(int cpu) {
-  const pid_t child = fork();
-  if (child == 0) {
-    Pin(0, cpu);
-    volatile std::uint64_t spin = 0;
-    for (;;) spin = spin + 1;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let it settle on the core
-  return child;
-}
-
-void Measure(const char* condition, double seconds) {
-  Rig rig;
-  const auto station = [&] { rig.loop.RunPass(); };
-  const auto bare = [] {};
-  Figures loop, yield;
-  // Alternating halves, so that a drift of the machine's state falls on both alike.
-  double loopRate = 0, bareRate = 0;
-  for (int half = 0; half < 2; ++half) {
-    bareRate += Rate(bare, seconds / 2);
-    loopRate += Rate(station, seconds / 2);
-  }
-  yield.passesPerSecond = bareRate / 2;
-  loop.passesPerSecond = loopRate / 2;
-  Distribution(bare, seconds, yield);
-  Distribution(station, seconds, loop);
-
-  std::printf("\n%s\n", condition);
-  std::printf("  %-28s %14s %9s %9s %11s\n", "", "passes/s", "p50 us", "p99 us", "max us");
-  for (const auto& [name, f] : {std::pair{"bare yield loop", yield}, std::pair{"StationLoop on loopback", loop}}) {
-    std::printf("  %-28s %14.0f %9.2f %9.2f %11.1f\n", name, f.passesPerSecond, f.p50, f.p99, f.max);
-  }
-  std::printf("  ratio StationLoop / bare: %.3f\n", loop.passesPerSecond / yield.passesPerSecond);
-  std::printf("  (%llu receive events, %llu units keyed)\n", static_cast<unsigned long long>(rig.sink.events),
-              static_cast<unsigned long long>(rig.keyer.Progress().unitsTaken));
+  StationWorker worker;
+  worker.Start(loop);
+  PinThread(worker.NativeHandle(), cpu);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  passes.TakeWindow();
+  const std::uint64_t late0 = loop.Pacing().LatePasses();
+  const double cpu0 = ThreadCpuSeconds(worker.NativeHandle());
+  const double start = SecondsNow();
+  port.Record(true);
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  port.Record(false);
+  const double elapsed = SecondsNow() - start;
+  Figures f;
+  f.cpuPct = 100 * (ThreadCpuSeconds(worker.NativeHandle()) - cpu0) / elapsed;
+  f.latePerSecond = static_cast<double>(loop.Pacing().LatePasses() - late0) / elapsed;
+  f.loopRate = passes.TakeWindow().LoopRate();
+  f.realTime = loop.Scheduling() && loop.Scheduling()->realTime;
+  worker.Stop();
+  std::vector<double> lateUs;
+  lateUs.reserve(port.LateNs().size());
+  for (double ns : port.LateNs()) lateUs.push_back(ns / 1000);
+  f.lateUs = QuantilesOf(std::move(lateUs));
+  return f;
 }
 
 }  // namespace
 }  // namespace didada
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+  using namespace didada::bench;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
   if (seconds <= 0) {
     std::fprintf(stderr, "usage: bench_loop [seconds per measurement]\n");
     return 2;
   }
-  const int cpu = didada::ChooseCpu();
-  didada::Pin(0, cpu);
-  std::printf("StationLoop timing, pinned to cpu %d, %.1f s per measurement\n", cpu, seconds);
-  std::printf("(the real receiver and keyer, keying a long text at 40 passes per unit)\n");
-
-  didada::Measure("idle core", seconds);
-
-  const pid_t competitor = didada::StartCompetitor(cpu);
-  didada::Measure("with a busy process pinned to the same core", seconds);
-  kill(competitor, SIGKILL);
-  waitpid(competitor, nullptr, 0);
+  const auto [cpu, otherCpu] = ChooseCpus();
+  PinThread(pthread_self(), otherCpu);
+  std::printf("StationLoop pacing, worker on cpu %d, %.1f s per measurement\n", cpu, seconds);
+  std::printf("late: how long after its deadline a pass starts (every pass; edges are spun for)\n");
+  for (const bool busy : {false, true}) {
+    std::optional<Competitor> competitor;
+    if (busy) competitor.emplace(cpu);
+    for (const bool realTime : {true, false}) {
+      std::printf("\n%s, %s\n", busy ? "busy process on the worker's core" : "idle core",
+                  realTime ? "real-time priority" : "normal scheduling");
+      std::printf("  %-7s %-8s %10s %10s %10s %10s %10s %8s %4s\n", "tau", "station", "late p50", "late p99",
+                  "late max", "late>1t/s", "LoopRate", "cpu", "rt");
+      for (const std::int64_t tickNs : {10'000, 20'000, 40'000}) {
+        for (const bool keying : {false, true}) {
+          const auto f = didada::Measure(tickNs, keying, realTime, cpu, seconds);
+          std::printf("  %4lld us %-8s %8.1fus %8.1fus %8.0fus %10.1f %10lld %7.1f%% %4s\n",
+                      static_cast<long long>(tickNs / 1000), keying ? "keying" : "idle", f.lateUs.p50, f.lateUs.p99,
+                      f.lateUs.max, f.latePerSecond, static_cast<long long>(f.loopRate), f.cpuPct,
+                      f.realTime ? "yes" : "no");
+        }
+      }
+    }
+  }
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include "loop/loop_timing.hpp"
+#include "loop/real_time.hpp"
+
 namespace didada {
 
 QString BuildInfoText() {
@@ -15,11 +18,19 @@ QString BuildInfoText() {
 #else
   const QString compiler = QStringLiteral("unknown compiler");
 #endif
+  // Found out now in a thread of its own, as the worker would ask when the station starts.
+  const QString scheduling = QString::fromStdString(SchedulingLine(ProbeWorkerScheduling()));
+  const long long tickNs = LoopTiming::kDefaultTickNs;
   return QStringLiteral(
              "didada %1 — a Morse-code station for radio amateurs.\n\n"
-             "Built with Qt %2 (running on Qt %3), %4, C++ standard %5.")
+             "Built with Qt %2 (running on Qt %3), %4, C++ standard %5.\n\n"
+             "Station loop: one pass every %6 µs (%7 passes per second).\n"
+             "Worker thread: %8.")
       .arg(QStringLiteral(DIDADA_VERSION), QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()), compiler)
-      .arg(static_cast<long long>(__cplusplus));
+      .arg(static_cast<long long>(__cplusplus))
+      .arg(tickNs / 1000)
+      .arg(1'000'000'000LL / tickNs)
+      .arg(scheduling);
 }
 
 }  // namespace didada

@@ -4,7 +4,8 @@
 
 namespace didada {
 
-// What the program was built with, for the "/i" information box.
+// What the program was built with and how its worker will be scheduled, for the "/i"
+// information box.
 QString BuildInfoText();
 
 }  // namespace didada

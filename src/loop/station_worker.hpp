@@ -36,6 +36,9 @@ class StationWorker {
 
   bool Running() const { return thread_.joinable(); }
 
+  // The running thread, for a benchmark that pins it to a core or reads its processor time.
+  std::jthread::native_handle_type NativeHandle() { return thread_.native_handle(); }
+
  private:
   bool started_ = false;
   std::jthread thread_;

@@ -13,6 +13,11 @@ void DeleteList(Node* node) {
 
 }  // namespace
 
+Keyer::Keyer() {
+  queue_.resize(kReservedUnits);  // touches every page once
+  queue_.clear();                 // and keeps the capacity
+}
+
 Keyer::~Keyer() {
   delete pending_.load(std::memory_order_acquire);
   DeleteList(spent_.load(std::memory_order_acquire));
@@ -65,8 +70,9 @@ std::optional<bool> Keyer::UnitTick() {
   ++unitsTaken_;
   Publish();
   if (listener_) listener_();
-  // The unit's character read as a decimal number: only a digit 1..9 is non-zero.
-  return unit >= '1' && unit <= '9';
+  lineWritten_ = true;
+  lineDown_ = IsKeyDown(unit);
+  return lineDown_;
 }
 
 void Keyer::Append(const std::string& pattern) {

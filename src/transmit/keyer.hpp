@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,9 @@ struct SendResult {
 // published with a sequence counter that only readers ever retry on.
 class Keyer {
  public:
-  Keyer() = default;
+  // Reserves KeyQueue's room on the constructing thread, so that the worker neither allocates
+  // nor takes page faults when a text of up to kReservedUnits units is appended.
+  Keyer();
   Keyer(const Keyer&) = delete;
   Keyer& operator=(const Keyer&) = delete;
   ~Keyer();
@@ -59,6 +62,28 @@ class Keyer {
     return UnitTick();
   }
 
+  // No edge to come: the largest int64, as the station loop's Pacer::kNoEdge.
+  static constexpr std::int64_t kNoEdge = std::numeric_limits<std::int64_t>::max();
+
+  // Worker thread, after OnPass, with the same dotEstimate: in how many passes (1: the next)
+  // a unit tick will change the keying line, so that the loop wakes early enough for it. When
+  // the next unit keeps the line as it is, a lower bound: the loop asks again every pass.
+  // kNoEdge: nothing is queued or pending. A pending pattern is not looked into (the GUI
+  // thread owns it until it is taken); its first unit counts as an edge.
+  std::int64_t PassesToNextEdge(std::int64_t dotEstimate) const {
+    const std::int64_t unit =
+        auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed);
+    if (unit > kUnitCounterMax) return kNoEdge;  // the counter wraps before it gets there
+    // An unset unit (below every counter value) ticks every pass, like 0.
+    const std::int64_t toTick = unit <= unitCounter_ ? 1 : unit - unitCounter_;
+    if (head_ < queue_.size()) {
+      if (!lineWritten_ || IsKeyDown(queue_[head_]) != lineDown_) return toTick;
+      return toTick + std::max<std::int64_t>(1, unit);
+    }
+    if (pending_.load(std::memory_order_relaxed) != nullptr) return toTick;
+    return kNoEdge;
+  }
+
   // Any thread: both counters come from the same unit tick.
   KeyerProgress Progress() const;
 
@@ -76,12 +101,15 @@ class Keyer {
     PendingSend* nextSpent = nullptr;
   };
 
+  static constexpr std::size_t kReservedUnits = std::size_t{1} << 18;
   // After 99 999 999 the next pass makes the unit counter 0, so a U above that never ends a unit.
   static constexpr std::int64_t kUnitCounterMax = 99'999'999;
   // Below every counter value, so an unset UnitLoops compares exactly like 0.
   static constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::min();
 
   std::optional<bool> UnitTick();
+  // The unit's character read as a decimal number: only a digit 1..9 is non-zero.
+  static bool IsKeyDown(char unit) { return unit >= '1' && unit <= '9'; }
   void Append(const std::string& pattern);
   void Retire(PendingSend* send);
   void Publish();
@@ -104,6 +132,8 @@ class Keyer {
   std::int64_t unitCounter_ = 0;  // passes, 0..kUnitCounterMax
   std::uint64_t unitsTaken_ = 0;
   std::uint64_t lastAppended_ = 0;
+  bool lineWritten_ = false;  // a unit has been keyed; lineDown_ is its state
+  bool lineDown_ = false;
   std::function<void()> listener_;
 
   // Progress as of the last unit tick: odd sequence while the worker writes the two values.

@@ -107,6 +107,24 @@ TEST(StationLoop, RunStartsThePortAndStopsWhenAsked) {
   EXPECT_EQ(rig.passes.Take(), 3u);
 }
 
+TEST(StationLoop, HoldPutsTheKeyUpOnceAndKeepsTheKeyerOffTheLineUntilCleared) {
+  Rig rig({0x80});
+  rig.keyer.units = {true, true, std::nullopt, false, true, true};
+  rig.Pass();
+  EXPECT_TRUE(rig.loop.KeyIsDown().load());
+  rig.loop.Hold().store(true);
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600", "write 0"));  // the keyer's unit is taken, not keyed
+  EXPECT_FALSE(rig.loop.KeyIsDown().load());
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600"));
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600"));
+  rig.loop.Hold().store(false);
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600", "write 1"));
+  EXPECT_TRUE(rig.loop.KeyIsDown().load());
+  rig.loop.Hold().store(true);  // a second hold writes key-up again
+  EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600", "write 0"));
+  EXPECT_EQ(rig.loop.Heartbeat().load(), 6u);  // every pass counts, held or not
+}
+
 TEST(PassCounter, TakeRestartsTheCountAndWrapsAfter9999999) {
   PassCounter passes;
   EXPECT_EQ(passes.Take(), 0u);

@@ -64,6 +64,8 @@ TEST(StationWorkerThreaded, RunsTheLoopOnLoopbackUntilStopped) {
   taken += passes.Take();
 
   EXPECT_EQ(taken, keyer.passes);
+  EXPECT_EQ(loop.Heartbeat().load(), keyer.passes);
+  ASSERT_TRUE(loop.Scheduling().has_value());  // real time or not, whatever the machine allows
   EXPECT_EQ(receiver.ticks, keyer.passes);
   // The station hears itself: each key write shows as a change of bit 7 on the next pass
   // (down → 0, up → 1), after the first read with the key up.

@@ -1,5 +1,6 @@
 #include "transmit/keyer.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -154,6 +155,72 @@ TEST_F(KeyerTest, EveryCharacterButADigitIsKeyUpAndEveryUnitIsWritten) {
   const std::vector<Write> expected = {{1, true},  {2, false}, {3, true},  {4, false},
                                        {5, false}, {6, false}, {7, false}, {8, true}};
   EXPECT_EQ(Run(10), expected);
+}
+
+// The loop wakes for the passes the keyer announces: the announced pass of a change of the
+// key line must be the pass that writes it when the next unit is that change, and never later
+// than the change otherwise.
+TEST_F(KeyerTest, AnnouncesThePassOfEachChangeOfTheKeyLine) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> unitLoops;
+    bool autoOn;
+    std::int64_t dotEstimate;
+    std::string pattern;
+  };
+  const Case cases[] = {
+      {"unset: a unit every pass", std::nullopt, false, 0, "1011100010000000101"},
+      {"one pass a unit", 1, false, 0, "1110111000"},
+      {"seven passes a unit", 7, false, 0, MakeKeyPattern("CQ DE")},
+      {"auto at the dot estimate", 4000, true, 5, MakeKeyPattern("PARIS")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keyer keyer;
+    keyer.SetUnitLoops(c.unitLoops);
+    keyer.SetAuto(c.autoOn);
+    EXPECT_EQ(keyer.PassesToNextEdge(c.dotEstimate), Keyer::kNoEdge);  // nothing queued
+    keyer.OnPass(c.dotEstimate);
+    keyer.OnPass(c.dotEstimate);
+    keyer.Send(c.pattern);
+    // Announcements made after each pass, then the passes that changed the line.
+    std::vector<std::int64_t> announced{keyer.PassesToNextEdge(c.dotEstimate)};
+    std::vector<std::int64_t> edges;
+    std::vector<std::int64_t> writes;
+    std::optional<bool> line;
+    for (std::int64_t pass = 1; pass <= 2000; ++pass) {
+      if (const std::optional<bool> down = keyer.OnPass(c.dotEstimate)) {
+        writes.push_back(pass);
+        if (line != down) edges.push_back(pass);
+        line = down;
+      }
+      announced.push_back(keyer.PassesToNextEdge(c.dotEstimate));
+    }
+    ASSERT_FALSE(edges.empty());
+    for (std::int64_t pass = 0; pass < static_cast<std::int64_t>(announced.size()); ++pass) {
+      SCOPED_TRACE(pass);
+      const auto edge = std::upper_bound(edges.begin(), edges.end(), pass);
+      const auto write = std::upper_bound(writes.begin(), writes.end(), pass);
+      if (edge == edges.end()) {
+        if (write == writes.end()) {
+          EXPECT_EQ(announced[pass], Keyer::kNoEdge);
+        }
+        continue;
+      }
+      if (*write == *edge) {
+        EXPECT_EQ(pass + announced[pass], *edge);
+      } else {
+        EXPECT_LE(pass + announced[pass], *edge);
+        EXPECT_GT(pass + announced[pass], pass);
+      }
+    }
+  }
+}
+
+TEST_F(KeyerTest, AUnitBeyondTheCounterNeverAnnouncesAnEdge) {
+  keyer_.SetUnitLoops(100'000'000);
+  Send("1");
+  EXPECT_EQ(keyer_.PassesToNextEdge(0), Keyer::kNoEdge);
 }
 
 TEST_F(KeyerTest, UnitCounterWrapsAfter99999999) {

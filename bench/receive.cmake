@@ -1,1 +1,0 @@
-didada_add_bench(bench_receive SOURCES receive_bench.cpp LIBS didada_receive)

@@ -1,1 +1,0 @@
-didada_add_bench(bench_settings SOURCES settings_bench.cpp LIBS didada_settings)

@@ -1,1 +1,0 @@
-didada_add_bench(bench_translate SOURCES translate_bench.cpp LIBS didada_translate)

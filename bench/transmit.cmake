@@ -1,1 +1,0 @@
-didada_add_bench(bench_transmit SOURCES transmit_bench.cpp LIBS didada_transmit)
