@@ -194,7 +194,7 @@ void Station::RunAction(StationAction action) {
       core_.InitialiseModes();
       break;
     case StationAction::SecondGate:
-      core_.OnSecondGate(static_cast<std::int64_t>(core_.passCounter().Take()));
+      core_.OnSecondGate(core_.passCounter().TakeWindow().LoopRate());
       break;
     case StationAction::StartupText:
       core_.SendStartupText();
