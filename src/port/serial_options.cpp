@@ -26,6 +26,7 @@ constexpr std::string_view kNotOutput = "линия выхода может бы
 constexpr std::string_view kNotInput = "линия входа может быть только cts, dsr или dcd"_w;
 constexpr std::string_view kBadTime = "время в миллисекундах: целое число от 0 до 1000"_w;
 constexpr std::string_view kSameOutput = "манипуляция и PTT на одной линии"_w;
+constexpr std::string_view kSameSupply = "питание на линии манипуляции или PTT"_w;
 constexpr std::string_view kSameInput = "сигнал и частотомер на одной линии"_w;
 constexpr std::string_view kNeedsPtt = "lead и tail действуют только с ptt="_w;
 
@@ -87,7 +88,7 @@ std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_vi
 
   // Which items were given, so that a repeat is an error rather than a silent override.
   bool seenKey = false, seenPtt = false, seenLead = false, seenTail = false, seenIn = false, seenInvert = false,
-       seenFreq = false;
+       seenFreq = false, seenPower = false;
   bool pttAlone = false;
   std::string_view rest = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
   while (comma != std::string_view::npos) {
@@ -133,6 +134,11 @@ std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_vi
       const auto line = FindLine(kInputLines, value);
       if (!line) return fail(kNotInput, item);
       options.frequencyLine = *line;
+    } else if (name == "power" && hasValue) {
+      if (!once(seenPower)) return fail(kTwice, item);
+      const auto line = FindLine(kOutputLines, value);
+      if (!line) return fail(kNotOutput, item);
+      options.supplyLine = *line;
     } else if (name == "invert" && !hasValue) {
       if (!once(seenInvert)) return fail(kTwice, item);
       options.invert = true;
@@ -145,6 +151,10 @@ std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_vi
 
   if (pttAlone) options.pttLine = options.keyLine == ModemLine::Dtr ? ModemLine::Rts : ModemLine::Dtr;
   if (options.pttLine == options.keyLine) return fail(kSameOutput, text.substr(comma + 1));
+  if (options.supplyLine != ModemLine::None &&
+      (options.supplyLine == options.keyLine || options.supplyLine == options.pttLine)) {
+    return fail(kSameSupply, text.substr(comma + 1));
+  }
   if (options.frequencyLine == options.inputLine) return fail(kSameInput, text.substr(comma + 1));
   if (options.pttLine == ModemLine::None && (options.lead.count() > 0 || options.tail.count() > 0)) {
     return fail(kNeedsPtt, text.substr(comma + 1));
@@ -164,6 +174,9 @@ std::string FormatSerialOptions(const SerialOptions& options) {
   if (options.invert) text += ",invert";
   if (options.frequencyLine != ModemLine::None) {
     text += ",freq=" + std::string(NameOf(kInputLines, options.frequencyLine));
+  }
+  if (options.supplyLine != ModemLine::None) {
+    text += ",power=" + std::string(NameOf(kOutputLines, options.supplyLine));
   }
   return text;
 }

@@ -23,6 +23,8 @@ struct SerialOptions {
   ModemLine inputLine = ModemLine::Cts;  // asserted = signal present, unless inverted
   bool invert = false;
   ModemLine frequencyLine = ModemLine::None;  // the frequency counter's pulses
+  // Held set while the port is open: the supply of key contacts wired to the input.
+  ModemLine supplyLine = ModemLine::None;
 
   bool operator==(const SerialOptions&) const = default;
 };
@@ -32,10 +34,10 @@ struct SerialOptionError {
   std::string item;    // the offending part as written
 };
 
-// "/dev/ttyUSB0,key=dtr,ptt=rts,lead=30,tail=50,in=cts,invert,freq=dcd" (the text after
-// "serial:"). Items in any order, each at most once; `ptt` alone takes the line the key does
-// not use; lead and tail are whole milliseconds 0..1000 and need a PTT line; no two functions
-// on one line.
+// "/dev/ttyUSB0,key=dtr,ptt=rts,lead=30,tail=50,in=cts,invert,freq=dcd,power=rts" (the text
+// after "serial:"). Items in any order, each at most once; `ptt` alone takes the line the key
+// does not use; lead and tail are whole milliseconds 0..1000 and need a PTT line; no two
+// functions on one line.
 std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text);
 
 // The shortest text ParseSerialOptions reads back as `options` (defaults left out).

@@ -73,7 +73,8 @@ void* MaskArgument(int mask) { return reinterpret_cast<void*>(static_cast<std::u
 
 // open, then the three steps every opening (the first and each reopening) takes; -1 with errno
 // and the failed step's name.
-int OpenDevice(SerialSystem& system, const std::string& device, const char*& failedStep, int& modemBits) {
+int OpenDevice(SerialSystem& system, const std::string& device, int supplyBit, const char*& failedStep,
+               int& modemBits) {
   failedStep = "open";
   const int fd = system.Open(device.c_str(), kOpenFlags);
   if (fd < 0) return -1;
@@ -88,6 +89,7 @@ int OpenDevice(SerialSystem& system, const std::string& device, const char*& fai
   int both = TIOCM_DTR | TIOCM_RTS;
   if (system.Ioctl(fd, TIOCMBIC, &both) < 0) return undo("TIOCMBIC");
   if (system.Ioctl(fd, TIOCEXCL, nullptr) < 0) return undo("TIOCEXCL");
+  if (supplyBit != 0 && system.Ioctl(fd, TIOCMBIS, &supplyBit) < 0) return undo("TIOCMBIS");
   if (system.Ioctl(fd, TIOCMGET, &modemBits) < 0) return undo("TIOCMGET");
   return fd;
 }
@@ -98,7 +100,7 @@ std::variant<std::unique_ptr<SerialPort>, PortError> SerialPort::Open(const Seri
                                                                       SerialSystem& system) {
   const char* step = nullptr;
   int modemBits = 0;
-  const int fd = OpenDevice(system, options.device, step, modemBits);
+  const int fd = OpenDevice(system, options.device, ModemLineBit(options.supplyLine), step, modemBits);
   if (fd < 0) {
     const int errorNumber = errno;
     return PortError{Utf8ToCp1251Dropping(options.device), ReasonFor(errorNumber), SystemErrorDetail(step, errorNumber),
@@ -264,7 +266,7 @@ void SerialPort::OnUnplugged(int errorNumber) {
 void SerialPort::TryReopen() {
   const char* step = nullptr;
   int modemBits = 0;
-  const int fd = OpenDevice(system_, options_.device, step, modemBits);
+  const int fd = OpenDevice(system_, options_.device, ModemLineBit(options_.supplyLine), step, modemBits);
   if (fd < 0) return;
   const int moved = system_.Dup3(fd, fd_, O_CLOEXEC);
   system_.Close(fd);

@@ -34,7 +34,8 @@ class SerialPort final : public Port {
  public:
   // Opens `options.device` with O_NOCTTY | O_NONBLOCK, takes TIOCEXCL, checks that TIOCMGET
   // answers (a pty or any other non-serial device is refused), clears DTR and RTS at once
-  // (Linux raises both on open) and starts the input thread. The error is a PortError of kind
+  // (Linux raises both on open), sets the supply line if there is one and starts the input
+  // thread. The error is a PortError of kind
   // SerialDevice; `system` must outlive the port.
   static std::variant<std::unique_ptr<SerialPort>, PortError> Open(const SerialOptions& options, SerialSystem& system);
 

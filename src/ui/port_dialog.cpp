@@ -81,6 +81,8 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : 
   invertBox_ = new QCheckBox(QStringLiteral("Инверсия сигнала"), this);
   frequencyBox_ = new QComboBox(this);
   AddLines(frequencyBox_, kInputItems, true);
+  supplyBox_ = new QComboBox(this);
+  AddLines(supplyBox_, kOutputItems, true);
   note_ = new QLabel(this);
   note_->setWordWrap(true);
 
@@ -93,6 +95,7 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : 
   form->addRow(QStringLiteral("Сигнал:"), inputBox_);
   form->addRow(QString(), invertBox_);
   form->addRow(QStringLiteral("Частотомер:"), frequencyBox_);
+  form->addRow(QStringLiteral("Питание входа:"), supplyBox_);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
@@ -109,12 +112,27 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : 
   connect(portBox_, &QComboBox::currentTextChanged, this, [this] { UpdateLines(); });
   // The key and the PTT never share a line, nor the signal and the frequency counter: picking
   // one moves the other away.
-  connect(keyBox_, &QComboBox::currentIndexChanged, this, [this] {
+  // A supply on a line the key or the PTT takes is given up.
+  const auto freeSupply = [this] {
+    const ModemLine supply = LineOf(supplyBox_);
+    if (supply == LineOf(keyBox_) || supply == LineOf(pttBox_)) SelectLine(supplyBox_, ModemLine::None);
+  };
+  connect(keyBox_, &QComboBox::currentIndexChanged, this, [this, freeSupply] {
     if (LineOf(pttBox_) == LineOf(keyBox_)) SelectLine(pttBox_, OtherOutput(LineOf(keyBox_)));
+    freeSupply();
   });
-  connect(pttBox_, &QComboBox::currentIndexChanged, this, [this] {
+  connect(pttBox_, &QComboBox::currentIndexChanged, this, [this, freeSupply] {
     if (LineOf(pttBox_) == LineOf(keyBox_)) SelectLine(keyBox_, OtherOutput(LineOf(pttBox_)));
+    freeSupply();
     UpdateLines();
+  });
+  connect(supplyBox_, &QComboBox::currentIndexChanged, this, [this] {
+    const ModemLine supply = LineOf(supplyBox_);
+    if (supply == LineOf(keyBox_)) {
+      SelectLine(supplyBox_, ModemLine::None);
+    } else if (supply == LineOf(pttBox_)) {
+      SelectLine(pttBox_, ModemLine::None);
+    }
   });
   connect(inputBox_, &QComboBox::currentIndexChanged, this, [this] {
     if (LineOf(frequencyBox_) == LineOf(inputBox_)) SelectLine(frequencyBox_, ModemLine::None);
@@ -141,7 +159,8 @@ bool PortDialog::SerialChosen() const {
 
 void PortDialog::UpdateLines() {
   const bool serial = SerialChosen();
-  for (QWidget* widget : std::initializer_list<QWidget*>{keyBox_, pttBox_, inputBox_, invertBox_, frequencyBox_}) {
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{keyBox_, pttBox_, inputBox_, invertBox_, frequencyBox_, supplyBox_}) {
     widget->setEnabled(serial);
   }
   const bool ptt = serial && LineOf(pttBox_) != ModemLine::None;
@@ -163,6 +182,7 @@ void PortDialog::setPortValue(const QString& value) {
       SelectLine(inputBox_, options->inputLine);
       invertBox_->setChecked(options->invert);
       SelectLine(frequencyBox_, options->frequencyLine);
+      SelectLine(supplyBox_, options->supplyLine);
     }
   }
   const int index = portBox_->findData(device);
@@ -191,6 +211,7 @@ QString PortDialog::portValue() const {
   options.inputLine = LineOf(inputBox_);
   options.invert = invertBox_->isChecked();
   options.frequencyLine = LineOf(frequencyBox_);
+  options.supplyLine = LineOf(supplyBox_);
   return kSerialPrefix + QString::fromStdString(FormatSerialOptions(options));
 }
 

@@ -15,7 +15,8 @@ class QSpinBox;
 namespace didada {
 
 // "Порт": the operator picks the station's port — a parallel port, a serial port with its
-// line mapping (key, PTT with lead and tail, signal, inversion, frequency counter) or the
+// line mapping (key, PTT with lead and tail, signal, inversion, frequency counter, the supply
+// of key contacts on the input) or the
 // loopback — and gets the --port value it stands for. A view only: remembering and reopening
 // are the station's. GUI thread only.
 class PortDialog : public QDialog {
@@ -39,6 +40,7 @@ class PortDialog : public QDialog {
   QComboBox* inputBox() const { return inputBox_; }
   QCheckBox* invertBox() const { return invertBox_; }
   QComboBox* frequencyBox() const { return frequencyBox_; }
+  QComboBox* supplyBox() const { return supplyBox_; }
 
  signals:
   // The operator pressed "Выбрать": the --port value of the choice.
@@ -56,6 +58,7 @@ class PortDialog : public QDialog {
   QComboBox* inputBox_ = nullptr;
   QCheckBox* invertBox_ = nullptr;
   QComboBox* frequencyBox_ = nullptr;
+  QComboBox* supplyBox_ = nullptr;
   QLabel* note_ = nullptr;
 };
 

@@ -11,8 +11,9 @@ using namespace std::chrono_literals;
 using testing::W;
 
 SerialOptions Make(std::string device, ModemLine key, ModemLine ptt, std::chrono::milliseconds lead,
-                   std::chrono::milliseconds tail, ModemLine in, bool invert, ModemLine freq) {
-  return SerialOptions{std::move(device), key, ptt, lead, tail, in, invert, freq};
+                   std::chrono::milliseconds tail, ModemLine in, bool invert, ModemLine freq,
+                   ModemLine power = ModemLine::None) {
+  return SerialOptions{std::move(device), key, ptt, lead, tail, in, invert, freq, power};
 }
 
 using L = ModemLine;
@@ -36,6 +37,8 @@ const GoodRow kGood[] = {
      "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0,ptt=rts,lead=10,tail=50,in=dcd,invert,freq=dsr"},
     {"/dev/ttyS0,ptt=rts,lead=1000,tail=0", Make("/dev/ttyS0", L::Dtr, L::Rts, 1000ms, 0ms, L::Cts, false, L::None),
      "/dev/ttyS0,ptt=rts,lead=1000"},
+    {"/dev/ttyUSB0,power=rts,in=dsr", Make("/dev/ttyUSB0", L::Dtr, L::None, 0ms, 0ms, L::Dsr, false, L::None, L::Rts),
+     "/dev/ttyUSB0,in=dsr,power=rts"},
     {"/dev/ttyACM0,freq=cts,in=dsr", Make("/dev/ttyACM0", L::Dtr, L::None, 0ms, 0ms, L::Dsr, false, L::Cts),
      "/dev/ttyACM0,in=dsr,freq=cts"},
 };
@@ -73,6 +76,9 @@ const BadRow kBad[] = {
     {"/dev/ttyUSB0,ptt=rts,tail=", "время в миллисекундах", "tail="},
     {"/dev/ttyUSB0,ptt=dtr", "манипуляция и PTT на одной линии", "ptt=dtr"},
     {"/dev/ttyUSB0,freq=cts", "сигнал и частотомер на одной линии", "freq=cts"},
+    {"/dev/ttyUSB0,power=dtr", "питание на линии манипуляции или PTT", "power=dtr"},
+    {"/dev/ttyUSB0,ptt,power=rts", "питание на линии манипуляции или PTT", "ptt,power=rts"},
+    {"/dev/ttyUSB0,power=cts", "линия выхода может быть только dtr или rts", "power=cts"},
     {"/dev/ttyUSB0,lead=20", "lead и tail действуют только с ptt=", "lead=20"},
 };
 

@@ -101,6 +101,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, SerialPortOpenFailure,
                                            // A pty opens and takes TIOCEXCL but has no modem lines.
                                            OpenFailure{TIOCMGET, EINVAL, "это не последовательный порт"}));
 
+TEST(SerialPort, TheSupplyLineIsSetAfterClearingAndStaysThroughKeying) {
+  FakeSerial fake;
+  auto port = OpenOk(fake, "/dev/ttyUSB0,power=rts");
+  const std::vector<FakeSerial::Write> writes = fake.writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].request, TIOCMBIS);
+  EXPECT_EQ(writes[1].bits, TIOCM_RTS);
+  port->SetKeyingLine(true);
+  port->ReleaseKeyNow();
+  EXPECT_EQ(fake.lines() & (TIOCM_DTR | TIOCM_RTS), TIOCM_RTS);
+}
+
 TEST(SerialPort, BadOptionsAreAnErrorNamingTheDeviceAndTheItem) {
   FakeSerial fake;
   const PortOpenResult result = OpenSerialPort("/dev/ttyUSB0,in=dtr", fake);

@@ -49,6 +49,8 @@ class PortDialogTest : public QObject {
     QTest::newRow("serial, every line moved")
         << "serial:/dev/ttyUSB1,key=rts,ptt=dtr,lead=20,tail=40,in=dsr,invert,freq=dcd"
         << "/dev/ttyUSB1";
+    QTest::newRow("serial, contacts powered by RTS") << "serial:/dev/ttyUSB1,power=rts"
+                                                     << "/dev/ttyUSB1";
     QTest::newRow("serial not listed") << "serial:/dev/ttyS3,in=dcd"
                                        << "/dev/ttyS3";
     QTest::newRow("parallel not listed") << "/dev/parport2"
@@ -93,6 +95,11 @@ class PortDialogTest : public QObject {
     dialog.frequencyBox()->setCurrentText(QStringLiteral("DCD"));  // the signal moves away
     QCOMPARE(dialog.inputBox()->currentText(), QStringLiteral("CTS"));
     QCOMPARE(dialog.portValue(), QStringLiteral("serial:/dev/ttyUSB1,ptt=rts,freq=dcd"));
+
+    dialog.supplyBox()->setCurrentText(QStringLiteral("RTS"));  // the PTT's line: the PTT goes
+    QCOMPARE(dialog.pttBox()->currentText(), QStringLiteral("нет"));
+    dialog.keyBox()->setCurrentText(QStringLiteral("RTS"));  // the key takes it back
+    QCOMPARE(dialog.supplyBox()->currentText(), QStringLiteral("нет"));
   }
 
   void choosingHandsOverTheValueAndCancellingNothing() {
