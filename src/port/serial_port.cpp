@@ -73,8 +73,10 @@ void* MaskArgument(int mask) { return reinterpret_cast<void*>(static_cast<std::u
 
 // open, then the three steps every opening (the first and each reopening) takes; -1 with errno
 // and the failed step's name.
-int OpenDevice(SerialSystem& system, const std::string& device, int supplyBit, const char*& failedStep,
-               int& modemBits) {
+// `counts` is taken before the level, so an edge between the two shows as a count not yet seen
+// (nullopt: the driver keeps no counts).
+int OpenDevice(SerialSystem& system, const std::string& device, int supplyBit, const char*& failedStep, int& modemBits,
+               std::optional<serial_icounter_struct>& counts) {
   failedStep = "open";
   const int fd = system.Open(device.c_str(), kOpenFlags);
   if (fd < 0) return -1;
@@ -90,6 +92,9 @@ int OpenDevice(SerialSystem& system, const std::string& device, int supplyBit, c
   if (system.Ioctl(fd, TIOCMBIC, &both) < 0) return undo("TIOCMBIC");
   if (system.Ioctl(fd, TIOCEXCL, nullptr) < 0) return undo("TIOCEXCL");
   if (supplyBit != 0 && system.Ioctl(fd, TIOCMBIS, &supplyBit) < 0) return undo("TIOCMBIS");
+  serial_icounter_struct taken{};
+  counts.reset();
+  if (system.Ioctl(fd, TIOCGICOUNT, &taken) == 0) counts = taken;
   if (system.Ioctl(fd, TIOCMGET, &modemBits) < 0) return undo("TIOCMGET");
   return fd;
 }
@@ -100,13 +105,15 @@ std::variant<std::unique_ptr<SerialPort>, PortError> SerialPort::Open(const Seri
                                                                       SerialSystem& system) {
   const char* step = nullptr;
   int modemBits = 0;
-  const int fd = OpenDevice(system, options.device, ModemLineBit(options.supplyLine), step, modemBits);
+  std::optional<serial_icounter_struct> counts;
+  const int fd = OpenDevice(system, options.device, ModemLineBit(options.supplyLine), step, modemBits, counts);
   if (fd < 0) {
     const int errorNumber = errno;
     return PortError{Utf8ToCp1251Dropping(options.device), ReasonFor(errorNumber), SystemErrorDetail(step, errorNumber),
                      PortErrorKind::SerialDevice};
   }
   auto port = std::unique_ptr<SerialPort>(new SerialPort(options, system, fd));
+  port->TakeCounts(counts);
   port->Publish(modemBits, system.NowNs());
   port->input_ = std::jthread([raw = port.get()](std::stop_token stop) { raw->InputThread(std::move(stop)); });
   return port;
@@ -148,14 +155,15 @@ SerialPort::~SerialPort() {
 
 // ---- input thread ----
 
+void SerialPort::TakeCounts(const std::optional<serial_icounter_struct>& counts) {
+  haveCounts_ = counts.has_value();
+  if (!counts) return;
+  lastCounts_[0] = counts->cts;
+  lastCounts_[1] = counts->dsr;
+  lastCounts_[2] = counts->dcd;
+}
+
 void SerialPort::InputThread(std::stop_token stop) {
-  serial_icounter_struct counts{};
-  if (system_.Ioctl(fd_, TIOCGICOUNT, &counts) == 0) {
-    haveCounts_ = true;
-    lastCounts_[0] = counts.cts;
-    lastCounts_[1] = counts.dsr;
-    lastCounts_[2] = counts.dcd;
-  }
   std::int64_t deadlineNs = system_.NowNs();
   while (!stop.stop_requested()) {
     if (unplugged_.load(std::memory_order_relaxed)) {
@@ -266,16 +274,13 @@ void SerialPort::OnUnplugged(int errorNumber) {
 void SerialPort::TryReopen() {
   const char* step = nullptr;
   int modemBits = 0;
-  const int fd = OpenDevice(system_, options_.device, ModemLineBit(options_.supplyLine), step, modemBits);
+  std::optional<serial_icounter_struct> counts;
+  const int fd = OpenDevice(system_, options_.device, ModemLineBit(options_.supplyLine), step, modemBits, counts);
   if (fd < 0) return;
   const int moved = system_.Dup3(fd, fd_, O_CLOEXEC);
   system_.Close(fd);
   if (moved < 0) return;
-  serial_icounter_struct counts{};
-  haveCounts_ = system_.Ioctl(fd_, TIOCGICOUNT, &counts) == 0;
-  lastCounts_[0] = counts.cts;
-  lastCounts_[1] = counts.dsr;
-  lastCounts_[2] = counts.dcd;
+  TakeCounts(counts);
   reopenings_.fetch_add(1, std::memory_order_release);
   unplugged_.store(false, std::memory_order_relaxed);
   system_.Note(Cp1251ToUtf8(std::string(kNotePrefix) + Utf8ToCp1251Dropping(options_.device) + std::string(kBackNote)));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <linux/serial.h>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -63,6 +64,7 @@ class SerialPort final : public Port {
  private:
   SerialPort(const SerialOptions& options, SerialSystem& system, int fd);
 
+  void TakeCounts(const std::optional<serial_icounter_struct>& counts);
   void InputThread(std::stop_token stop);
   // One TIOCMIWAIT round (false: fall back to polling) and one polling period.
   bool WaitForChange(std::stop_token& stop);

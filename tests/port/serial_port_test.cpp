@@ -60,9 +60,9 @@ TEST(SerialPort, OpensWithoutControllingTheTtyClearsBothOutputsFirstAndTakesItEx
   auto port = OpenOk(fake);
   EXPECT_EQ(fake.openFlags() & (O_NOCTTY | O_NONBLOCK), O_NOCTTY | O_NONBLOCK);
   const std::vector<unsigned long> requests = fake.requests();
-  ASSERT_GE(requests.size(), 3u);
-  EXPECT_EQ(std::vector<unsigned long>(requests.begin(), requests.begin() + 3),
-            (std::vector<unsigned long>{TIOCMBIC, TIOCEXCL, TIOCMGET}));
+  ASSERT_GE(requests.size(), 4u);
+  EXPECT_EQ(std::vector<unsigned long>(requests.begin(), requests.begin() + 4),
+            (std::vector<unsigned long>{TIOCMBIC, TIOCEXCL, TIOCGICOUNT, TIOCMGET}));
   EXPECT_EQ(fake.writes().front().bits, TIOCM_DTR | TIOCM_RTS);
   EXPECT_EQ(fake.lines() & (TIOCM_DTR | TIOCM_RTS), 0);
   EXPECT_EQ(port->ReadStatus(), std::nullopt);
