@@ -79,10 +79,14 @@ void EnsureShim(char** argv) {
 // The receiver's place in the loop: notes when each change reaches it. Worker thread.
 struct TimingReceiver {
   std::vector<std::int64_t> reachedNs = std::vector<std::int64_t>(kInputEdges + 16);
+  std::vector<int> levels = std::vector<int>(kInputEdges + 16);
   std::atomic<std::size_t> count{0};
-  void OnSignalChange(int) {
+  void OnSignalChange(int level) {
     const std::size_t i = count.load(std::memory_order_relaxed);
-    if (i < reachedNs.size()) reachedNs[i] = ShimLines::NowNs();
+    if (i < reachedNs.size()) {
+      reachedNs[i] = ShimLines::NowNs();
+      levels[i] = level;
+    }
     count.store(i + 1, std::memory_order_release);
   }
   void OnTimingTick() {}
@@ -149,11 +153,18 @@ void MeasureInput(ShimLines& lines) {
   std::printf("input: %d CTS edges, %zu reached the receiver, %llu missed by the driver count, %s\n", kInputEdges,
               reached, static_cast<unsigned long long>(serial.MissedEdges()),
               serial.Polling() ? "polled" : "TIOCMIWAIT events");
+  // Each change the receiver got belongs to the latest true edge to its level at or before its
+  // time stamp, so an edge the driver lost does not shift the pairs.
   std::vector<double> latency, stampError;
-  for (std::size_t i = 0; i < std::min<std::size_t>(reached, trueNs.size()); ++i) {
-    latency.push_back(static_cast<double>(receiver.reachedNs[i + 1] - trueNs[i]) / 1e3);
-    if (i + 1 < port.stamps.size())
-      stampError.push_back(std::fabs(static_cast<double>(port.stamps[i + 1] - trueNs[i])) / 1e3);
+  std::size_t edge = 0;
+  for (std::size_t i = 1; i <= reached && i < port.stamps.size(); ++i) {
+    const int level = receiver.levels[i];  // 0 = signal present = CTS set = an even edge
+    while (edge + 1 < trueNs.size() && trueNs[edge + 1] <= port.stamps[i]) ++edge;
+    std::size_t match = edge;
+    if (static_cast<int>(match % 2) != level && match > 0) --match;
+    if (static_cast<int>(match % 2) != level) continue;
+    latency.push_back(static_cast<double>(receiver.reachedNs[i] - trueNs[match]) / 1e3);
+    stampError.push_back(static_cast<double>(port.stamps[i] - trueNs[match]) / 1e3);
   }
   Print("serial", "edge -> receiver latency", Of(latency));
   Print("serial", "time stamp error", Of(stampError));
