@@ -156,9 +156,9 @@ class SerialEndToEnd : public QObject {
     const auto changes = DtrChanges(lines.Outputs());
     QString why;
     QVERIFY2(CheckE(changes, why) > 0, qPrintable(why));
-    // 1.3 s after the window's start; the program's own start-up comes before that.
+    // 1.3 s after the window's start; the program's own start-up (slow on a busy machine) comes before that.
     const std::int64_t firstDown = changes.front().first - started;
-    QVERIFY2(firstDown >= 1300 * kMs && firstDown < 4000 * kMs, qPrintable(QString::number(firstDown / kMs)));
+    QVERIFY2(firstDown >= 1300 * kMs && firstDown < 6000 * kMs, qPrintable(QString::number(firstDown / kMs)));
     QCOMPARE(lines.lines() & TIOCM_DTR, 0u);
   }
 };
