@@ -4,11 +4,14 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <thread>
 
 #include "port/fake_serial.hpp"
+#include "port/open_port.hpp"
 #include "port/open_serial_port.hpp"
+#include "port/temp_folder.hpp"
 #include "support/cp1251_literals.hpp"
 
 namespace didada {
@@ -111,6 +114,35 @@ TEST(SerialPort, TheSupplyLineIsSetAfterClearingAndStaysThroughKeying) {
   port->SetKeyingLine(true);
   port->ReleaseKeyNow();
   EXPECT_EQ(fake.lines() & (TIOCM_DTR | TIOCM_RTS), TIOCM_RTS);
+}
+
+// The running system: what is not a serial port with modem lines is refused, by name.
+TEST(SerialPort, OnThisSystemAPtyAFileAndAMissingDeviceAreRefused) {
+  int master = -1, slave = -1;
+  char pty[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, pty, nullptr, nullptr), 0);
+  const testing::TempFolder folder;
+  const std::string file = folder.Write("ttyUSB0", "not a tty").string();
+  const struct Case {
+    std::string device;
+    std::string_view reasonStart;
+  } cases[] = {
+      {pty, "это не последовательный порт"},
+      {file, "это не последовательный порт"},
+      {"/dev/ttyUSB-none-such", "нет такого устройства (подключён ли адаптер?)"},
+  };
+  for (const Case& c : cases) {
+    const PortOpenResult result = OpenPort("serial:" + c.device + ",ptt", {});
+    ASSERT_TRUE(result.error) << c.device;
+    ASSERT_TRUE(result.port);
+    EXPECT_EQ(result.error->kind, PortErrorKind::SerialDevice);
+    EXPECT_EQ(result.error->device, c.device);
+    EXPECT_EQ(result.error->reason.rfind(W(c.reasonStart), 0), 0u)
+        << c.device << ": " << testing::U(result.error->reason);
+    EXPECT_EQ(result.port->ReadStatus(), std::nullopt);
+  }
+  close(slave);
+  close(master);
 }
 
 TEST(SerialPort, BadOptionsAreAnErrorNamingTheDeviceAndTheItem) {
