@@ -282,9 +282,9 @@ void SerialPort::TryReopen() {
   if (moved < 0) return;
   TakeCounts(counts);
   reopenings_.fetch_add(1, std::memory_order_release);
-  unplugged_.store(false, std::memory_order_relaxed);
   system_.Note(Cp1251ToUtf8(std::string(kNotePrefix) + Utf8ToCp1251Dropping(options_.device) + std::string(kBackNote)));
   Publish(modemBits, system_.NowNs());
+  unplugged_.store(false, std::memory_order_release);
 }
 
 std::uint8_t SerialPort::StatusOf(int modemBits) const {

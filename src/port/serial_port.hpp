@@ -56,7 +56,7 @@ class SerialPort final : public Port {
   // Any thread. True while the input is polled rather than waited for.
   bool Polling() const { return polling_.load(std::memory_order_relaxed); }
   // Any thread. True from an unplugging until the device is open again.
-  bool Unplugged() const { return unplugged_.load(std::memory_order_relaxed); }
+  bool Unplugged() const { return unplugged_.load(std::memory_order_acquire); }
 
   // The worker's output queue: key changes delayed by the PTT lead, waiting for their time.
   static constexpr std::size_t kOutputCapacity = 4096;
