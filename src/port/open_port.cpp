@@ -6,6 +6,7 @@
 #include "port/key_log_port.hpp"
 #include "port/loopback_port.hpp"
 #include "port/no_access_port.hpp"
+#include "port/open_serial_port.hpp"
 #include "port/ppdev_port.hpp"
 #include "port/replay_port.hpp"
 #include "text/cp1251_literal.hpp"
@@ -18,6 +19,7 @@ using namespace didada::literals;
 constexpr std::string_view kDefaultDevice = "/dev/parport0";
 constexpr std::string_view kLoopback = "loopback";
 constexpr std::string_view kReplayPrefix = "replay:";
+constexpr std::string_view kSerialPrefix = "serial:";
 
 template <class Backend>
 void Take(std::variant<std::unique_ptr<Backend>, PortError>&& opened, PortOpenResult& result) {
@@ -37,6 +39,10 @@ std::string PortErrorMessage(const PortError& error) {
     case PortErrorKind::Device:
       message =
           std::string("Не найдено устройство "_w) + error.device + std::string(" для работы с LPT! См. справку."_w);
+      break;
+    case PortErrorKind::SerialDevice:
+      message = std::string("Не найдено устройство "_w) + error.device +
+                std::string(" для работы с COM-портом! См. справку."_w);
       break;
     case PortErrorKind::ReplayFile:
       message = std::string("Не удалось прочитать запись сигнала "_w) + error.device +
@@ -60,6 +66,8 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
   PortOpenResult result;
   if (portName == kLoopback) {
     result.port = std::make_unique<LoopbackPort>();
+  } else if (portName.starts_with(kSerialPrefix)) {
+    result = OpenSerialPort(portName.substr(kSerialPrefix.size()));
   } else if (portName.starts_with(kReplayPrefix)) {
     const std::string_view file = portName.substr(kReplayPrefix.size());
     if (file.empty()) {

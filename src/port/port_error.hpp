@@ -6,9 +6,10 @@ namespace didada {
 
 // Which part of the port could not be opened; decides the first line of the message.
 enum class PortErrorKind {
-  Device,      // a parallel port device
-  ReplayFile,  // the timing file of replay:FILE
-  KeyLog,      // the --key-log file
+  Device,        // a parallel port device
+  SerialDevice,  // a serial port (serial:DEVICE)
+  ReplayFile,    // the timing file of replay:FILE
+  KeyLog,        // the --key-log file
 };
 
 // Every text is Windows-1251.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace didada {
+
+// The modem-control lines of a serial port, as the TIOCM_* bits of <sys/ioctl.h>.
+enum class ModemLine { None, Dtr, Rts, Cts, Dsr, Dcd };
+
+// Its TIOCM_* bit; 0 for None.
+int ModemLineBit(ModemLine line);
+
+// How a serial port is wired to the radio: the value of `--port serial:...` taken apart.
+struct SerialOptions {
+  std::string device;                  // the tty path as given (by-id links work)
+  ModemLine keyLine = ModemLine::Dtr;  // set = key down
+  ModemLine pttLine = ModemLine::None;
+  std::chrono::milliseconds lead{0};     // PTT up this long before the first key-down
+  std::chrono::milliseconds tail{0};     // PTT down this long after the last key-up
+  ModemLine inputLine = ModemLine::Cts;  // asserted = signal present, unless inverted
+  bool invert = false;
+  ModemLine frequencyLine = ModemLine::None;  // the frequency counter's pulses
+  // Held set while the port is open: the supply of key contacts wired to the input.
+  ModemLine supplyLine = ModemLine::None;
+
+  bool operator==(const SerialOptions&) const = default;
+};
+
+struct SerialOptionError {
+  std::string reason;  // Windows-1251
+  std::string item;    // the offending part as written
+};
+
+// "/dev/ttyUSB0,key=dtr,ptt=rts,lead=30,tail=50,in=cts,invert,freq=dcd,power=rts" (the text
+// after "serial:"). Items in any order, each at most once; `ptt` alone takes the line the key
+// does not use; lead and tail are whole milliseconds 0..1000 and need a PTT line; no two
+// functions on one line.
+std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text);
+
+// The shortest text ParseSerialOptions reads back as `options` (defaults left out).
+std::string FormatSerialOptions(const SerialOptions& options);
+
+}  // namespace didada

@@ -1,0 +1,96 @@
+#include "port/serial_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/cp1251_literals.hpp"
+
+namespace didada {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::W;
+
+SerialOptions Make(std::string device, ModemLine key, ModemLine ptt, std::chrono::milliseconds lead,
+                   std::chrono::milliseconds tail, ModemLine in, bool invert, ModemLine freq,
+                   ModemLine power = ModemLine::None) {
+  return SerialOptions{std::move(device), key, ptt, lead, tail, in, invert, freq, power};
+}
+
+using L = ModemLine;
+
+struct GoodRow {
+  std::string_view text;
+  SerialOptions options;
+  std::string_view formatted;  // FormatSerialOptions of `options`
+};
+
+const GoodRow kGood[] = {
+    {"/dev/ttyUSB0", Make("/dev/ttyUSB0", L::Dtr, L::None, 0ms, 0ms, L::Cts, false, L::None), "/dev/ttyUSB0"},
+    {"/dev/ttyUSB0,key=dtr,in=cts", Make("/dev/ttyUSB0", L::Dtr, L::None, 0ms, 0ms, L::Cts, false, L::None),
+     "/dev/ttyUSB0"},
+    {"/dev/ttyUSB0,key=rts,ptt", Make("/dev/ttyUSB0", L::Rts, L::Dtr, 0ms, 0ms, L::Cts, false, L::None),
+     "/dev/ttyUSB0,key=rts,ptt=dtr"},
+    {"/dev/ttyUSB0,ptt", Make("/dev/ttyUSB0", L::Dtr, L::Rts, 0ms, 0ms, L::Cts, false, L::None),
+     "/dev/ttyUSB0,ptt=rts"},
+    {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0,tail=50,ptt=rts,lead=10,in=dcd,invert,freq=dsr",
+     Make("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", L::Dtr, L::Rts, 10ms, 50ms, L::Dcd, true, L::Dsr),
+     "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0,ptt=rts,lead=10,tail=50,in=dcd,invert,freq=dsr"},
+    {"/dev/ttyS0,ptt=rts,lead=1000,tail=0", Make("/dev/ttyS0", L::Dtr, L::Rts, 1000ms, 0ms, L::Cts, false, L::None),
+     "/dev/ttyS0,ptt=rts,lead=1000"},
+    {"/dev/ttyUSB0,power=rts,in=dsr", Make("/dev/ttyUSB0", L::Dtr, L::None, 0ms, 0ms, L::Dsr, false, L::None, L::Rts),
+     "/dev/ttyUSB0,in=dsr,power=rts"},
+    {"/dev/ttyACM0,freq=cts,in=dsr", Make("/dev/ttyACM0", L::Dtr, L::None, 0ms, 0ms, L::Dsr, false, L::Cts),
+     "/dev/ttyACM0,in=dsr,freq=cts"},
+};
+
+TEST(SerialOptions, ReadsEveryItemInAnyOrderAndFormatsBackTheShortestForm) {
+  for (const GoodRow& row : kGood) {
+    const auto parsed = ParseSerialOptions(row.text);
+    ASSERT_TRUE(std::holds_alternative<SerialOptions>(parsed)) << row.text;
+    EXPECT_EQ(std::get<SerialOptions>(parsed), row.options) << row.text;
+    EXPECT_EQ(FormatSerialOptions(row.options), row.formatted) << row.text;
+    EXPECT_EQ(std::get<SerialOptions>(ParseSerialOptions(row.formatted)), row.options) << row.formatted;
+  }
+}
+
+struct BadRow {
+  std::string_view text;
+  std::string_view reasonStart;  // UTF-8
+  std::string_view item;
+};
+
+const BadRow kBad[] = {
+    {"", "не указано устройство", ""},
+    {",key=dtr", "не указано устройство", ",key=dtr"},
+    {"/dev/ttyUSB0,key=cts", "линия выхода может быть только dtr или rts", "key=cts"},
+    {"/dev/ttyUSB0,in=dtr", "линия входа может быть только cts, dsr или dcd", "in=dtr"},
+    {"/dev/ttyUSB0,freq=", "линия входа", "freq="},
+    {"/dev/ttyUSB0,key=dtr,key=rts", "параметр указан дважды", "key=rts"},
+    {"/dev/ttyUSB0,invert,invert", "параметр указан дважды", "invert"},
+    {"/dev/ttyUSB0,baud=9600", "неизвестный параметр", "baud=9600"},
+    {"/dev/ttyUSB0,", "неизвестный параметр", ""},
+    {"/dev/ttyUSB0,invert=1", "неизвестный параметр", "invert=1"},
+    {"/dev/ttyUSB0,ptt=rts,lead=-5", "время в миллисекундах", "lead=-5"},
+    {"/dev/ttyUSB0,ptt=rts,lead=1001", "время в миллисекундах", "lead=1001"},
+    {"/dev/ttyUSB0,ptt=rts,tail=20ms", "время в миллисекундах", "tail=20ms"},
+    {"/dev/ttyUSB0,ptt=rts,tail=", "время в миллисекундах", "tail="},
+    {"/dev/ttyUSB0,ptt=dtr", "манипуляция и PTT на одной линии", "ptt=dtr"},
+    {"/dev/ttyUSB0,freq=cts", "сигнал и частотомер на одной линии", "freq=cts"},
+    {"/dev/ttyUSB0,power=dtr", "питание на линии манипуляции или PTT", "power=dtr"},
+    {"/dev/ttyUSB0,ptt,power=rts", "питание на линии манипуляции или PTT", "ptt,power=rts"},
+    {"/dev/ttyUSB0,power=cts", "линия выхода может быть только dtr или rts", "power=cts"},
+    {"/dev/ttyUSB0,lead=20", "lead и tail действуют только с ptt=", "lead=20"},
+};
+
+TEST(SerialOptions, BadItemsAreNamedWithTheReason) {
+  for (const BadRow& row : kBad) {
+    const auto parsed = ParseSerialOptions(row.text);
+    ASSERT_TRUE(std::holds_alternative<SerialOptionError>(parsed)) << row.text;
+    const SerialOptionError& error = std::get<SerialOptionError>(parsed);
+    EXPECT_EQ(error.reason.rfind(W(row.reasonStart), 0), 0u) << row.text << ": " << testing::U(error.reason);
+    EXPECT_EQ(error.item, row.item) << row.text;
+  }
+}
+
+}  // namespace
+}  // namespace didada

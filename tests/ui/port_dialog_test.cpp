@@ -1,0 +1,138 @@
+#include "ui/port_dialog.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/preferences.hpp"
+
+using didada::PortChoice;
+using didada::PortDialog;
+using didada::Preferences;
+
+namespace {
+
+const std::vector<PortChoice> kPorts = {
+    {PortChoice::Kind::Parallel, "/dev/parport0", "/dev/parport0"},
+    {PortChoice::Kind::Serial, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
+     "usb-FTDI_FT232R-if00-port0 (/dev/ttyUSB0)"},
+    {PortChoice::Kind::Serial, "/dev/ttyUSB1", "/dev/ttyUSB1"},
+};
+
+QPushButton* Button(PortDialog& dialog, const QString& text) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == text) return button;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class PortDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyPortValueComesBackAsItWasShown_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");  // the port box's text
+    QTest::newRow("parallel") << "/dev/parport0"
+                              << "/dev/parport0";
+    QTest::newRow("loopback") << "loopback"
+                              << "Петля: станция слышит себя (loopback)";
+    QTest::newRow("serial by id, defaults") << "serial:/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"
+                                            << "usb-FTDI_FT232R-if00-port0 (/dev/ttyUSB0)";
+    QTest::newRow("serial, every line moved")
+        << "serial:/dev/ttyUSB1,key=rts,ptt=dtr,lead=20,tail=40,in=dsr,invert,freq=dcd"
+        << "/dev/ttyUSB1";
+    QTest::newRow("serial, contacts powered by RTS") << "serial:/dev/ttyUSB1,power=rts"
+                                                     << "/dev/ttyUSB1";
+    QTest::newRow("serial not listed") << "serial:/dev/ttyS3,in=dcd"
+                                       << "/dev/ttyS3";
+    QTest::newRow("parallel not listed") << "/dev/parport2"
+                                         << "/dev/parport2";
+    QTest::newRow("replay") << "replay:signal.txt"
+                            << "replay:signal.txt";
+  }
+  void everyPortValueComesBackAsItWasShown() {
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    PortDialog dialog(kPorts);
+    dialog.setPortValue(value);
+    QCOMPARE(dialog.portBox()->currentText(), shown);
+    QCOMPARE(dialog.portValue(), value);
+  }
+
+  void aTypedDevicePathIsASerialPort() {
+    PortDialog dialog(kPorts);
+    dialog.portBox()->setEditText(QStringLiteral("/dev/ttyACM0"));
+    dialog.inputBox()->setCurrentText(QStringLiteral("DSR"));
+    QCOMPARE(dialog.portValue(), QStringLiteral("serial:/dev/ttyACM0,in=dsr"));
+  }
+
+  void theLineMappingIsOfferedForSerialPortsOnlyAndNeverPutsTwoFunctionsOnOneLine() {
+    PortDialog dialog(kPorts);
+    dialog.setPortValue(QStringLiteral("/dev/parport0"));
+    QVERIFY(!dialog.keyBox()->isEnabled());
+    QVERIFY(!dialog.inputBox()->isEnabled());
+    dialog.setPortValue(QStringLiteral("serial:/dev/ttyUSB1"));
+    QVERIFY(dialog.keyBox()->isEnabled());
+    QVERIFY(!dialog.leadSpin()->isEnabled());
+
+    dialog.pttBox()->setCurrentText(QStringLiteral("DTR"));  // the key's line: the key moves to RTS
+    QCOMPARE(dialog.keyBox()->currentText(), QStringLiteral("RTS"));
+    QVERIFY(dialog.leadSpin()->isEnabled());
+    dialog.keyBox()->setCurrentText(QStringLiteral("DTR"));  // and back: the PTT moves to RTS
+    QCOMPARE(dialog.pttBox()->currentText(), QStringLiteral("RTS"));
+
+    dialog.frequencyBox()->setCurrentText(QStringLiteral("DCD"));
+    dialog.inputBox()->setCurrentText(QStringLiteral("DCD"));  // the counter gives the line up
+    QCOMPARE(dialog.frequencyBox()->currentText(), QStringLiteral("нет"));
+    dialog.frequencyBox()->setCurrentText(QStringLiteral("DCD"));  // the signal moves away
+    QCOMPARE(dialog.inputBox()->currentText(), QStringLiteral("CTS"));
+    QCOMPARE(dialog.portValue(), QStringLiteral("serial:/dev/ttyUSB1,ptt=rts,freq=dcd"));
+
+    dialog.supplyBox()->setCurrentText(QStringLiteral("RTS"));  // the PTT's line: the PTT goes
+    QCOMPARE(dialog.pttBox()->currentText(), QStringLiteral("нет"));
+    dialog.keyBox()->setCurrentText(QStringLiteral("RTS"));  // the key takes it back
+    QCOMPARE(dialog.supplyBox()->currentText(), QStringLiteral("нет"));
+  }
+
+  void choosingHandsOverTheValueAndCancellingNothing() {
+    PortDialog dialog(kPorts);
+    QSignalSpy chosen(&dialog, &PortDialog::portChosen);
+    dialog.setPortValue(QStringLiteral("serial:/dev/ttyUSB1,invert"));
+    Button(dialog, QStringLiteral("Отмена"))->click();
+    QCOMPARE(chosen.count(), 0);
+    Button(dialog, QStringLiteral("Выбрать"))->click();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("serial:/dev/ttyUSB1,invert"));
+  }
+
+  void thePortIsRememberedInItsOwnFileAndTheCommandLineWinsForOneRun() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("didada.conf"));
+    {
+      Preferences preferences(file);
+      QCOMPARE(preferences.port(), std::nullopt);
+      QCOMPARE(didada::StartupPort(std::nullopt, preferences), std::string("/dev/parport0"));
+      preferences.setPort("serial:/dev/ttyUSB0,ptt=rts");
+    }
+    Preferences again(file);
+    QCOMPARE(again.port(), std::optional<std::string>("serial:/dev/ttyUSB0,ptt=rts"));
+    QCOMPARE(didada::StartupPort(std::nullopt, again), std::string("serial:/dev/ttyUSB0,ptt=rts"));
+    QCOMPARE(didada::StartupPort(std::string("loopback"), again), std::string("loopback"));
+    QCOMPARE(again.port(), std::optional<std::string>("serial:/dev/ttyUSB0,ptt=rts"));
+
+    // The station's own preferences live in the configuration folder, apart from its data.
+    QVERIFY2(Preferences().fileName().endsWith(QStringLiteral("/didada/didada.conf")),
+             qPrintable(Preferences().fileName()));
+  }
+};
+
+QTEST_MAIN(PortDialogTest)
+#include "port_dialog_test.moc"
