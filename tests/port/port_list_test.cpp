@@ -3,7 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "port/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

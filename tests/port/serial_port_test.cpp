@@ -11,8 +11,8 @@
 #include "port/fake_serial.hpp"
 #include "port/open_port.hpp"
 #include "port/open_serial_port.hpp"
-#include "port/temp_folder.hpp"
 #include "support/cp1251_literals.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 
