@@ -99,7 +99,7 @@ TEST(OpenPort, TheKeyLogWrapsAnyBackendAlsoOneWithoutAccess) {
     log->SetKeyingLine(true);
   }
   const std::string logged = ReadFile(file);
-  EXPECT_TRUE(logged.ends_with(" 1\n")) << logged;
+  EXPECT_TRUE(logged.starts_with("0 1\n") && logged.ends_with(" 0\n")) << logged;  // the end writes key up
 
   PortOpenResult loopback = OpenPort("loopback", file, fake);
   EXPECT_FALSE(loopback.error);
