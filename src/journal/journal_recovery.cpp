@@ -37,30 +37,34 @@ bool ReadLines(const fs::path& path, std::vector<std::string>& lines, std::strin
 
 }  // namespace
 
-std::variant<std::unique_ptr<JournalRecovery>, std::string> JournalRecovery::Open(const fs::path& journalFile) {
+std::unique_ptr<JournalRecovery> JournalRecovery::Open(const fs::path& journalFile, std::string* error) {
   fs::path file = journalFile;
   file += ".recovery";
   fs::path earlier = journalFile;
   earlier += ".recovery-earlier";
+  const auto fail = [error](std::string text) {
+    SetError(error, std::move(text));
+    return nullptr;
+  };
   std::error_code ec;
   if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
-  if (ec) return "cannot create folder " + PathText(file.parent_path()) + ": " + ec.message();
+  if (ec) return fail("cannot create folder " + PathText(file.parent_path()) + ": " + ec.message());
 
-  std::string error;
+  std::string reason;
   std::vector<std::string> leftOver;
-  if (!ReadLines(earlier, leftOver, &error)) return error;
+  if (!ReadLines(earlier, leftOver, &reason)) return fail(reason);
   const std::size_t earlierCount = leftOver.size();
-  if (!ReadLines(file, leftOver, &error)) return error;
+  if (!ReadLines(file, leftOver, &reason)) return fail(reason);
   if (leftOver.size() > earlierCount) {
     if (earlierCount == 0 && KindOf(earlier) == PathKind::Missing) {
-      if (::rename(file.c_str(), earlier.c_str()) != 0) return Reason("cannot rename", file, errno);
-    } else if (!WriteFileAtomically(earlier, JoinFileLines(leftOver), &error)) {
-      return error;
+      if (::rename(file.c_str(), earlier.c_str()) != 0) return fail(Reason("cannot rename", file, errno));
+    } else if (!WriteFileAtomically(earlier, JoinFileLines(leftOver), &reason)) {
+      return fail(reason);
     }
   }
   // Empty from here on: what it held is in the earlier file now.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return Reason("cannot open", file, errno);
+  if (fd < 0) return fail(Reason("cannot open", file, errno));
   return std::unique_ptr<JournalRecovery>(
       new JournalRecovery(std::move(file), std::move(earlier), fd, std::move(leftOver)));
 }

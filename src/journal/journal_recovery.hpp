@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "journal/journal.hpp"
@@ -23,8 +22,9 @@ namespace didada {
 // Both files are Windows-1251 lines with CR LF, oldest first. GUI thread only, like the journal.
 class JournalRecovery {
  public:
-  // Creates the data folder and the recovery file when missing. The error is one line in UTF-8.
-  static std::variant<std::unique_ptr<JournalRecovery>, std::string> Open(const std::filesystem::path& journalFile);
+  // Creates the data folder and the recovery file when missing. On failure: null and a
+  // one-line reason (UTF-8) in *error, as the other file operations report. `error` may be null.
+  static std::unique_ptr<JournalRecovery> Open(const std::filesystem::path& journalFile, std::string* error);
   ~JournalRecovery();
   JournalRecovery(const JournalRecovery&) = delete;
   JournalRecovery& operator=(const JournalRecovery&) = delete;

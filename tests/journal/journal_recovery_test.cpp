@@ -21,9 +21,10 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 std::unique_ptr<JournalRecovery> OpenRecovery(const fs::path& journal) {
-  auto opened = JournalRecovery::Open(journal);
-  if (auto* error = std::get_if<std::string>(&opened)) ADD_FAILURE() << *error;
-  return std::get<std::unique_ptr<JournalRecovery>>(std::move(opened));
+  std::string error;
+  auto recovery = JournalRecovery::Open(journal, &error);
+  EXPECT_NE(recovery, nullptr) << error;
+  return recovery;
 }
 
 // A station run that makes its entries and is then killed with no chance to clean up.
@@ -31,11 +32,10 @@ void RunKilled(const fs::path& journal, std::vector<std::string> entries) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto opened = JournalRecovery::Open(journal);
-    auto* recovery = std::get_if<std::unique_ptr<JournalRecovery>>(&opened);
+    auto recovery = JournalRecovery::Open(journal, nullptr);
     if (recovery == nullptr) ::_exit(3);
     for (const std::string& entry : entries) {
-      if (!(*recovery)->Append(entry, nullptr)) ::_exit(4);
+      if (!recovery->Append(entry, nullptr)) ::_exit(4);
     }
     ::raise(SIGKILL);
   }
@@ -101,9 +101,8 @@ TEST_F(JournalRecoveryTest, ForgottenEntriesAreNotOfferedAgain) {
 
 TEST_F(JournalRecoveryTest, AFolderThatCannotBeMadeIsAnError) {
   WriteBytes(dir / "plain", "x");
-  auto opened = JournalRecovery::Open(dir / "plain" / "ЖУРНАЛ.txt");
-  ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-  EXPECT_THAT(std::get<std::string>(opened), ::testing::HasSubstr("plain"));
+  EXPECT_EQ(JournalRecovery::Open(dir / "plain" / "ЖУРНАЛ.txt", &error), nullptr);
+  EXPECT_THAT(error, ::testing::HasSubstr("plain"));
 }
 
 }  // namespace
