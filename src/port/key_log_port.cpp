@@ -4,9 +4,9 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
 
 #include "port/system_reason.hpp"
@@ -19,6 +19,9 @@ namespace {
 constexpr auto kWriterPeriod = std::chrono::milliseconds(50);
 
 static_assert((KeyLogPort::kRingRecords & (KeyLogPort::kRingRecords - 1)) == 0, "the ring's size is a power of 2");
+
+// The log exit() writes out: the first one open (the station has one).
+std::atomic<KeyLogPort*> logAtExit{nullptr};
 
 }  // namespace
 
@@ -43,9 +46,23 @@ KeyLogPort::KeyLogPort(std::unique_ptr<Port> inner, int fd, std::string name, No
       now_(now),
       start_(now()),
       ring_(new Record[kRingRecords]),
-      writer_([this](std::stop_token stop) { WriterLoop(std::move(stop)); }) {}
+      writer_([this](std::stop_token stop) { WriterLoop(std::move(stop)); }) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(&KeyLogPort::WriteOutAtExit); });
+  KeyLogPort* none = nullptr;
+  logAtExit.compare_exchange_strong(none, this);
+}
+
+void KeyLogPort::WriteOutAtExit() {
+  if (KeyLogPort* log = logAtExit.load()) {
+    std::string text;
+    log->Drain(text);
+  }
+}
 
 KeyLogPort::~KeyLogPort() {
+  KeyLogPort* self = this;
+  logAtExit.compare_exchange_strong(self, nullptr);
   SetKeyingLine(false);
   writer_.request_stop();
   writer_.join();  // its last round writes everything the ring still holds
@@ -90,20 +107,25 @@ void KeyLogPort::WriterLoop(std::stop_token stop) {
       wake.wait_for(lock, stop, kWriterPeriod, [] { return false; });
       return stop.stop_requested();
     }();
-    const std::uint64_t until = written_.load(std::memory_order_acquire);
-    for (std::uint64_t at = taken_.load(std::memory_order_relaxed); at != until; ++at) {
-      const Record record = ring_[at & (kRingRecords - 1)];
-      char line[32];
-      char* end = std::to_chars(line, line + sizeof line - 3, record.micros).ptr;
-      *end++ = ' ';
-      *end++ = record.keyDown ? '1' : '0';
-      *end++ = '\n';
-      text.append(line, end);
-    }
-    taken_.store(until, std::memory_order_release);
-    WriteOut(text);
+    Drain(text);
     if (stopping) return;
   }
+}
+
+void KeyLogPort::Drain(std::string& text) {
+  const std::lock_guard lock(drainMutex_);
+  const std::uint64_t until = written_.load(std::memory_order_acquire);
+  for (std::uint64_t at = taken_.load(std::memory_order_relaxed); at != until; ++at) {
+    const Record record = ring_[at & (kRingRecords - 1)];
+    char line[32];
+    char* end = std::to_chars(line, line + sizeof line - 3, record.micros).ptr;
+    *end++ = ' ';
+    *end++ = record.keyDown ? '1' : '0';
+    *end++ = '\n';
+    text.append(line, end);
+  }
+  taken_.store(until, std::memory_order_release);
+  WriteOut(text);
 }
 
 void KeyLogPort::WriteOut(std::string& text) {

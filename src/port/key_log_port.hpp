@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,7 +25,9 @@ namespace didada {
 // into the file at least every 100 ms and once more at destruction, so `tail -f` follows the
 // keying and a crash loses at most the last 100 ms. A full ring drops the record (the worker
 // never waits) and counts it; a write failure (a full disk) is reported once on stderr and in
-// Problems(). The destructor writes key-up through the log, writes what is left and closes.
+// problems(). The destructor writes key-up through the log, writes what is left and closes; an
+// exit() that skips the destructors (a library ending the program when the display goes)
+// still writes what the ring holds.
 // SetKeyingLine and OnLoopStart come from one thread at a time (the worker while it runs).
 class KeyLogPort final : public Port {
  public:
@@ -68,7 +71,10 @@ class KeyLogPort final : public Port {
   KeyLogPort(std::unique_ptr<Port> inner, int fd, std::string name, Now now);
   void Push(Record record);
   void WriterLoop(std::stop_token stop);
+  // Empties the ring into the file; the writer thread's, and exit()'s through WriteOutAtExit.
+  void Drain(std::string& text);
   void WriteOut(std::string& text);
+  static void WriteOutAtExit();
 
   std::unique_ptr<Port> inner_;
   const int fd_;
@@ -81,6 +87,7 @@ class KeyLogPort final : public Port {
   std::atomic<std::uint64_t> taken_{0};    // records taken out; the writer's
   std::atomic<std::uint64_t> lost_{0};
   std::atomic<int> writeError_{0};
+  std::mutex drainMutex_;  // the writer thread and exit(); never the worker
 
   // Last member: started once everything above exists, stopped first.
   std::jthread writer_;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 
 namespace didada {
 namespace {
@@ -50,10 +51,16 @@ void InstallFatalSignalRelease() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_ONSTACK;
   for (const int signalNumber : kFatalSignals) ::sigaction(signalNumber, &action, nullptr);
-  std::atexit(&ReleaseRegisteredPort);
 }
 
-FatalSignalRelease::FatalSignalRelease(Port& port) { registeredPort.store(&port); }
+FatalSignalRelease::FatalSignalRelease(Port& port) {
+  // Registered with the first port, after whatever the port registered when it opened (the
+  // key log writing itself out), so that exit() runs this first: the key goes up before
+  // anything waits for the disk.
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(&ReleaseRegisteredPort); });
+  registeredPort.store(&port);
+}
 
 FatalSignalRelease::~FatalSignalRelease() { registeredPort.store(nullptr); }
 

@@ -1,8 +1,11 @@
 #include "port/key_log_port.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "port/loopback_port.hpp"
 #include "port/temp_folder.hpp"
@@ -45,6 +48,26 @@ TEST(KeyLogPort, OneLinePerWriteInMicrosecondsSinceTheLoopStart) {
   }
   // The port's end writes the key up, and that write is logged too.
   EXPECT_EQ(ReadFile(file), "3000 0\n0 1\n82500 1\n3600082500 0\n3600082500 0\n");
+}
+
+// A library may end the program with exit(), which runs no destructor of the station's.
+TEST(KeyLogPort, AnExitWithoutDestructorsStillWritesTheRingOut) {
+  TempFolder folder;
+  const auto file = folder.path() / "keys.log";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* log = OpenLog(std::make_unique<LoopbackPort>(), file).release();
+    log->OnLoopStart(fakeNow);
+    for (int i = 0; i < 3000; ++i) log->SetKeyingLine(i % 2 == 0);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::string logged = ReadFile(file);
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3000);
+  EXPECT_TRUE(logged.ends_with("0 0\n"));
 }
 
 TEST(KeyLogPort, AFullDiskIsReportedOnceAndTheKeyingGoesOn) {
