@@ -16,9 +16,7 @@ constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 std::atomic<Port*> registeredPort{nullptr};
 static_assert(std::atomic<Port*>::is_always_lock_free);
 
-void ReleaseRegisteredPort() {
-  if (Port* port = registeredPort.load()) port->ReleaseKeyNow();
-}
+void ReleaseRegisteredPort() { ReleaseRegisteredKeyNow(); }
 
 void OnFatalSignal(int signalNumber) {
   const int savedErrno = errno;
@@ -34,6 +32,10 @@ void OnFatalSignal(int signalNumber) {
 }
 
 }  // namespace
+
+void ReleaseRegisteredKeyNow() noexcept {
+  if (Port* port = registeredPort.load()) port->ReleaseKeyNow();
+}
 
 void InstallFatalSignalRelease() {
   static bool installed = false;

@@ -11,6 +11,9 @@ namespace didada {
 // once by the main thread, on an alternate stack so that a stack overflow is caught too.
 void InstallFatalSignalRelease();
 
+// ReleaseKeyNow() of the registered port, if there is one; async-signal-safe.
+void ReleaseRegisteredKeyNow() noexcept;
+
 // The port the handler releases while this object lives; one at a time. Made right after
 // the port is opened and destroyed before the port is.
 class FatalSignalRelease {

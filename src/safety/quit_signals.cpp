@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "safety/fatal_signals.hpp"
+
 namespace didada {
 namespace {
 
@@ -14,10 +16,16 @@ constexpr std::array kQuitSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // Read by the handler, so a lock-free atomic rather than a member.
 std::atomic<int> quitWriteFd{-1};
+std::atomic<int> signalsCome{0};
+constexpr int kSignalsToGiveUp = 3;
 std::array<struct sigaction, kQuitSignals.size()> previous{};
 
 void OnQuitSignal(int signalNumber) {
   const int savedErrno = errno;
+  if (signalsCome.fetch_add(1) + 1 >= kSignalsToGiveUp) {
+    ReleaseRegisteredKeyNow();
+    ::_exit(128 + signalNumber);
+  }
   const int fd = quitWriteFd.load();
   if (fd >= 0) {
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
@@ -35,10 +43,11 @@ QuitSignals::QuitSignals() {
   readFd_ = fds[0];
   writeFd_ = fds[1];
   quitWriteFd.store(writeFd_);
+  signalsCome.store(0);
   struct sigaction action {};
   action.sa_handler = &OnQuitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
     if (::sigaction(kQuitSignals[i], &action, &previous[i]) != 0) {
       while (i-- > 0) ::sigaction(kQuitSignals[i], &previous[i], nullptr);

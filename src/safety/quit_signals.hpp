@@ -4,10 +4,11 @@ namespace didada {
 
 // SIGTERM (a desktop session's logout), SIGINT (Ctrl-C in the terminal) and SIGHUP (the
 // terminal closed) turned into an orderly quit: the handler only writes the signal's number
-// as one byte into a self-pipe, whose reading end the event loop watches. Each handler is
-// reset to the default action once it has fired, so a second signal of the same kind ends a
-// quit that hangs. One instance at a time, made by the main thread before any other thread;
-// the destructor puts the previous handlers back.
+// as one byte into a self-pipe, whose reading end the event loop watches. An impatient second
+// Ctrl-C changes nothing; the third of these signals means the quit hangs: the handler then
+// releases the key of the port registered for fatal signals (safety/fatal_signals.hpp) and
+// ends the process at once with status 128 + the signal. One instance at a time, made by the
+// main thread before any other thread; the destructor puts the previous handlers back.
 class QuitSignals {
  public:
   QuitSignals();

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "safety/fatal_signals.hpp"
+
 namespace didada {
 namespace {
 
@@ -22,20 +24,46 @@ TEST_P(QuitSignalsTest, ASignalBecomesOneReadableByteAndTheProgramGoesOn) {
   EXPECT_EQ(signals.TakeSignal(), 0);
 }
 
-TEST_P(QuitSignalsTest, ASecondSignalOfTheSameKindEndsAQuitThatHangs) {
+// The registered port's release writes one byte into a pipe the parent reads.
+class PipePort final : public Port {
+ public:
+  explicit PipePort(int fd) : fd_(fd) {}
+  void SetKeyingLine(bool /*keyDown*/) override {}
+  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
+  void ReleaseKeyNow() noexcept override {
+    const char up = 'U';
+    [[maybe_unused]] const ssize_t ignored = ::write(fd_, &up, 1);
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_P(QuitSignalsTest, TheThirdSignalEndsAQuitThatHangsWithTheKeyUp) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(fds[0]);
+    PipePort port(fds[1]);
+    FatalSignalRelease registration(port);
     QuitSignals signals;
     ::raise(GetParam());
-    if (signals.TakeSignal() != GetParam()) ::_exit(3);
+    ::raise(SIGINT);  // an impatient second Ctrl-C changes nothing
+    if (signals.TakeSignal() != GetParam() || signals.TakeSignal() != SIGINT) ::_exit(3);
     ::raise(GetParam());
-    ::_exit(4);  // not reached: the default action ends the child
+    ::_exit(4);  // not reached
   }
+  ::close(fds[1]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), GetParam());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam());
+  char got = 0;
+  EXPECT_EQ(::read(fds[0], &got, 1), 1);
+  EXPECT_EQ(got, 'U');
+  ::close(fds[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalsTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
