@@ -1,6 +1,7 @@
-// The real program on the loopback port with a key log, ended by each signal an operator's
-// desktop or terminal sends while it is keying: it leaves through its event loop, the last
-// write of the keying line is key-up, and every write is in the log.
+// The station on the loopback port with a key log, ended while it is keying: by ВЫХОД and the
+// close box, and (the real program) by each signal an operator's desktop or terminal sends. It
+// leaves through its event loop, the last write of the keying line is key-up, and every write
+// is in the log.
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,12 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "app/station.hpp"
+#include "ui/main_window.hpp"
 
 namespace didada {
 namespace {
@@ -40,12 +45,59 @@ bool WellFormed(const std::vector<std::string>& lines, QString* why) {
   return true;
 }
 
+// Waits until the log's last line is a key-down; the lines by then.
+std::vector<std::string> WaitForKeyDown(const QString& log) {
+  QElapsedTimer waited;
+  waited.start();
+  std::vector<std::string> lines;
+  while (waited.elapsed() < 15000) {
+    lines = LogLines(log);
+    if (!lines.empty() && lines.back().ends_with(" 1")) break;
+    QTest::qWait(2);
+  }
+  return lines;
+}
+
 }  // namespace
 
 class ExitsEndToEnd : public QObject {
   Q_OBJECT
 
  private slots:
+  void exitAndTheCloseBoxLeaveWithTheKeyUp_data() {
+    QTest::addColumn<bool>("exitButton");
+    QTest::newRow("ВЫХОД") << true;
+    QTest::newRow("close box") << false;
+  }
+
+  void exitAndTheCloseBoxLeaveWithTheKeyUp() {
+    QFETCH(bool, exitButton);
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("keys.log"));
+    StationOptions options;
+    options.port = "loopback";
+    options.keyLog = log.toStdString();
+    options.dataDir = folder.filePath(QStringLiteral("data")).toStdString();
+    auto station = std::make_unique<Station>(std::move(options), [](const QString&, const QString&) {});
+    station->Start();
+    const std::vector<std::string> before = WaitForKeyDown(log);
+    QVERIFY2(!before.empty() && before.back().ends_with(" 1"), "the start-up letter was not keyed");
+    if (exitButton) {
+      station->mainWindow().exitButton()->click();
+    } else {
+      station->mainWindow().close();
+    }
+    QTest::qWait(10);
+    station.reset();  // as the program does once its event loop has ended
+
+    const std::vector<std::string> after = LogLines(log);
+    QString why;
+    QVERIFY2(WellFormed(after, &why), qPrintable(why));
+    QVERIFY(after.size() > before.size());
+    QVERIFY(std::equal(before.begin(), before.end(), after.begin()));
+    QVERIFY2(after.back().ends_with(" 0"), after.back().c_str());
+  }
+
   void eachSignalEndsInOrderWithTheKeyUp_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
@@ -70,14 +122,7 @@ class ExitsEndToEnd : public QObject {
 
     // The start-up letter is keyed 1.3 s after the start; the log is written as it goes, so
     // the signal can be sent while the key is down.
-    QElapsedTimer waited;
-    waited.start();
-    std::vector<std::string> before;
-    while (waited.elapsed() < 15000) {
-      before = LogLines(log);
-      if (before.size() >= 2 && before.back().ends_with(" 1")) break;
-      QTest::qWait(2);
-    }
+    const std::vector<std::string> before = WaitForKeyDown(log);
     QVERIFY2(!before.empty() && before.back().ends_with(" 1"), "the start-up letter was not keyed");
     ::kill(static_cast<pid_t>(station.processId()), signal);
 
@@ -102,5 +147,5 @@ class ExitsEndToEnd : public QObject {
 
 }  // namespace didada
 
-QTEST_GUILESS_MAIN(didada::ExitsEndToEnd)
+QTEST_MAIN(didada::ExitsEndToEnd)
 #include "exits_e2e_test.moc"
