@@ -1,6 +1,7 @@
 // didada: the station program.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,16 @@ int main(int argc, char** argv) {
   // SIGTERM, SIGINT and SIGHUP end the event loop as the close box does: the station's
   // destructor then stops the worker, the port writes key-up and the key log is written out.
   // The settings are not saved.
-  QSocketNotifier quitNotifier(quitSignals.descriptor(), QSocketNotifier::Read);
-  quitNotifier.setEnabled(quitSignals.ok());
-  QObject::connect(&quitNotifier, &QSocketNotifier::activated, &app, [&quitSignals] {
-    quitSignals.TakeSignal();
-    QApplication::quit();
-  });
+  std::unique_ptr<QSocketNotifier> quitNotifier;
+  if (quitSignals.ok()) {
+    quitNotifier = std::make_unique<QSocketNotifier>(quitSignals.descriptor(), QSocketNotifier::Read);
+    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals] {
+      quitSignals.TakeSignal();
+      QApplication::quit();
+    });
+  } else {
+    std::fputs("didada: SIGTERM, SIGINT and SIGHUP cannot be caught; they end the station at once\n", stderr);
+  }
 
   didada::StationOptions options;
   options.port = line.port;
