@@ -1,16 +1,23 @@
 // didada: the station program.
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include "app/build_info.hpp"
-#include "app/command_line.hpp"
 #include "app/station.hpp"
+#include "files/data_files.hpp"
+#include "files/interrupted_saves.hpp"
+#include "safety/fatal_signals.hpp"
+#include "safety/quit_signals.hpp"
+#include "station/command_line.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
 
@@ -25,17 +32,70 @@ std::filesystem::path DefaultDataFolder() {
 #endif
 }
 
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// With a platform named outright (offscreen for tests, a remote desktop's own) Qt decides.
+bool DesktopNamed() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+
+constexpr const char* kNoDesktop =
+    "didada: the station needs a graphical desktop, and there is none (DISPLAY and WAYLAND_DISPLAY are unset)\n";
+
+// Qt's messages while QApplication is made: kept back, and dropped for one clear line when
+// the desktop named cannot be reached (Qt would end in a fatal message about reinstalling).
+bool makingApplication = false;
+QStringList heldMessages;
+
+void HoldStartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (!makingApplication) {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    return;
+  }
+  if (type == QtFatalMsg) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "didada: the graphical desktop cannot be reached (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                 display ? display : "", std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "");
+    std::_Exit(2);
+  }
+  heldMessages << qFormatLogMessage(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   const didada::CommandLine line = didada::ParseCommandLine(args);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "didada: %s\nTry 'didada --help'.\n", line.error.c_str());
+    return 2;
+  }
   if (line.showHelp) {
     std::fputs(didada::CommandLineUsage(), stdout);
     return 0;
   }
+  if (line.showVersion) {
+    std::printf("didada %s\n", DIDADA_VERSION);
+    return 0;
+  }
+  if (!DesktopNamed()) {
+    std::fputs(kNoDesktop, stderr);
+    return 2;
+  }
 
+  didada::InstallFatalSignalRelease();
+  // Before QApplication starts any thread of its own.
+  didada::QuitSignals quitSignals;
+
+  makingApplication = true;
+  qInstallMessageHandler(&HoldStartupMessages);
   QApplication app(argc, argv);
+  makingApplication = false;
+  qInstallMessageHandler(nullptr);
+  for (const QString& message : std::as_const(heldMessages)) std::fprintf(stderr, "%s\n", qPrintable(message));
+  heldMessages.clear();
+
   QApplication::setApplicationName("didada");
   QApplication::setWindowIcon(didada::StationIcon());
 
@@ -44,10 +104,28 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // SIGTERM, SIGINT and SIGHUP end the event loop as the close box does: the station's
+  // destructor then stops the worker, the port writes key-up and the key log is written out.
+  // The settings are not saved.
+  std::unique_ptr<QSocketNotifier> quitNotifier;
+  if (quitSignals.ok()) {
+    quitNotifier = std::make_unique<QSocketNotifier>(quitSignals.descriptor(), QSocketNotifier::Read);
+    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals] {
+      quitSignals.TakeSignal();
+      QApplication::quit();
+    });
+  } else {
+    std::fputs("didada: SIGTERM, SIGINT and SIGHUP cannot be caught; they end the station at once\n", stderr);
+  }
+
   didada::StationOptions options;
   options.port = line.port;
   options.keyLog = line.keyLog;
   options.dataDir = line.dataDir ? std::filesystem::path(*line.dataDir) : DefaultDataFolder();
+
+  // What a save cut short (kill -9, power loss) left behind in earlier runs.
+  didada::RemoveInterruptedSaves(didada::SettingsFilePath(options.dataDir));
+  didada::RemoveInterruptedSaves(didada::JournalFilePath(options.dataDir));
 
   didada::Station station(std::move(options));
   station.Start();

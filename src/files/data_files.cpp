@@ -1,12 +1,12 @@
 #include "files/data_files.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "files/interrupted_saves.hpp"
 
 namespace didada {
 namespace {
@@ -51,15 +51,6 @@ int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
     fd = ::open(name, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-// A name in the target's own folder, so that the rename never crosses file systems. Hidden,
-// so that a left-over from a crash does not look like one of the station's files.
-std::string TemporaryName(const fs::path& target) {
-  static std::atomic<unsigned> counter{0};
-  static thread_local std::mt19937 random{std::random_device{}()};
-  return "." + PathText(target.filename()) + "." + std::to_string(::getpid()) + "." +
-         std::to_string(counter.fetch_add(1)) + "." + std::to_string(random() % 1000000u) + ".tmp";
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -135,7 +126,10 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     return false;
   }
 
-  const fs::path temporary = folder / TemporaryName(target);
+  // In the target's own folder, so that the rename never crosses file systems; what earlier
+  // interrupted saves of this file left there goes first.
+  RemoveInterruptedSaves(target);
+  const fs::path temporary = folder / SaveTemporaryName(target);
   FileDescriptor fd(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) {
     SetError(error, "cannot create a file in " + PathText(folder) + ": " + SystemReason(errno));

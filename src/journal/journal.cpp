@@ -25,12 +25,25 @@ std::string JournalEntry(std::string_view text, std::string_view frequency, std:
   return line;
 }
 
-void Journal::Append(std::string line) { lines_.push_front(std::move(line)); }
+void Journal::Append(std::string line) {
+  lines_.push_front(std::move(line));
+  unsaved_ = true;
+}
 
-void Journal::Clear() { lines_.clear(); }
+void Journal::Clear() {
+  lines_.clear();
+  unsaved_ = false;
+}
 
 void Journal::Replace(std::vector<std::string> lines) {
   lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  opened_ = true;
+  unsaved_ = false;
+}
+
+void Journal::PutUnder(std::vector<std::string> fileLines) {
+  lines_.insert(lines_.end(), std::make_move_iterator(fileLines.begin()), std::make_move_iterator(fileLines.end()));
+  opened_ = true;
 }
 
 std::string Journal::Text() const { return JoinFileLines(lines_); }

@@ -13,6 +13,8 @@ namespace didada {
 // Starts with the key up. Writing and reading may come from different threads.
 class LoopbackPort final : public Port {
  public:
+  // Key up at the end too, so that whoever still reads the status sees no signal.
+  ~LoopbackPort() override { SetKeyingLine(false); }
   void SetKeyingLine(bool keyDown) override;
   std::optional<std::uint8_t> ReadStatus() override;
 

@@ -12,6 +12,7 @@ namespace didada {
 class NoAccessPort final : public Port {
  public:
   explicit NoAccessPort(std::uint8_t shadow = 0) : shadow_(shadow) {}
+  ~NoAccessPort() override { SetKeyingLine(false); }
 
   void SetKeyingLine(bool keyDown) override;
   std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }

@@ -54,7 +54,11 @@ std::variant<std::unique_ptr<PpdevPort>, PortError> PpdevPort::Open(const std::s
   return std::unique_ptr<PpdevPort>(new PpdevPort(system, fd, data));
 }
 
+PpdevPort::PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow)
+    : system_(system), fd_(fd), keyUpData_(WithKeyingBit(shadow, false)), shadow_(shadow) {}
+
 PpdevPort::~PpdevPort() {
+  SetKeyingLine(false);
   system_.Ioctl(fd_, PPRELEASE, nullptr);
   system_.Close(fd_);
 }
@@ -63,6 +67,11 @@ void PpdevPort::SetKeyingLine(bool keyDown) {
   shadow_ = WithKeyingBit(shadow_, keyDown);
   unsigned char data = shadow_;
   // A failed write has nowhere to be reported from the worker; the next unit writes again.
+  system_.Ioctl(fd_, PPWDATA, &data);
+}
+
+void PpdevPort::ReleaseKeyNow() noexcept {
+  unsigned char data = keyUpData_;
   system_.Ioctl(fd_, PPWDATA, &data);
 }
 

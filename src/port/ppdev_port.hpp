@@ -25,7 +25,8 @@ class PpdevSystem {
 PpdevSystem& RealPpdevSystem();
 
 // A parallel port through Linux ppdev, claimed exclusively. Needs read and write access to the
-// device (the lp group), never root. Released and closed at destruction.
+// device (the lp group), never root. At destruction the key is written up, then the port is
+// released and closed: a real data register keeps its last value after the process ends.
 class PpdevPort final : public Port {
  public:
   // Opens `device` (O_RDWR), PPEXCL, PPCLAIM, reads the data register into the shadow byte and
@@ -39,15 +40,19 @@ class PpdevPort final : public Port {
   void SetKeyingLine(bool keyDown) override;
   // PPRSTATUS; nullopt when the ioctl fails (the port has gone away).
   std::optional<std::uint8_t> ReadStatus() override;
+  // One PPWDATA of the byte as opened with bit 7 clear; reads only what is fixed at opening,
+  // so it is safe from a signal handler and from another thread while the worker is stuck.
+  void ReleaseKeyNow() noexcept override;
 
   std::uint8_t DataShadow() const { return shadow_; }
 
  private:
-  PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow) : system_(system), fd_(fd), shadow_(shadow) {}
+  PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow);
 
   PpdevSystem& system_;
-  int fd_;
-  std::uint8_t shadow_;  // bits 0..6 as read at opening; bit 7 the keying line
+  const int fd_;
+  const std::uint8_t keyUpData_;  // bits 0..6 as read at opening, bit 7 clear
+  std::uint8_t shadow_;           // bits 0..6 as read at opening; bit 7 the keying line
 };
 
 }  // namespace didada

@@ -57,20 +57,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenJournalTest,
                                            OpenCase{"\r\n\r\nA\r\n", {"", "", "A"}},
                                            OpenCase{"", {}}));  // an empty file empties the journal
 
-TEST_F(JournalFileTest, MissingFileOrFolderLeavesTheJournal) {
+TEST_F(JournalFileTest, MissingFileOrFolderLeavesTheLinesAndCountsAsAnOpen) {
   EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Missing);
   fs::create_directories(file);
   EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Missing);
   EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved"}));
+  EXPECT_TRUE(journal.opened());
+  EXPECT_FALSE(journal.unsaved());
 }
 
 // A regular file whose first bytes cannot be read: /proc/self/mem at address 0.
-TEST_F(JournalFileTest, UnreadableFileLeavesTheJournalEmpty) {
+// Neither an open nor a save goes ahead on it, and the journal is left as it was.
+TEST_F(JournalFileTest, UnreadableFileLeavesTheJournalAsItWas) {
   const fs::path unreadable = "/proc/self/mem";
   if (KindOf(unreadable) != PathKind::File) GTEST_SKIP() << "no /proc/self/mem";
   EXPECT_EQ(OpenJournal(unreadable, journal, &error), JournalOpenResult::Unreadable);
-  EXPECT_EQ(journal.size(), 0u);
+  EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved"}));
+  EXPECT_TRUE(journal.unsaved());
   EXPECT_THAT(error, HasSubstr("/proc/self/mem"));
+  error.clear();
+  EXPECT_FALSE(SaveJournal(unreadable, journal, &error));
+  EXPECT_THAT(error, HasSubstr("/proc/self/mem"));
+  EXPECT_FALSE(journal.opened());
+}
+
+// Clicked before the start-up open: the file's lines stay, under the session's.
+TEST_F(JournalFileTest, ASaveBeforeTheJournalIsOpenedKeepsTheFilesLines) {
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, "C\r\nB\r\nA\r\n");
+  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  EXPECT_EQ(ReadBytes(file), "unsaved\r\nC\r\nB\r\nA\r\n");
+  EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved", "C", "B", "A"}));
+  EXPECT_TRUE(journal.opened());
+  EXPECT_FALSE(journal.unsaved());
+  // Opened now: the next save writes the journal as it is.
+  journal.Append("D");
+  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  EXPECT_EQ(ReadBytes(file), "D\r\nunsaved\r\nC\r\nB\r\nA\r\n");
 }
 
 // Every byte value but CR, in lines that start and end with LF, empty lines among them:
@@ -98,8 +121,9 @@ TEST_F(JournalFileTest, OpenThenSaveIsByteExactForEveryByteValue) {
 
 TEST_F(JournalFileTest, SaveWritesNewestFirstAndCutsALongerOldFile) {
   fs::create_directories(file.parent_path());
-  WriteBytes(file, std::string(5000, 'x'));
   journal.Append("B");
+  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;  // opens it: no file to keep
+  WriteBytes(file, std::string(5000, 'x'));
   journal.Append(std::string(3000, 'L'));  // wider than any window: still one line
   ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
   EXPECT_EQ(ReadBytes(file), std::string(3000, 'L') + "\r\nB\r\nunsaved\r\n");

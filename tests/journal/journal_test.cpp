@@ -58,5 +58,35 @@ TEST(Journal, ReplaceTakesLinesInFileOrder) {
   EXPECT_EQ(journal.Text(), "next\r\nnewest\r\n\r\noldest\r\n");
 }
 
+// Unsaved: entries added since the journal was last opened, saved or cleared.
+TEST(Journal, KnowsWhetherItHasEntriesASaveWouldKeep) {
+  struct Step {
+    void (*act)(Journal&);
+    bool unsaved;
+    bool opened;
+  };
+  const Step steps[] = {
+      {[](Journal& j) { j.Append("startup"); }, true, false},
+      {[](Journal& j) { j.Replace({"from the file"}); }, false, true},  // the start-up open
+      {[](Journal& j) { j.Append("A"); }, true, true},
+      {[](Journal& j) { j.MarkSaved(); }, false, true},
+      {[](Journal& j) { j.Append("B"); }, true, true},
+      {[](Journal& j) { j.Clear(); }, false, true},
+      {[](Journal& j) { j.Append("C"); }, true, true},
+      {[](Journal& j) { j.PutUnder({"older"}); }, true, true},
+      {[](Journal& j) { j.MarkOpened(); }, false, true},
+  };
+  Journal journal;
+  EXPECT_FALSE(journal.unsaved() || journal.opened());
+  int index = 0;
+  for (const Step& step : steps) {
+    step.act(journal);
+    EXPECT_EQ(journal.unsaved(), step.unsaved) << "step " << index;
+    EXPECT_EQ(journal.opened(), step.opened) << "step " << index;
+    ++index;
+  }
+  EXPECT_EQ(journal.Text(), "C\r\nolder\r\n");
+}
+
 }  // namespace
 }  // namespace didada

@@ -1,6 +1,11 @@
 #include "port/key_log_port.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "port/loopback_port.hpp"
 #include "support/cp1251_literals.hpp"
@@ -36,9 +41,44 @@ TEST(KeyLogPort, OneLinePerWriteInMicrosecondsSinceTheLoopStart) {
     log->SetKeyingLine(true);  // every write is logged, changed or not
     fakeNow += 1h;
     log->SetKeyingLine(false);
-    EXPECT_EQ(ReadFile(file), "") << "buffered until the port goes";
+    // Written as it goes: on disk well before the port goes.
+    const auto deadline = Clock::now() + 2s;
+    while (ReadFile(file).size() < 31 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(ReadFile(file), "3000 0\n0 1\n82500 1\n3600082500 0\n");
   }
-  EXPECT_EQ(ReadFile(file), "3000 0\n0 1\n82500 1\n3600082500 0\n");
+  // The port's end writes the key up, and that write is logged too.
+  EXPECT_EQ(ReadFile(file), "3000 0\n0 1\n82500 1\n3600082500 0\n3600082500 0\n");
+}
+
+// A library may end the program with exit(), which runs no destructor of the station's.
+TEST(KeyLogPort, AnExitWithoutDestructorsStillWritesTheRingOut) {
+  TempFolder folder;
+  const auto file = folder.path() / "keys.log";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* log = OpenLog(std::make_unique<LoopbackPort>(), file).release();
+    log->OnLoopStart(fakeNow);
+    for (int i = 0; i < 3000; ++i) log->SetKeyingLine(i % 2 == 0);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::string logged = ReadFile(file);
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3000);
+  EXPECT_TRUE(logged.ends_with("0 0\n"));
+}
+
+TEST(KeyLogPort, AFullDiskIsReportedOnceAndTheKeyingGoesOn) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  auto log = OpenLog(std::make_unique<LoopbackPort>(), "/dev/full");
+  for (int i = 0; i < 1000; ++i) log->SetKeyingLine(i % 2 == 0);
+  const auto deadline = Clock::now() + 2s;
+  while (log->problems().writeError == 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(log->problems().writeError, ENOSPC);
+  EXPECT_EQ(log->problems().lostRecords, 0u);
+  EXPECT_EQ(log->ReadStatus(), std::optional<std::uint8_t>(0x80));
 }
 
 TEST(KeyLogPort, PassesEverythingToTheWrappedPort) {

@@ -1,5 +1,6 @@
 #include "port/open_port.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "port/fake_ppdev.hpp"
@@ -99,7 +100,9 @@ TEST(OpenPort, TheKeyLogWrapsAnyBackendAlsoOneWithoutAccess) {
     log->SetKeyingLine(true);
   }
   const std::string logged = ReadFile(file);
-  EXPECT_TRUE(logged.ends_with(" 1\n")) << logged;
+  // The key-down, then the key-up the end writes.
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << logged;
+  EXPECT_TRUE(logged.find(" 1\n") < logged.size() - 3 && logged.ends_with(" 0\n")) << logged;
 
   PortOpenResult loopback = OpenPort("loopback", file, fake);
   EXPECT_FALSE(loopback.error);

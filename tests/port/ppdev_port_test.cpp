@@ -58,11 +58,29 @@ TEST(PpdevPort, StatusIsTheRawRegisterAndNothingWhenTheReadFails) {
   EXPECT_EQ(port->ReadStatus(), std::nullopt);
 }
 
-TEST(PpdevPort, ReleasesAndClosesAtDestruction) {
+TEST(PpdevPort, WritesKeyUpThenReleasesAndClosesAtDestruction) {
   FakePpdev fake;
-  OpenOk(fake).reset();
+  fake.data = 0x15;
+  auto port = OpenOk(fake);
+  port->SetKeyingLine(true);
+  port.reset();
+  ASSERT_GE(fake.requests.size(), 2u);
+  EXPECT_EQ(fake.requests[fake.requests.size() - 2], static_cast<unsigned long>(PPWDATA));
   EXPECT_EQ(fake.requests.back(), static_cast<unsigned long>(PPRELEASE));
+  EXPECT_EQ(fake.written.back(), 0x15);
   EXPECT_EQ(fake.closes, 1);
+}
+
+TEST(PpdevPort, ReleaseKeyNowIsOneDataWriteOfTheOpeningBitsWithTheKeyUp) {
+  FakePpdev fake;
+  fake.data = 0x95;  // opened with the key down: bits 0..6 are kept, bit 7 is cleared
+  auto port = OpenOk(fake);
+  port->SetKeyingLine(true);
+  const std::size_t before = fake.requests.size();
+  port->ReleaseKeyNow();
+  ASSERT_EQ(fake.requests.size(), before + 1);
+  EXPECT_EQ(fake.requests.back(), static_cast<unsigned long>(PPWDATA));
+  EXPECT_EQ(fake.data, 0x15);
 }
 
 TEST(PpdevPort, EachFailingStepIsReportedWithItsReasonAndUndone) {

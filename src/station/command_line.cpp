@@ -1,0 +1,106 @@
+#include "station/command_line.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace didada {
+namespace {
+
+struct ValueOption {
+  std::string_view name;
+  void (*store)(CommandLine& line, std::string value);
+};
+
+constexpr std::array kValueOptions = {
+    ValueOption{"--port", [](CommandLine& line, std::string value) { line.port = std::move(value); }},
+    ValueOption{"--data-dir", [](CommandLine& line, std::string value) { line.dataDir = std::move(value); }},
+    ValueOption{"--key-log", [](CommandLine& line, std::string value) { line.keyLog = std::move(value); }},
+};
+
+// Valid UTF-8 without control characters: what can be shown back in a message and used as
+// a port name or a path.
+bool Readable(std::string_view argument) {
+  for (std::size_t i = 0; i < argument.size();) {
+    const auto lead = static_cast<unsigned char>(argument[i]);
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > argument.size()) return false;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(argument[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (!args.empty() && args[0] == "/i") {
+    line.showBuildInfo = true;
+    return line;
+  }
+  const auto fail = [&line](std::string text) {
+    line.error = std::move(text);
+    return line;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!Readable(a)) return fail("argument " + std::to_string(i + 1) + " is not readable text (UTF-8 expected)");
+    if (a == "--help" || a == "-h") {
+      line.showHelp = true;
+      continue;
+    }
+    if (a == "--version") {
+      line.showVersion = true;
+      continue;
+    }
+    const std::string_view name = std::string_view(a).substr(0, a.find('='));
+    const ValueOption* option = nullptr;
+    for (const ValueOption& candidate : kValueOptions) {
+      if (candidate.name == name) option = &candidate;
+    }
+    if (option == nullptr) {
+      if (a.starts_with("-")) return fail("unknown option '" + std::string(name) + "'");
+      return fail("unexpected argument '" + a + "'");
+    }
+    std::string value;
+    if (name.size() < a.size()) {
+      value = a.substr(name.size() + 1);
+    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+      value = args[++i];
+      if (!Readable(value)) return fail("the value of " + std::string(name) + " is not readable text (UTF-8 expected)");
+    }
+    if (value.empty()) return fail("option '" + std::string(name) + "' needs a value");
+    option->store(line, std::move(value));
+  }
+  return line;
+}
+
+const char* CommandLineUsage() {
+  return "usage: didada [--port PORT] [--data-dir DIR] [--key-log FILE]\n"
+         "       didada /i         (what the program was built with)\n"
+         "       didada --version\n"
+         "\n"
+         "  --port PORT      /dev/parportN (default /dev/parport0): a parallel port through ppdev;\n"
+         "                   loopback: the station hears what it keys;\n"
+         "                   replay:FILE: the received signal from a timing file ('mark 60ms', 'space 180ms')\n"
+         "  --data-dir DIR   folder of the settings and journal files\n"
+         "                   (default: the per-user data folder, ~/.local/share/didada)\n"
+         "  --key-log FILE   record every write of the keying line as '<microseconds> <0|1>'\n"
+         "\n"
+         "The station needs a graphical desktop. It keys its start-up letter 1.3 s after every\n"
+         "start, so a connected transmitter sends it.\n";
+}
+
+}  // namespace didada

@@ -1,0 +1,151 @@
+// The station on the loopback port with a key log, ended while it is keying: by ВЫХОД and the
+// close box, and (the real program) by each signal an operator's desktop or terminal sends. It
+// leaves through its event loop, the last write of the keying line is key-up, and every write
+// is in the log.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/station.hpp"
+#include "ui/main_window.hpp"
+
+namespace didada {
+namespace {
+
+std::vector<std::string> LogLines(const QString& file) {
+  std::ifstream in(file.toStdString());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// "<microseconds> <0|1>" on every line, times never going back.
+bool WellFormed(const std::vector<std::string>& lines, QString* why) {
+  long long last = -1;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    long long micros = -1;
+    int key = -1;
+    std::string rest;
+    if (!(fields >> micros >> key) || (fields >> rest) || (key != 0 && key != 1) || micros < last) {
+      *why = QString::fromStdString("bad line: " + line);
+      return false;
+    }
+    last = micros;
+  }
+  return true;
+}
+
+// Waits until the log's last line is a key-down; the lines by then.
+std::vector<std::string> WaitForKeyDown(const QString& log) {
+  QElapsedTimer waited;
+  waited.start();
+  std::vector<std::string> lines;
+  while (waited.elapsed() < 15000) {
+    lines = LogLines(log);
+    if (!lines.empty() && lines.back().ends_with(" 1")) break;
+    QTest::qWait(2);
+  }
+  return lines;
+}
+
+}  // namespace
+
+class ExitsEndToEnd : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void exitAndTheCloseBoxLeaveWithTheKeyUp_data() {
+    QTest::addColumn<bool>("exitButton");
+    QTest::newRow("ВЫХОД") << true;
+    QTest::newRow("close box") << false;
+  }
+
+  void exitAndTheCloseBoxLeaveWithTheKeyUp() {
+    QFETCH(bool, exitButton);
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("keys.log"));
+    StationOptions options;
+    options.port = "loopback";
+    options.keyLog = log.toStdString();
+    options.dataDir = folder.filePath(QStringLiteral("data")).toStdString();
+    auto station = std::make_unique<Station>(std::move(options), [](const QString&, const QString&) {});
+    station->Start();
+    const std::vector<std::string> before = WaitForKeyDown(log);
+    QVERIFY2(!before.empty() && before.back().ends_with(" 1"), "the start-up letter was not keyed");
+    if (exitButton) {
+      station->mainWindow().exitButton()->click();
+    } else {
+      station->mainWindow().close();
+    }
+    QTest::qWait(10);
+    station.reset();  // as the program does once its event loop has ended
+
+    const std::vector<std::string> after = LogLines(log);
+    QString why;
+    QVERIFY2(WellFormed(after, &why), qPrintable(why));
+    QVERIFY(after.size() > before.size());
+    QVERIFY(std::equal(before.begin(), before.end(), after.begin()));
+    QVERIFY2(after.back().ends_with(" 0"), after.back().c_str());
+  }
+
+  void eachSignalEndsInOrderWithTheKeyUp_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+
+  void eachSignalEndsInOrderWithTheKeyUp() {
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath(QStringLiteral("keys.log"));
+    QProcess station;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    station.setProcessEnvironment(environment);
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.start(QStringLiteral(DIDADA_PROGRAM),
+                  {QStringLiteral("--port"), QStringLiteral("loopback"), QStringLiteral("--key-log"), log,
+                   QStringLiteral("--data-dir"), folder.filePath(QStringLiteral("data"))});
+    QVERIFY(station.waitForStarted());
+
+    // The start-up letter is keyed 1.3 s after the start; the log is written as it goes, so
+    // the signal can be sent while the key is down.
+    const std::vector<std::string> before = WaitForKeyDown(log);
+    QVERIFY2(!before.empty() && before.back().ends_with(" 1"), "the start-up letter was not keyed");
+    ::kill(static_cast<pid_t>(station.processId()), signal);
+
+    QVERIFY(station.waitForFinished(10000));
+    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(station.exitCode(), 0);
+    const std::vector<std::string> after = LogLines(log);
+    QString why;
+    QVERIFY2(WellFormed(after, &why), qPrintable(why));
+    QVERIFY(after.size() > before.size());
+    QVERIFY(std::equal(before.begin(), before.end(), after.begin()));  // nothing written was lost
+    QVERIFY2(after.back().ends_with(" 0"), after.back().c_str());
+    // The station saves nothing on a signal, so it leaves no file behind either.
+    const std::filesystem::path data = folder.filePath(QStringLiteral("data")).toStdString();
+    if (std::filesystem::exists(data)) {
+      for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        QVERIFY2(!entry.path().filename().string().ends_with(".tmp"), entry.path().c_str());
+      }
+    }
+  }
+};
+
+}  // namespace didada
+
+QTEST_MAIN(didada::ExitsEndToEnd)
+#include "exits_e2e_test.moc"

@@ -1,0 +1,81 @@
+#include "safety/stall_guard.hpp"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace didada {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class CountingPort final : public Port {
+ public:
+  void SetKeyingLine(bool /*keyDown*/) override {}
+  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
+  void ReleaseKeyNow() noexcept override {
+    if (releases.fetch_add(1) == 0) firstRelease.store(Clock::now().time_since_epoch().count());
+  }
+  std::atomic<int> releases{0};
+  std::atomic<Clock::rep> firstRelease{0};
+};
+
+// A worker made to finish passes every millisecond for `busy`, then to stop finishing them
+// for `held`, with the key as asked.
+struct Loop {
+  std::atomic<std::uint64_t> passes{0};
+  std::atomic<bool> keyDown{false};
+  std::atomic<bool> hold{false};
+  CountingPort port;
+  std::atomic<Clock::rep> lastPass{0};
+
+  void Run(Clock::duration busy, Clock::duration held) {
+    const auto end = Clock::now() + busy;
+    while (Clock::now() < end) {
+      passes.fetch_add(1);
+      lastPass.store(Clock::now().time_since_epoch().count());
+      std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(held);
+  }
+};
+
+TEST(StallGuard, AWorkerHeldWithTheKeyDownIsReleasedAfterTheLimit) {
+  Loop loop;
+  loop.keyDown = true;
+  {
+    StallGuard guard({loop.passes, loop.keyDown, loop.hold, loop.port});
+    std::thread worker([&] { loop.Run(100ms, 600ms); });
+    worker.join();
+    EXPECT_EQ(guard.stalls(), 1u);
+  }
+  EXPECT_TRUE(loop.hold.load());
+  ASSERT_GE(loop.port.releases.load(), 2) << "repeated while the stall lasts";
+  const auto waited = Clock::duration(loop.port.firstRelease.load() - loop.lastPass.load());
+  EXPECT_GE(waited, 250ms);
+  EXPECT_LT(waited, 450ms);
+}
+
+TEST(StallGuard, NothingHappensWhileTheWorkerMovesOrTheKeyIsUp) {
+  struct Case {
+    bool keyDown;
+    std::chrono::milliseconds busy;
+    std::chrono::milliseconds held;
+  };
+  for (const Case c : {Case{true, 600ms, 0ms}, Case{false, 50ms, 500ms}}) {
+    Loop loop;
+    loop.keyDown = c.keyDown;
+    {
+      StallGuard guard({loop.passes, loop.keyDown, loop.hold, loop.port});
+      std::thread worker([&] { loop.Run(c.busy, c.held); });
+      worker.join();
+      EXPECT_EQ(guard.stalls(), 0u);
+    }
+    EXPECT_EQ(loop.port.releases.load(), 0);
+    EXPECT_FALSE(loop.hold.load());
+  }
+}
+
+}  // namespace
+}  // namespace didada
