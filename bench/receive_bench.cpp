@@ -12,14 +12,6 @@ namespace {
 
 constexpr LanguageMode kMode = LanguageMode::Russian;
 
-void AppendSign(ReceiveLine& line, std::string_view elements) {
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) line.AppendPiece("", kMode);
-    line.AppendPiece(elements.substr(i, 1), kMode);
-  }
-  line.AppendPiece("__", kMode);
-}
-
 // A receive line of at least `length` characters as the receiver builds it: words of ПАРИЖ parted
 // by double underscores, ending with the "_" that opens the next sign.
 ReceiveLine BuildLine(std::size_t length) {
@@ -27,7 +19,7 @@ ReceiveLine BuildLine(std::size_t length) {
   ReceiveLine line;
   line.AppendPiece("__", kMode);
   while (line.Text().size() < length) {
-    for (const std::string_view sign : kParis) AppendSign(line, sign);
+    for (const std::string_view sign : kParis) AppendSign(line, sign, kMode);
     line.AppendPiece("__", kMode);
   }
   return line;
