@@ -116,9 +116,11 @@ void ToneDetector::OnSpectrum() {
   const bool wasFound = toneFound_;
   toneFound_ = lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= kHangoverSeconds * sampleRate_;
   if (toneFound_ && !wasFound) {
-    // Until now the tone's own samples counted as noise: restart the floor from its minimum.
+    // Until now the tone's own samples counted as noise: restart the floor from its minimum,
+    // and the key-down level from the tone's peak.
     foundSince_ = taken_;
     noiseLevel_ = std::min(noiseLevel_, floor_);
+    markLevel_ = std::max(markLevel_, peak_);
   }
 }
 
