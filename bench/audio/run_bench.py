@@ -10,6 +10,9 @@ Corpus: Russian and English texts keyed by ebook2cw (a third-party generator) at
 -3, -6 and -9 dB (key-down tone power over noise power in 2500 Hz); and a jitter set from
 make_jitter.py (every element moved by up to ±10 % and ±20 % of a unit), clean and at 0 dB.
 
+didada is run twice: as the station receives by default (every edge at its detected time),
+and with --regenerate (element lengths pulled towards whole units).
+
 Scoring: each text starts with a tuning word (VVV / ВВВ) that is not scored, because the
 receiver's thresholds need six runs to settle after start; text decoded before the first
 scored letter is free. CER = edit distance / characters of the scored text (word spaces
@@ -163,8 +166,9 @@ def main():
     for path, lang, label, level, wpm in files:
         scored = TEXTS[lang].split(" ", 1)[1]
         ours, ours_cpu = timed([args.cli, "audio", "--lang", lang, path])
-        if ours.returncode != 0:
-            sys.exit(f"didada-cli failed on {path}: {ours.stderr}")
+        regen, _ = timed([args.cli, "audio", "--regenerate", "--lang", lang, path])
+        if ours.returncode != 0 or regen.returncode != 0:
+            sys.exit(f"didada-cli failed on {path}: {ours.stderr}{regen.stderr}")
         ref, ref_cpu = timed(["multimon-ng", "-q", "-a", "MORSE_CW", "-t", "wav", path])
         cpu["didada"] += ours_cpu
         cpu["multimon-ng"] += ref_cpu
@@ -173,7 +177,10 @@ def main():
         ours_errors = errors(list(scored), ours_text)
         ref_errors = errors(signs(scored), multimon_tokens(ref.stdout))
         ours_sign_errors = errors(signs(scored), signs("".join(ours_text)))
-        row = rows.setdefault((label, level, lang), [0, 0, 0, 0, 0, 0])
+        regen_errors = errors(list(scored), didada_text(regen.stdout))
+        row = rows.setdefault((label, level, lang), [0, 0, 0, 0, 0, 0, 0, 0])
+        row[6] += regen_errors
+        row[7] += len(scored)
         row[0] += ours_errors
         row[1] += len(scored)
         row[2] += ref_errors
@@ -184,16 +191,16 @@ def main():
             print(f"{os.path.basename(path)}: ours {ours_errors}/{len(scored)} {''.join(ours_text)!r}\n"
                   f"   multimon {ref_errors} {ref.stdout.strip()!r}")
 
-    print("| set | SNR | didada ru | didada en | didada ru, signs | didada en, signs | multimon-ng ru, signs "
-          "| multimon-ng en |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| set | SNR | didada ru | didada en | didada ru, signs | didada en, signs | didada --regenerate ru "
+          "| didada --regenerate en | multimon-ng ru, signs | multimon-ng en |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     keys = []
     for label, level, lang in rows:
         if (label, level) not in keys:
             keys.append((label, level))
     for label, level in keys:
         cells = []
-        for who in (0, 4, 2):
+        for who in (0, 4, 6, 2):
             for lang in ("ru", "en"):
                 r = rows.get((label, level, lang))
                 cells.append(f"{100.0 * r[who] / r[who + 1]:.1f} %" if r else "-")

@@ -20,6 +20,7 @@ constexpr int kLongestFilter = 512;             // filtered samples; below the r
 constexpr std::size_t kRunsBeforeEstimate = 8;
 constexpr double kLargestUnitStep = 1.3;
 constexpr double kSettleSeconds = 0.5;
+constexpr double kRegenerateBelowUnits = 5;
 
 // Thresholds as fractions of the way from the noise floor to the key-down level; the edge is
 // dated back by where on the filter's ramp the threshold was met (EdgeSample).
@@ -205,7 +206,21 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
   lastAccepted_ = at;
   accepted_ = keyDown;
   pending_ = 0;
-  const std::int64_t sample = std::max(EdgeSample(at, keyDown), lastEdgeSample_ + 1);
+  const std::int64_t detected = EdgeSample(at, keyDown);
+  std::int64_t sample = detected;
+  if (options_.regenerate > 0 && lastDetected_ >= 0) {
+    const double unit = unit_ * decimation_;
+    const auto length = static_cast<double>(detected - lastDetected_);
+    const double units = length / unit;
+    if (units < kRegenerateBelowUnits) {
+      const double whole = (units < 2 ? 1 : 3) * unit;
+      const auto pulled = static_cast<std::int64_t>(std::lround(length + options_.regenerate * (whole - length)));
+      const auto reach = static_cast<std::int64_t>(std::lround(0.5 * unit));
+      sample = std::clamp(lastEdgeSample_ + pulled, detected - reach, detected + reach);
+    }
+  }
+  lastDetected_ = detected;
+  sample = std::max(sample, lastEdgeSample_ + 1);
   lastEdgeSample_ = sample;
   edges.push_back({sample, keyDown});
   EstimateUnit();
@@ -256,7 +271,11 @@ void ToneDetector::Finish(std::vector<ToneEdge>& edges) {
 
 std::int64_t ToneDetector::SettledSample() const {
   const std::int64_t from = pending_ > 0 ? pendingStart_ : filtered_;
-  const std::int64_t earliest = from * decimation_ - static_cast<std::int64_t>(kLongestFilter) * decimation_;
+  // A regenerated edge may come up to half a unit before its detected time.
+  const auto regenerated =
+      options_.regenerate > 0 ? static_cast<std::int64_t>(0.5 * kLongestUnitSeconds * sampleRate_) + 1 : 0;
+  const std::int64_t earliest =
+      from * decimation_ - static_cast<std::int64_t>(kLongestFilter) * decimation_ - regenerated;
   return std::max(earliest, lastEdgeSample_ + 1);
 }
 

@@ -17,6 +17,13 @@ struct ToneDetectorOptions {
   double fixedPitchHz = 0;
   // The unit assumed until the signal has shown its own (40 ms = 30 WPM); seconds.
   double initialUnitSeconds = 0.04;
+  // 0: every edge at the sample where it was detected. Otherwise a regenerator: each element
+  // and gap below five units is pulled this fraction of the way towards the whole length (one
+  // or three units of the received speed) it stands for, never further than half a unit from
+  // its detected time, and longer spaces end where detected. The receiver takes the shortest
+  // of its last six runs for the unit, so the timing noise of a weak signal splits letters;
+  // pulled lengths keep it apart. 0.6 measured best.
+  double regenerate = 0;
 };
 
 // What the detector sees, for a display. Levels are envelope amplitudes in the detector's
@@ -119,6 +126,7 @@ class ToneDetector {
   std::int64_t pendingStart_ = 0;  // filtered index where that evidence began
   std::int64_t lastAccepted_ = 0;  // filtered index of the last accepted change
   std::int64_t lastEdgeSample_ = -1;
+  std::int64_t lastDetected_ = -1;  // where the last edge was detected, before any regenerating
 
   // Speed.
   double unit_;  // filtered samples

@@ -42,6 +42,8 @@ class PrintingReceivePath final : public ReceiveSink {
   ReceiveLine line_;
 };
 
+constexpr double kRegenerate = 0.6;
+
 double ParsePitch(std::string_view value) {
   double hz = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), hz);
@@ -57,20 +59,23 @@ double ParsePitch(std::string_view value) {
 int RunAudio(Args args) {
   if (WantsHelp(args)) {
     std::puts(
-        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] FILE.wav\n"
+        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--regenerate] FILE.wav\n"
         "Decodes the CW tone in a WAV recording (mono or stereo, 8-48 kHz, 16-bit PCM or float) as fast\n"
         "as the machine allows: the tone detector's key edges go through the station loop and the\n"
         "receiver, and each text closed by a word gap is printed (translated as --q and --rl say), as\n"
-        "the receive command does. The pitch is searched in 300-1200 Hz unless --pitch fixes it.");
+        "the receive command does. The pitch is searched in 300-1200 Hz unless --pitch fixes it.\n"
+        "--regenerate pulls each element's length towards whole units of the received speed (within\n"
+        "half a unit), which keeps a weak, noisy signal's letters together.");
     return 0;
   }
   constexpr std::array<std::string_view, 2> kValues = {"--lang", "--pitch"};
-  constexpr std::array<std::string_view, 2> kFlags = {"--q", "--rl"};
+  constexpr std::array<std::string_view, 3> kFlags = {"--q", "--rl", "--regenerate"};
   const ParsedArgs parsed = ParseArgs(args, kValues, kFlags);
   if (parsed.positional.size() != 1) throw InputError("expects one FILE.wav");
   const LanguageMode mode = ParseLanguage(parsed.Value("--lang", "ru"));
   RecordingReceiveOptions options;
   if (parsed.Has("--pitch")) options.detector.fixedPitchHz = ParsePitch(parsed.Value("--pitch", ""));
+  if (parsed.Has("--regenerate")) options.detector.regenerate = kRegenerate;
 
   auto opened = WavReader::Open(std::filesystem::path(std::string(parsed.positional[0])));
   if (const auto* error = std::get_if<AudioFileError>(&opened)) {

@@ -62,6 +62,13 @@ struct CwSignal {
       if (clipAt > 0) x = std::clamp(x, -clipAt, clipAt);
       samples[i] = static_cast<float>(x);
     }
+    // Strong noise would clip in a 16-bit file: scale the sum to 0.9 of full scale, as a
+    // receiver's AGC and the sound card's level control would.
+    float peak = 0;
+    for (const float x : samples) peak = std::max(peak, std::abs(x));
+    if (snrDb < 100 && peak > 0.9f) {
+      for (float& x : samples) x *= 0.9f / peak;
+    }
     return samples;
   }
 };

@@ -60,6 +60,7 @@ struct DecodeCase {
   int channels = 1;
   int subtype = SF_FORMAT_PCM_16;
   double fixedPitchHz = 0;
+  double regenerate = 0;
 };
 
 CwSignal With(void (*change)(CwSignal&)) {
@@ -88,6 +89,8 @@ const DecodeCase kDecodeCases[] = {
      true},
     {"stereo_float_48_khz", With([](CwSignal& s) { s.rate = 48000; }), false, 2, SF_FORMAT_FLOAT},
     {"fixed_pitch", With([](CwSignal& s) { s.pitchHz = 700; }), false, 1, SF_FORMAT_PCM_16, 700},
+    {"regenerated_clean", CwSignal{}, true, 1, SF_FORMAT_PCM_16, 0, 0.6},
+    {"regenerated_noise_minus_3_db", With([](CwSignal& s) { s.snrDb = -3; }), false, 1, SF_FORMAT_PCM_16, 0, 0.6},
 };
 
 class RecordingDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
@@ -105,12 +108,51 @@ TEST_P(RecordingDecodeTest, DecodesTheTextAfterTheWarmUp) {
   testing::WriteWav(file, samples, row.signal.rate, row.channels, row.subtype);
   ToneDetectorOptions options;
   options.fixedPitchHz = row.fixedPitchHz;
+  options.regenerate = row.regenerate;
   const std::string texts = Decode(file, row.cyrillic ? LanguageMode::Russian : LanguageMode::English, options);
   EXPECT_TRUE(texts.ends_with(row.cyrillic ? kCyrillicEnd : kLatinEnd)) << texts;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecordingDecodeTest, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The regenerator moves no edge more than half a unit from where it was detected, keeps the
+// order, and brings the lengths of a weak signal's elements closer to whole units.
+TEST(RegeneratorTest, PullsLengthsTowardsWholeUnitsWithinHalfAUnit) {
+  CwSignal signal;
+  signal.snrDb = -3;
+  const std::vector<float> samples = signal.Render("PARIS PARIS PARIS PARIS");
+  const auto edgesOf = [&](double regenerate) {
+    ToneDetectorOptions options;
+    options.regenerate = regenerate;
+    ToneDetector detector(signal.rate, options);
+    std::vector<ToneEdge> edges;
+    detector.Process(samples, edges);
+    detector.Finish(edges);
+    return edges;
+  };
+  const std::vector<ToneEdge> detected = edgesOf(0);
+  const std::vector<ToneEdge> regenerated = edgesOf(0.6);
+  ASSERT_EQ(regenerated.size(), detected.size());
+  const double unit = signal.unitSeconds * signal.rate;
+  // How far a run is from 1 or 3 units, summed over the runs shorter than 5 units.
+  const auto roughness = [&](const std::vector<ToneEdge>& edges) {
+    double sum = 0;
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+      const double units = static_cast<double>(edges[i].sample - edges[i - 1].sample) / unit;
+      if (units < 5) sum += std::abs(units - (units < 2 ? 1 : 3));
+    }
+    return sum;
+  };
+  for (std::size_t i = 0; i < detected.size(); ++i) {
+    EXPECT_EQ(regenerated[i].keyDown, detected[i].keyDown) << i;
+    EXPECT_LE(std::abs(static_cast<double>(regenerated[i].sample - detected[i].sample)), unit / 2 + 1) << i;
+    if (i > 0) {
+      EXPECT_GT(regenerated[i].sample, regenerated[i - 1].sample) << i;
+    }
+  }
+  EXPECT_LT(roughness(regenerated), 0.6 * roughness(detected));
+}
 
 // Nothing to decode: no text, and no crash.
 struct QuietCase {
