@@ -153,7 +153,9 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   // which would put the start of every element into the noise floor.
   if (raw_) {
     markLevel_ += levelWeight * (envelope_ - markLevel_);
-  } else {
+  } else if (envelope_ < onThreshold_) {
+    // Not the samples that stay above the key-down threshold while too little contrast holds
+    // the decision at key-up: fed into the floor, they would keep the contrast low for ever.
     noiseLevel_ += levelWeight * (envelope_ - noiseLevel_);
   }
   markLevel_ = std::min(markLevel_, peak_);
@@ -229,12 +231,12 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
 void ToneDetector::EstimateUnit() {
   const std::size_t count = std::min(runCount_, runs_.size());
   if (count < kRunsBeforeEstimate) return;
-  // Dots and the gaps inside letters are about a third of all runs or more in any text, so a
-  // low percentile is one unit whatever the speed; then every run that is one unit or three
-  // (dashes, letter gaps) refines it.
+  // Dots and the gaps inside letters are a good share of the runs even where dashes crowd
+  // together (a third was too many there), so the 15th percentile is one unit whatever the
+  // speed; then every run that is one unit or three (dashes, letter gaps) refines it.
   std::array<std::int64_t, std::tuple_size_v<decltype(runs_)>> lengths{};
   for (std::size_t i = 0; i < count; ++i) lengths[i] = runs_[i].length;
-  const auto percentile = lengths.begin() + static_cast<std::ptrdiff_t>(count * 3 / 10);
+  const auto percentile = lengths.begin() + static_cast<std::ptrdiff_t>(count * 3 / 20);
   std::nth_element(lengths.begin(), percentile, lengths.begin() + static_cast<std::ptrdiff_t>(count));
   double unit = static_cast<double>(*percentile);
   for (int iteration = 0; iteration < 2 && unit > 0; ++iteration) {
