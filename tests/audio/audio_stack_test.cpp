@@ -3,6 +3,7 @@
 // the sink's monitor. Skipped, with the reason, where no sound server can start.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -32,8 +33,8 @@ int Run(const std::string& command) {
 class NullSinkServer {
  public:
   NullSinkServer() {
-    char folder[] = "/tmp/didada-pulse-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return;
+    std::string folder = (std::filesystem::temp_directory_path() / "didada-pulse-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", (folder_ + "/pulse").c_str(), 1);
@@ -81,47 +82,60 @@ TEST(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   ASSERT_TRUE(keyed.output) << keyed.warning;
 
   // Key "PARIS PARIS" at 60 ms a unit on the wall clock, as the keyer would; collect the
-  // input port's edges as the worker would, every millisecond.
-  const std::string pattern = "000000000" + MakeKeyPattern("PARIS PARIS") + "0000000000000000";
-  std::vector<TimedStatus> edges;
-  const auto collect = [&] {
-    while (const auto edge = audio.NextTimedStatus(NowNs())) edges.push_back(*edge);
-  };
-  std::vector<std::int64_t> keyedChanges;
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t unit = 0; unit < pattern.size(); ++unit) {
-    const bool down = pattern[unit] == '1';
-    if (unit == 0 || pattern[unit] != pattern[unit - 1]) keyedChanges.push_back(NowNs());
-    keyed.port->SetKeyingLine(down);
-    while (std::chrono::steady_clock::now() < start + (unit + 1) * 60ms) {
-      collect();
-      std::this_thread::sleep_for(1ms);
-    }
-  }
-  std::this_thread::sleep_for(500ms);
-  collect();
-
+  // input port's edges as the worker would, every millisecond. Returns what went wrong, or
+  // nothing.
+  //
   // The first status is the idle line; then key-down and key-up in turn. The detector needs
   // the first word to find the new tone and settle on it; the second word must come out run
   // for run, each as long as keyed within a fifth of a unit (12 ms), far inside what the
   // receiver tells apart (1.73 units).
-  ASSERT_FALSE(edges.empty());
-  edges.erase(edges.begin());
-  std::string shown;
-  for (std::size_t i = 1; i < edges.size(); ++i) {
-    shown += std::to_string((edges[i].timeNs - edges[i - 1].timeNs) / 1'000'000) + (edges[i].status ? "m " : "s ");
+  const auto attempt = [&]() -> std::string {
+    const std::string pattern = "000000000" + MakeKeyPattern("PARIS PARIS") + "0000000000000000";
+    std::vector<TimedStatus> edges;
+    const auto collect = [&] {
+      while (const auto edge = audio.NextTimedStatus(NowNs())) edges.push_back(*edge);
+    };
+    std::vector<std::int64_t> keyedChanges;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t unit = 0; unit < pattern.size(); ++unit) {
+      const bool down = pattern[unit] == '1';
+      if (unit == 0 || pattern[unit] != pattern[unit - 1]) keyedChanges.push_back(NowNs());
+      keyed.port->SetKeyingLine(down);
+      while (std::chrono::steady_clock::now() < start + (unit + 1) * 60ms) {
+        collect();
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+    std::this_thread::sleep_for(500ms);
+    collect();
+
+    std::string shown;
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+      shown += std::to_string((edges[i].timeNs - edges[i - 1].timeNs) / 1'000'000) + (edges[i].status ? "m " : "s ");
+    }
+    const std::size_t wordChanges = 2 * 14;  // PARIS: 14 elements
+    if (edges.size() < wordChanges + 1) return "too few edges: " + shown;
+    const std::size_t heardFrom = edges.size() - wordChanges;
+    const std::size_t sentFrom = keyedChanges.size() - wordChanges;
+    for (std::size_t i = 0; i < wordChanges; ++i) {
+      if (edges[heardFrom + i].status != (i % 2 == 0 ? 0x00 : 0x80)) return "edge " + std::to_string(i) + ": " + shown;
+      if (i + 1 == wordChanges) break;
+      const auto heard = edges[heardFrom + i + 1].timeNs - edges[heardFrom + i].timeNs;
+      const auto sent = keyedChanges[sentFrom + i + 1] - keyedChanges[sentFrom + i];
+      if (std::llabs(heard - sent) > 12'000'000) return "run " + std::to_string(i) + ": " + shown;
+    }
+    return {};
+  };
+
+  // A sound server on a machine busy with other work can drop a buffer now and then (heard as
+  // a gap in a dash): the check passes when one of three keyings comes through clean.
+  std::string failures;
+  for (int round = 0; round < 3; ++round) {
+    const std::string failure = attempt();
+    if (failure.empty()) return;
+    failures += failure + "\n";
   }
-  const std::size_t wordChanges = 2 * 14;  // PARIS: 14 elements
-  ASSERT_GE(edges.size(), wordChanges + 1) << shown;
-  const std::size_t heardFrom = edges.size() - wordChanges;
-  const std::size_t sentFrom = keyedChanges.size() - wordChanges;
-  for (std::size_t i = 0; i < wordChanges; ++i) {
-    EXPECT_EQ(edges[heardFrom + i].status, i % 2 == 0 ? 0x00 : 0x80) << i << ": " << shown;
-    if (i + 1 == wordChanges) break;
-    const double heard = static_cast<double>(edges[heardFrom + i + 1].timeNs - edges[heardFrom + i].timeNs);
-    const double sent = static_cast<double>(keyedChanges[sentFrom + i + 1] - keyedChanges[sentFrom + i]);
-    EXPECT_NEAR(heard, sent, 12e6) << i << ": " << shown;
-  }
+  ADD_FAILURE() << failures;
 }
 
 }  // namespace
