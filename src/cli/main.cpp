@@ -6,6 +6,10 @@
 
 #include "cli/cli_support.hpp"
 
+namespace didada::cli {
+int RunAudio(Args args);  // command_audio.cpp
+}  // namespace didada::cli
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -37,7 +41,7 @@ constexpr Command kCommands[] = {
     {"translate", didada::cli::RunTranslate}, {"number", didada::cli::RunNumber},
     {"receive", didada::cli::RunReceive},     {"gmt", didada::cli::RunGmt},
     {"frequency", didada::cli::RunFrequency}, {"settings", didada::cli::RunSettings},
-    {"journal", didada::cli::RunJournal},
+    {"journal", didada::cli::RunJournal},     {"audio", didada::cli::RunAudio},
 };
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "audio/audio_input_port.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <portaudio.h>
+#include <vector>
+
+#include "audio/edge_status.hpp"
+#include "text/cp1251.hpp"
+#include "text/cp1251_literal.hpp"
+
+namespace didada {
+namespace {
+
+using namespace didada::literals;
+
+constexpr std::size_t kChunk = 1024;
+constexpr std::chrono::milliseconds kIdleWait{5};
+constexpr std::int64_t kStateEverySamples = 400;  // 50 ms at 8 kHz
+
+std::int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+int InputCallback(const void* input, void* /*output*/, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
+                  PaStreamCallbackFlags /*flags*/, void* port) {
+  static_cast<AudioInputPort*>(port)->OnSamples(static_cast<const float*>(input), frames);
+  return paContinue;
+}
+
+PortError DeviceError(std::string_view device, std::string_view reason, std::string detail = {}) {
+  std::string shown = "audio";
+  if (!device.empty()) shown += ":" + Utf8ToCp1251Dropping(device);
+  return PortError{shown, std::string(reason), std::move(detail), PortErrorKind::Device};
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<AudioInputPort>, PortError> AudioInputPort::Open(std::string_view device,
+                                                                              ToneDetectorOptions options) {
+  auto session = std::make_unique<PortAudioSession>();
+  if (!session->Error().empty()) {
+    return DeviceError(device, "звуковая система недоступна"_w, Utf8ToCp1251Dropping(session->Error()));
+  }
+  const std::optional<int> index = FindPortAudioDevice(device, true);
+  if (!index) return DeviceError(device, "нет такого звукового входа"_w);
+
+  PaStreamParameters parameters{};
+  parameters.device = *index;
+  parameters.channelCount = 1;
+  parameters.sampleFormat = paFloat32;
+  parameters.suggestedLatency = Pa_GetDeviceInfo(*index)->defaultLowInputLatency;
+  double rate = kPreferredRate;
+  if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported) {
+    rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
+  }
+  const int wholeRate = static_cast<int>(rate);
+  if (wholeRate < 8000 || wholeRate > 192000) return DeviceError(device, "неподходящая частота дискретизации"_w);
+
+  std::unique_ptr<AudioInputPort> port(new AudioInputPort(std::move(session), wholeRate, options));
+  PaStream* stream = nullptr;
+  PaError error = Pa_OpenStream(&stream, &parameters, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
+                                &InputCallback, port.get());
+  if (error == paNoError) {
+    port->stream_ = stream;
+    error = Pa_StartStream(stream);
+  }
+  if (error != paNoError) {
+    return DeviceError(device, "не удалось открыть звуковой вход"_w, Utf8ToCp1251Dropping(Pa_GetErrorText(error)));
+  }
+  return port;
+}
+
+AudioInputPort::AudioInputPort(std::unique_ptr<PortAudioSession> session, int rate, ToneDetectorOptions options)
+    : session_(std::move(session)),
+      rate_(rate),
+      detector_(rate, options),
+      thread_([this](std::stop_token stop) { Detect(stop); }) {}
+
+AudioInputPort::~AudioInputPort() {
+  // The callback goes first: after Pa_CloseStream it is never called again.
+  if (stream_ != nullptr) {
+    Pa_StopStream(static_cast<PaStream*>(stream_));
+    Pa_CloseStream(static_cast<PaStream*>(stream_));
+  }
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void AudioInputPort::OnSamples(const float* input, unsigned long frames) {
+  if (firstSampleNs_.load(std::memory_order_relaxed) < 0) {
+    const auto bufferNs = static_cast<std::int64_t>(frames) * 1'000'000'000 / rate_;
+    firstSampleNs_.store(MonotonicNs() - bufferNs, std::memory_order_release);
+  }
+  const std::span<const float> samples(input, input == nullptr ? 0 : frames);
+  const std::size_t stored = samples_.PushSome(samples);
+  if (stored < frames) dropped_.fetch_add(frames - stored, std::memory_order_relaxed);
+}
+
+void AudioInputPort::Detect(std::stop_token stop) {
+  std::vector<float> chunk(kChunk);
+  std::vector<ToneEdge> found;
+  std::uint64_t silenced = 0;
+  std::int64_t nextState = 0;
+  while (!stop.stop_requested()) {
+    std::size_t got = samples_.PopSome(chunk);
+    // Lost samples come back as silence, so every later edge keeps its sample's time.
+    const std::uint64_t dropped = dropped_.load(std::memory_order_relaxed);
+    if (got == 0 && dropped > silenced) {
+      got = static_cast<std::size_t>(std::min<std::uint64_t>(dropped - silenced, chunk.size()));
+      std::fill(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got), 0.0f);
+      silenced += got;
+    }
+    if (got == 0) {
+      std::this_thread::sleep_for(kIdleWait);
+      continue;
+    }
+    found.clear();
+    detector_.Process(std::span<const float>(chunk.data(), got), found);
+    const std::int64_t startNs = firstSampleNs_.load(std::memory_order_acquire);
+    for (const ToneEdge& edge : found) {
+      // The worker takes edges at every pass; a full ring means it has stopped, so drop.
+      edges_.Push(ToTimedStatus(edge, rate_, startNs));
+    }
+    if (detector_.SamplesTaken() >= nextState) {
+      nextState = detector_.SamplesTaken() + kStateEverySamples * rate_ / 8000;
+      const ToneDetectorState state = detector_.State();
+      shared_.pitchHz.store(state.pitchHz, std::memory_order_relaxed);
+      shared_.level.store(state.level, std::memory_order_relaxed);
+      shared_.threshold.store(state.threshold, std::memory_order_relaxed);
+      shared_.noise.store(state.noise, std::memory_order_relaxed);
+      shared_.unitSeconds.store(state.unitSeconds, std::memory_order_relaxed);
+      shared_.toneFound.store(state.toneFound, std::memory_order_relaxed);
+      shared_.keyDown.store(state.keyDown, std::memory_order_relaxed);
+    }
+  }
+}
+
+std::optional<TimedStatus> AudioInputPort::NextTimedStatus(std::int64_t untilNs) {
+  if (!idleSent_) {
+    idleSent_ = true;
+    return TimedStatus{untilNs, kToneUpStatus};
+  }
+  const std::optional<TimedStatus> next = edges_.Peek();
+  if (!next || next->timeNs > untilNs) return std::nullopt;
+  edges_.Pop();
+  return next;
+}
+
+ToneDetectorState AudioInputPort::DetectorState() const {
+  ToneDetectorState state;
+  state.pitchHz = shared_.pitchHz.load(std::memory_order_relaxed);
+  state.level = shared_.level.load(std::memory_order_relaxed);
+  state.threshold = shared_.threshold.load(std::memory_order_relaxed);
+  state.noise = shared_.noise.load(std::memory_order_relaxed);
+  state.unitSeconds = shared_.unitSeconds.load(std::memory_order_relaxed);
+  state.toneFound = shared_.toneFound.load(std::memory_order_relaxed);
+  state.keyDown = shared_.keyDown.load(std::memory_order_relaxed);
+  return state;
+}
+
+}  // namespace didada

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "audio/portaudio_session.hpp"
+#include "audio/spsc_ring.hpp"
+#include "audio/tone_detector.hpp"
+#include "port/port.hpp"
+#include "port/port_error.hpp"
+
+namespace didada {
+
+// `audio[:DEVICE]`: the radio's audio live from a sound card through PortAudio (ALSA, and
+// PulseAudio or PipeWire through ALSA's "pulse" device). Thread contract:
+//  - the PortAudio callback only copies samples into a lock-free ring (no lock, no
+//    allocation), and notes the CLOCK_MONOTONIC time of the stream's first sample once;
+//  - the port's detector thread runs the tone detector on them and puts the edges, dated by
+//    their sample on that time base, into a second lock-free ring;
+//  - the worker takes the edges in NextTimedStatus.
+// Samples that found the ring full are replaced by silence, so the time base never slips.
+// The keying line goes nowhere (combine with a key port for that).
+class AudioInputPort final : public Port {
+ public:
+  static constexpr int kPreferredRate = 8000;
+
+  // device: see FindPortAudioDevice; the error is a PortError of kind Device.
+  static std::variant<std::unique_ptr<AudioInputPort>, PortError> Open(std::string_view device,
+                                                                       ToneDetectorOptions options = {});
+  ~AudioInputPort() override;
+
+  void SetKeyingLine(bool /*keyDown*/) override {}
+  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
+  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override;
+
+  // The PortAudio callback only: stores a buffer of input samples.
+  void OnSamples(const float* input, unsigned long frames);
+
+  // Any thread: what the detector sees (for a tuning display), a copy made at most every
+  // 50 ms.
+  ToneDetectorState DetectorState() const;
+  int SampleRate() const { return rate_; }
+
+ private:
+  AudioInputPort(std::unique_ptr<PortAudioSession> session, int rate, ToneDetectorOptions options);
+  void Detect(std::stop_token stop);
+
+  std::unique_ptr<PortAudioSession> session_;
+  void* stream_ = nullptr;  // PaStream*
+  int rate_;
+  ToneDetector detector_;  // the detector thread's alone
+  SpscRing<float, 1 << 16> samples_;
+  SpscRing<TimedStatus, 4096> edges_;
+  std::atomic<std::int64_t> firstSampleNs_{-1};  // set once by the callback
+  std::atomic<std::uint64_t> dropped_{0};        // samples the callback could not store
+  bool idleSent_ = false;                        // the worker's
+  struct SharedState {
+    std::atomic<double> pitchHz{0}, level{0}, threshold{0}, noise{0}, unitSeconds{0};
+    std::atomic<bool> toneFound{false}, keyDown{false};
+  } shared_;
+  std::jthread thread_;
+};
+
+}  // namespace didada

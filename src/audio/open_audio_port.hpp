@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "audio/tone_detector.hpp"
+#include "port/open_port.hpp"
+
+namespace didada {
+
+// The --port values of the audio front end:
+//   audio             the default sound input (PortAudio)
+//   audio:DEVICE      a sound input by PortAudio index or by part of its name ("pulse", "USB")
+//   wav:FILE          a WAV recording replayed in real time from the loop's start
+// each optionally followed by "+KEYPORT", a port for the keying line ("/dev/parport0",
+// "serial:/dev/ttyUSB0", "loopback"…): "audio:USB+serial:/dev/ttyUSB0" decodes the radio's
+// audio and keys through the serial adapter. The last "+" before a key port splits.
+bool IsAudioPortName(std::string_view portName);
+
+// Opens one of those; `openKeyPort` opens the part after "+" (the station's OpenPort without a
+// key log). As with OpenPort, on failure the port is still usable without access and the
+// error names what failed; the key log is the caller's to add.
+PortOpenResult OpenAudioPort(std::string_view portName,
+                             const std::function<PortOpenResult(std::string_view)>& openKeyPort,
+                             ToneDetectorOptions options = {});
+
+}  // namespace didada

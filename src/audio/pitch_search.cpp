@@ -1,0 +1,122 @@
+#include "audio/pitch_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fftw3.h>
+#include <mutex>
+#include <numbers>
+
+namespace didada {
+namespace {
+
+// fftw's planner is not thread-safe; plans are made and destroyed under this lock, executed
+// without it.
+std::mutex& PlannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// About 8 Hz bins: narrow enough to separate two signals, short enough (≈ 130 ms) to follow
+// a drifting tone. Spectra every half window, averaged with this weight for the newest.
+constexpr double kWindowSeconds = 0.125;
+constexpr float kAverageWeight = 0.25f;
+constexpr double kNoiseLowHz = 200;
+constexpr double kNoiseHighHz = 2500;
+constexpr double kNoiselessRatio = 1e9;
+
+std::size_t WindowSize(int sampleRate) {
+  std::size_t size = 256;
+  while (static_cast<double>(size) < kWindowSeconds * sampleRate) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+PitchSearch::PitchSearch(int sampleRate)
+    : size_(WindowSize(sampleRate)),
+      hop_(size_ / 2),
+      binHz_(static_cast<double>(sampleRate) / static_cast<double>(size_)),
+      window_(size_),
+      history_(size_, 0.0f),
+      average_(size_ / 2 + 1, 0.0f) {
+  for (std::size_t i = 0; i < size_; ++i) {
+    window_[i] = static_cast<float>(
+        0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(size_)));
+  }
+  std::lock_guard lock(PlannerMutex());
+  input_ = fftwf_alloc_real(size_);
+  fftwf_complex* output = fftwf_alloc_complex(size_ / 2 + 1);
+  output_ = output;
+  plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(size_), input_, output, FFTW_ESTIMATE);
+}
+
+PitchSearch::~PitchSearch() {
+  std::lock_guard lock(PlannerMutex());
+  fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
+  fftwf_free(output_);
+  fftwf_free(input_);
+}
+
+bool PitchSearch::Push(float sample) {
+  history_[written_ % size_] = sample;
+  ++written_;
+  if (written_ < size_ || written_ % hop_ != 0) return false;
+  Compute();
+  return true;
+}
+
+void PitchSearch::Compute() {
+  const std::size_t oldest = written_ % size_;
+  for (std::size_t i = 0; i < size_; ++i) input_[i] = history_[(oldest + i) % size_] * window_[i];
+  fftwf_execute(static_cast<fftwf_plan>(plan_));
+  const auto* bins = static_cast<const fftwf_complex*>(output_);
+  for (std::size_t i = 0; i < average_.size(); ++i) {
+    const float power = bins[i][0] * bins[i][0] + bins[i][1] * bins[i][1];
+    average_[i] = anySpectrum_ ? average_[i] + kAverageWeight * (power - average_[i]) : power;
+  }
+  anySpectrum_ = true;
+
+  const auto binOf = [&](double hz) {
+    return std::min(average_.size() - 1, static_cast<std::size_t>(std::lround(hz / binHz_)));
+  };
+  const std::size_t noiseLow = binOf(kNoiseLowHz);
+  const std::size_t noiseHigh = binOf(kNoiseHighHz);
+  scratch_.assign(average_.begin() + static_cast<std::ptrdiff_t>(noiseLow),
+                  average_.begin() + static_cast<std::ptrdiff_t>(noiseHigh) + 1);
+  auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
+  std::nth_element(scratch_.begin(), middle, scratch_.end());
+  median_ = *middle;
+
+  const std::size_t low = binOf(kLowestPitchHz);
+  const std::size_t high = binOf(kHighestPitchHz);
+  std::size_t best = low;
+  for (std::size_t i = low; i <= high; ++i) {
+    if (average_[i] > average_[best]) best = i;
+  }
+  // Parabolic interpolation on the log power of the peak and its neighbours.
+  double offset = 0;
+  if (best > 0 && best + 1 < average_.size() && average_[best] > 0) {
+    const double left = std::log(std::max(average_[best - 1], 1e-30f));
+    const double centre = std::log(average_[best]);
+    const double right = std::log(std::max(average_[best + 1], 1e-30f));
+    const double curvature = left - 2 * centre + right;
+    if (curvature < 0) offset = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
+  }
+  peakHz_ = (static_cast<double>(best) + offset) * binHz_;
+}
+
+double PitchSearch::RatioAt(double hz) const {
+  if (!anySpectrum_) return 0;
+  const auto centre = static_cast<std::ptrdiff_t>(std::lround(hz / binHz_));
+  float power = 0;
+  for (std::ptrdiff_t i = centre - 1; i <= centre + 1; ++i) {
+    if (i >= 0 && i < static_cast<std::ptrdiff_t>(average_.size())) {
+      power = std::max(power, average_[static_cast<std::size_t>(i)]);
+    }
+  }
+  // Digital silence around a clean tone: any power at all stands out.
+  if (median_ <= 0) return power > 0 ? kNoiselessRatio : 0;
+  return power / median_;
+}
+
+}  // namespace didada

@@ -1,0 +1,77 @@
+#include "audio/sidetone_output.hpp"
+
+#include <ctime>
+#include <portaudio.h>
+
+#include "text/cp1251.hpp"
+#include "text/cp1251_literal.hpp"
+
+namespace didada {
+namespace {
+
+using namespace didada::literals;
+
+std::int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+int OutputCallback(const void* /*input*/, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
+                   PaStreamCallbackFlags /*flags*/, void* renderer) {
+  static_cast<SidetoneRenderer*>(renderer)->Render(std::span<float>(static_cast<float*>(output), frames),
+                                                   MonotonicNs());
+  return paContinue;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<SidetoneOutput>, std::string> SidetoneOutput::Open(const SidetoneSettings& settings) {
+  auto session = std::make_unique<PortAudioSession>();
+  if (!session->Error().empty()) {
+    return std::string("звуковая система недоступна: "_w) + Utf8ToCp1251Dropping(session->Error());
+  }
+  const std::optional<int> index = FindPortAudioDevice(settings.device, false);
+  if (!index) return std::string("нет звукового выхода"_w);
+
+  PaStreamParameters parameters{};
+  parameters.device = *index;
+  parameters.channelCount = 1;
+  parameters.sampleFormat = paFloat32;
+  parameters.suggestedLatency = Pa_GetDeviceInfo(*index)->defaultLowOutputLatency;
+  double rate = kPreferredRate;
+  if (Pa_IsFormatSupported(nullptr, &parameters, rate) != paFormatIsSupported) {
+    rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
+  }
+  // The delay covers a buffer being rendered ahead and the callback's lateness.
+  const auto delayNs = static_cast<std::int64_t>(4 * kFramesPerBuffer * 1e9 / rate);
+  auto renderer = std::make_unique<SidetoneRenderer>(static_cast<int>(rate), delayNs);
+  renderer->SetPitch(settings.pitchHz);
+  renderer->SetLevel(settings.level);
+  renderer->SetEnabled(settings.enabled);
+  std::unique_ptr<SidetoneOutput> output(new SidetoneOutput(std::move(session), std::move(renderer)));
+
+  PaStream* stream = nullptr;
+  PaError error = Pa_OpenStream(&stream, nullptr, &parameters, rate, kFramesPerBuffer, paClipOff, &OutputCallback,
+                                output->renderer_.get());
+  if (error == paNoError) {
+    output->stream_ = stream;
+    error = Pa_StartStream(stream);
+  }
+  if (error != paNoError) {
+    return std::string("не удалось открыть звуковой выход: "_w) + Utf8ToCp1251Dropping(Pa_GetErrorText(error));
+  }
+  return output;
+}
+
+SidetoneOutput::SidetoneOutput(std::unique_ptr<PortAudioSession> session, std::unique_ptr<SidetoneRenderer> renderer)
+    : session_(std::move(session)), renderer_(std::move(renderer)) {}
+
+SidetoneOutput::~SidetoneOutput() {
+  if (stream_ != nullptr) {
+    Pa_StopStream(static_cast<PaStream*>(stream_));
+    Pa_CloseStream(static_cast<PaStream*>(stream_));
+  }
+}
+
+}  // namespace didada

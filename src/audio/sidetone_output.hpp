@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "audio/portaudio_session.hpp"
+#include "audio/sidetone_renderer.hpp"
+
+namespace didada {
+
+struct SidetoneSettings {
+  bool enabled = true;
+  double pitchHz = 650;
+  double level = 0.3;  // of full scale
+  std::string device;  // PortAudio output, see FindPortAudioDevice; empty = the default
+};
+
+// The sidetone on a sound card output through PortAudio; its callback only renders (see
+// SidetoneRenderer). Settings can be changed from any thread while it plays.
+class SidetoneOutput {
+ public:
+  static constexpr int kPreferredRate = 48000;
+  static constexpr unsigned long kFramesPerBuffer = 256;
+
+  // The error is the reason in Windows-1251.
+  static std::variant<std::unique_ptr<SidetoneOutput>, std::string> Open(const SidetoneSettings& settings);
+  ~SidetoneOutput();
+  SidetoneOutput(const SidetoneOutput&) = delete;
+  SidetoneOutput& operator=(const SidetoneOutput&) = delete;
+
+  SidetoneRenderer& renderer() { return *renderer_; }
+
+ private:
+  SidetoneOutput(std::unique_ptr<PortAudioSession> session, std::unique_ptr<SidetoneRenderer> renderer);
+
+  std::unique_ptr<PortAudioSession> session_;
+  std::unique_ptr<SidetoneRenderer> renderer_;
+  void* stream_ = nullptr;  // PaStream*
+};
+
+}  // namespace didada

@@ -1,0 +1,35 @@
+#include "audio/sidetone_renderer.hpp"
+
+#include <cstdlib>
+#include <optional>
+
+#include "audio/edge_status.hpp"
+
+namespace didada {
+
+SidetoneRenderer::SidetoneRenderer(int sampleRate, std::int64_t delayNs)
+    : rate_(sampleRate), delayNs_(delayNs), shaper_(sampleRate) {}
+
+void SidetoneRenderer::Render(std::span<float> out, std::int64_t nowNs) {
+  const std::int64_t wantedNs = nowNs - delayNs_;
+  if (!anchored_ || std::llabs(anchorNs_ + SampleTimeNs(rendered_, rate_) - wantedNs) > kResyncNs) {
+    anchored_ = true;
+    anchorNs_ = wantedNs;
+    rendered_ = 0;
+  }
+  shaper_.SetTone(pitchHz_.load(std::memory_order_relaxed), level_.load(std::memory_order_relaxed));
+  const bool enabled = enabled_.load(std::memory_order_relaxed);
+  std::optional<KeyChange> next = changes_.Peek();
+  for (float& sample : out) {
+    const std::int64_t timeNs = anchorNs_ + SampleTimeNs(rendered_++, rate_);
+    while (next && next->timeNs <= timeNs) {
+      shaper_.Key(next->down);
+      changes_.Pop();
+      next = changes_.Peek();
+    }
+    const float value = shaper_.Next();
+    sample = enabled ? value : 0.0f;
+  }
+}
+
+}  // namespace didada

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "audio/sidetone_shaper.hpp"
+#include "audio/spsc_ring.hpp"
+
+namespace didada {
+
+// A change of the keying line at a CLOCK_MONOTONIC time, in nanoseconds.
+struct KeyChange {
+  std::int64_t timeNs = 0;
+  bool down = false;
+};
+
+// Puts the station's key changes onto the output's sample clock: a buffer rendered at time T
+// plays the keying of T − delay, so a change lands on the very sample of its time and the
+// sidetone keeps the keying line's timing exactly, one fixed delay later. The sample clock
+// is tied to CLOCK_MONOTONIC at the first buffer and again whenever the two have drifted
+// apart by more than kResyncNs.
+//
+// Thread contract: OnKey from one producer (the worker), Render from the output callback
+// only (no lock, no allocation), the settings from any thread.
+class SidetoneRenderer {
+ public:
+  static constexpr std::int64_t kResyncNs = 20'000'000;
+
+  SidetoneRenderer(int sampleRate, std::int64_t delayNs);
+
+  void OnKey(KeyChange change) { changes_.Push(change); }
+
+  void SetPitch(double hz) { pitchHz_.store(hz, std::memory_order_relaxed); }
+  void SetLevel(double level) { level_.store(level, std::memory_order_relaxed); }
+  void SetEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
+
+  // Fills `out`; nowNs is CLOCK_MONOTONIC when the callback runs.
+  void Render(std::span<float> out, std::int64_t nowNs);
+
+ private:
+  int rate_;
+  std::int64_t delayNs_;
+  SidetoneShaper shaper_;
+  SpscRing<KeyChange, 1024> changes_;
+  std::atomic<double> pitchHz_{650};
+  std::atomic<double> level_{0.3};
+  std::atomic<bool> enabled_{true};
+  bool anchored_ = false;
+  std::int64_t anchorNs_ = 0;  // key time of the first rendered sample
+  std::int64_t rendered_ = 0;  // samples since the anchor
+};
+
+}  // namespace didada

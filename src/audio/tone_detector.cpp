@@ -1,0 +1,296 @@
+#include "audio/tone_detector.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace didada {
+namespace {
+
+// The filtered stream runs at about 2 kHz: 0.5 ms steps, far finer than a unit at any
+// speed a hand or a keyer sends.
+constexpr double kFilteredRateHz = 2000;
+
+// Lengths in units of the received speed.
+constexpr double kFilterUnits = 0.5;            // matched-filter window
+constexpr double kSpikeUnits = 0.5;             // shorter changes of state are not edges
+constexpr double kShortestUnitSeconds = 0.012;  // 100 WPM
+constexpr double kLongestUnitSeconds = 0.3;     // 4 WPM
+constexpr int kLongestFilter = 512;             // filtered samples; below the ring size
+constexpr std::size_t kRunsBeforeEstimate = 8;
+constexpr double kLargestUnitStep = 1.3;
+constexpr double kSettleSeconds = 0.5;
+constexpr double kRegenerateBelowUnits = 5;
+
+// Thresholds as fractions of the way from the noise floor to the key-down level; the edge is
+// dated back by where on the filter's ramp the threshold was met (EdgeSample).
+constexpr double kOnFraction = 0.6;
+constexpr double kOffFraction = 0.4;
+// The key-down level must stand this far above the noise floor before anything is keyed.
+constexpr double kLeastContrast = 2.0;
+
+// The spectrum shows a tone when its power is this far above the band's median; once found,
+// a weaker ratio keeps it for a while (word spaces, fading).
+constexpr double kFoundRatio = 5.0;
+constexpr double kKeepRatio = 2.5;
+constexpr double kHangoverSeconds = 4.0;
+// A drifting tone is followed within this distance; a stronger tone elsewhere takes over only
+// after it has been stronger for several spectra.
+constexpr double kFollowHz = 20.0;
+constexpr double kTakeOverFactor = 4.0;
+constexpr int kTakeOverSpectra = 3;
+
+// Time constants of the level trackers, seconds.
+constexpr double kPeakDecaySeconds = 2.0;
+constexpr double kLevelSeconds = 0.4;
+
+constexpr float kDcPole = 0.995f;
+
+}  // namespace
+
+ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
+    : sampleRate_(sampleRate),
+      options_(options),
+      search_(sampleRate),
+      decimation_(std::max(1, static_cast<int>(std::lround(sampleRate / kFilteredRateHz)))),
+      filteredRate_(static_cast<double>(sampleRate) / decimation_),
+      unit_(options.initialUnitSeconds * filteredRate_) {
+  unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
+  SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
+  if (options_.fixedPitchHz > 0) {
+    Retune(options_.fixedPitchHz);
+    locked_ = true;
+  }
+}
+
+void ToneDetector::Retune(double hz) {
+  pitchHz_ = hz;
+  step_ = std::polar(1.0, -2 * std::numbers::pi * hz / sampleRate_);
+}
+
+void ToneDetector::Process(std::span<const float> samples, std::vector<ToneEdge>& edges) {
+  for (const float x : samples) {
+    const float y = x - dcPrevious_ + kDcPole * dcOut_;
+    dcPrevious_ = x;
+    dcOut_ = y;
+    ++taken_;
+    if (search_.Push(y)) OnSpectrum();
+    dump_ += static_cast<double>(y) * phasor_;
+    phasor_ *= step_;
+    if (++dumpCount_ == decimation_) {
+      OnDecimated(std::complex<float>(dump_), edges);
+      dump_ = 0;
+      dumpCount_ = 0;
+      phasor_ /= std::abs(phasor_);
+    }
+  }
+}
+
+void ToneDetector::OnSpectrum() {
+  if (options_.fixedPitchHz <= 0) {
+    const double peak = search_.PeakHz();
+    const double peakRatio = search_.RatioAt(peak);
+    if (!locked_) {
+      if (peakRatio >= kFoundRatio) {
+        Retune(peak);
+        locked_ = true;
+      }
+    } else if (std::abs(peak - pitchHz_) <= kFollowHz) {
+      strongerElsewhere_ = 0;
+      if (peakRatio >= kKeepRatio) Retune(pitchHz_ + 0.5 * (peak - pitchHz_));
+    } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_)) {
+      if (++strongerElsewhere_ >= kTakeOverSpectra) {
+        // Another station: start afresh on it.
+        strongerElsewhere_ = 0;
+        Retune(peak);
+        ring_.fill({});
+        sum_ = 0;
+        anyLevel_ = false;
+      }
+    } else {
+      strongerElsewhere_ = 0;
+    }
+  }
+  if (!locked_) return;
+  const double ratio = search_.RatioAt(pitchHz_);
+  if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = taken_;
+  const bool wasFound = toneFound_;
+  toneFound_ = lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= kHangoverSeconds * sampleRate_;
+  if (toneFound_ && !wasFound) {
+    // Until now the tone's own samples counted as noise: restart the floor from its minimum,
+    // and the key-down level from the tone's peak.
+    foundSince_ = taken_;
+    noiseLevel_ = std::min(noiseLevel_, floor_);
+    markLevel_ = std::max(markLevel_, peak_);
+  }
+}
+
+void ToneDetector::SetFilterLength(int length) {
+  length = std::clamp(length, 1, kLongestFilter);
+  if (length == filterLength_ && filtered_ > 0) return;
+  filterLength_ = length;
+  sum_ = 0;
+  for (int i = 0; i < length; ++i) sum_ += std::complex<double>(ring_[(filtered_ - 1 - i) & (kRingSize - 1)]);
+}
+
+void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>& edges) {
+  const std::int64_t index = filtered_;
+  const std::complex<float> leaving = ring_[(index - filterLength_) & (kRingSize - 1)];
+  ring_[index & (kRingSize - 1)] = value;
+  sum_ += std::complex<double>(value) - std::complex<double>(leaving);
+  ++filtered_;
+  envelope_ = std::abs(sum_) / filterLength_;
+
+  const double peakDecay = std::exp(-1.0 / (kPeakDecaySeconds * filteredRate_));
+  const double levelWeight = 1.0 / (kLevelSeconds * filteredRate_);
+  if (!anyLevel_) {
+    noiseLevel_ = markLevel_ = peak_ = floor_ = envelope_;
+    anyLevel_ = true;
+  }
+  peak_ = std::max(envelope_, peak_ * peakDecay);
+  floor_ = envelope_ < floor_ ? envelope_ : floor_ + levelWeight * (envelope_ - floor_);
+  // By the immediate decision, not the confirmed one: the confirmation lags by half a unit,
+  // which would put the start of every element into the noise floor.
+  if (raw_) {
+    markLevel_ += levelWeight * (envelope_ - markLevel_);
+  } else if (envelope_ < onThreshold_) {
+    // Not the samples that stay above the key-down threshold while too little contrast holds
+    // the decision at key-up: fed into the floor, they would keep the contrast low for ever.
+    noiseLevel_ += levelWeight * (envelope_ - noiseLevel_);
+  }
+  markLevel_ = std::min(markLevel_, peak_);
+  // A new signal is seen at once through the peak; a fade through the decaying peak.
+  const double signal = std::max(markLevel_, 0.6 * peak_);
+  onThreshold_ = noiseLevel_ + kOnFraction * (signal - noiseLevel_);
+  offThreshold_ = noiseLevel_ + kOffFraction * (signal - noiseLevel_);
+
+  if (!toneFound_ || signal < kLeastContrast * noiseLevel_) {
+    raw_ = false;
+  } else if (envelope_ > onThreshold_) {
+    raw_ = true;
+  } else if (envelope_ < offThreshold_) {
+    raw_ = false;
+  }
+
+  if (raw_ != accepted_) {
+    if (pending_ == 0) pendingStart_ = index;
+    ++pending_;
+  } else if (pending_ > 0) {
+    --pending_;
+  }
+  const int hold = std::max(1, static_cast<int>(std::lround(kSpikeUnits * unit_)));
+  if (pending_ >= hold) Accept(pendingStart_, !accepted_, edges);
+}
+
+std::int64_t ToneDetector::EdgeSample(std::int64_t decimatedIndex, bool keyDown) const {
+  // The filter's output ramps linearly over its window from the noise to the key-down level.
+  // Noise adds to the tone in power, so the ramp fraction r at which the envelope meets a
+  // threshold t is √(t² − N²) / √(S² − N²); a rise crosses "on" r·window after the element
+  // began, a fall crosses "off" (1 − r)·window after it ended.
+  const double noise2 = noiseLevel_ * noiseLevel_;
+  const double tone = std::sqrt(std::max(markLevel_ * markLevel_ - noise2, 1e-30));
+  const auto fraction = [&](double threshold) {
+    return std::clamp(std::sqrt(std::max(threshold * threshold - noise2, 0.0)) / tone, 0.0, 1.0);
+  };
+  const double delayWindows = keyDown ? fraction(onThreshold_) : 1 - fraction(offThreshold_);
+  const auto delay = static_cast<std::int64_t>(std::lround(delayWindows * filterLength_ * decimation_));
+  return std::max<std::int64_t>(0, (decimatedIndex + 1) * decimation_ - delay);
+}
+
+void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges) {
+  const bool hadEdge = lastEdgeSample_ >= 0;
+  // Runs from before the levels settled on a new tone say nothing about its speed.
+  const bool settled = static_cast<double>(taken_ - foundSince_) >= kSettleSeconds * sampleRate_;
+  if (hadEdge && settled) {
+    runs_[runCount_ % runs_.size()] = Run{at - lastAccepted_, accepted_};
+    ++runCount_;
+  }
+  lastAccepted_ = at;
+  accepted_ = keyDown;
+  pending_ = 0;
+  const std::int64_t detected = EdgeSample(at, keyDown);
+  std::int64_t sample = detected;
+  if (options_.regenerate > 0 && lastDetected_ >= 0) {
+    const double unit = unit_ * decimation_;
+    const auto length = static_cast<double>(detected - lastDetected_);
+    const double units = length / unit;
+    if (units < kRegenerateBelowUnits) {
+      const double whole = (units < 2 ? 1 : 3) * unit;
+      const auto pulled = static_cast<std::int64_t>(std::lround(length + options_.regenerate * (whole - length)));
+      const auto reach = static_cast<std::int64_t>(std::lround(0.5 * unit));
+      sample = std::clamp(lastEdgeSample_ + pulled, detected - reach, detected + reach);
+    }
+  }
+  lastDetected_ = detected;
+  sample = std::max(sample, lastEdgeSample_ + 1);
+  lastEdgeSample_ = sample;
+  edges.push_back({sample, keyDown});
+  EstimateUnit();
+}
+
+void ToneDetector::EstimateUnit() {
+  const std::size_t count = std::min(runCount_, runs_.size());
+  if (count < kRunsBeforeEstimate) return;
+  // Dots and the gaps inside letters are a good share of the runs even where dashes crowd
+  // together (a third was too many there), so the 15th percentile is one unit whatever the
+  // speed; then every run that is one unit or three (dashes, letter gaps) refines it.
+  std::array<std::int64_t, std::tuple_size_v<decltype(runs_)>> lengths{};
+  for (std::size_t i = 0; i < count; ++i) lengths[i] = runs_[i].length;
+  const auto percentile = lengths.begin() + static_cast<std::ptrdiff_t>(count * 3 / 20);
+  std::nth_element(lengths.begin(), percentile, lengths.begin() + static_cast<std::ptrdiff_t>(count));
+  double unit = static_cast<double>(*percentile);
+  for (int iteration = 0; iteration < 2 && unit > 0; ++iteration) {
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double length = static_cast<double>(runs_[i].length);
+      const double units = length / unit;
+      if (units < 2) {
+        sum += length;
+        ++n;
+      } else if (units < 5) {
+        sum += length / 3;
+        ++n;
+      }
+    }
+    if (n > 0) unit = sum / n;
+  }
+  // One run moves the estimate only so far: a burst of noise cannot throw it to a speed where
+  // the real elements would fall under the spike limit.
+  unit = std::clamp(unit, unit_ / kLargestUnitStep, unit_ * kLargestUnitStep);
+  unit_ = std::clamp(unit, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
+  SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
+}
+
+void ToneDetector::Finish(std::vector<ToneEdge>& edges) {
+  if (!accepted_) return;
+  const std::int64_t sample = std::max(taken_, lastEdgeSample_ + 1);
+  lastEdgeSample_ = sample;
+  accepted_ = false;
+  pending_ = 0;
+  edges.push_back({sample, false});
+}
+
+std::int64_t ToneDetector::SettledSample() const {
+  const std::int64_t from = pending_ > 0 ? pendingStart_ : filtered_;
+  // A regenerated edge may come up to half a unit before its detected time.
+  const auto regenerated =
+      options_.regenerate > 0 ? static_cast<std::int64_t>(0.5 * kLongestUnitSeconds * sampleRate_) + 1 : 0;
+  const std::int64_t earliest =
+      from * decimation_ - static_cast<std::int64_t>(kLongestFilter) * decimation_ - regenerated;
+  return std::max(earliest, lastEdgeSample_ + 1);
+}
+
+ToneDetectorState ToneDetector::State() const {
+  ToneDetectorState state;
+  state.pitchHz = locked_ ? pitchHz_ : 0;
+  state.unitSeconds = unit_ / filteredRate_;
+  state.level = envelope_;
+  state.threshold = onThreshold_;
+  state.noise = noiseLevel_;
+  state.toneFound = toneFound_;
+  state.keyDown = accepted_;
+  return state;
+}
+
+}  // namespace didada

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "audio/pitch_search.hpp"
+#include "audio/tone_edge.hpp"
+
+namespace didada {
+
+struct ToneDetectorOptions {
+  // 0: the pitch is searched in 300–1200 Hz and followed as it drifts; otherwise the
+  // operator's fixed pitch in Hz.
+  double fixedPitchHz = 0;
+  // The unit assumed until the signal has shown its own (40 ms = 30 WPM); seconds.
+  double initialUnitSeconds = 0.04;
+  // 0: every edge at the sample where it was detected. Otherwise a regenerator: each element
+  // and gap below five units is pulled this fraction of the way towards the whole length (one
+  // or three units of the received speed) it stands for, never further than half a unit from
+  // its detected time, and longer spaces end where detected. The receiver takes the shortest
+  // of its last six runs for the unit, so the timing noise of a weak signal splits letters;
+  // pulled lengths keep it apart. 0.6 measured best.
+  double regenerate = 0;
+};
+
+// What the detector sees, for a display. Levels are envelope amplitudes in the detector's
+// own units (comparable with each other only).
+struct ToneDetectorState {
+  double pitchHz = 0;
+  double unitSeconds = 0;
+  double level = 0;      // the filtered envelope now
+  double threshold = 0;  // where it would turn key-down
+  double noise = 0;      // the tracked noise floor
+  bool toneFound = false;
+  bool keyDown = false;
+};
+
+// Turns audio samples into key-down / key-up edges of a CW tone:
+//  1. the pitch: the strongest tone of 300–1200 Hz in an averaged spectrum (or the fixed one);
+//  2. the tone is mixed to zero frequency and summed over a window of about half a unit — a
+//     filter matched to the keyed element, so its bandwidth follows the received speed;
+//  3. the envelope is compared with thresholds between the tracked noise floor and the tracked
+//     key-down level (an AGC that follows fading), with hysteresis;
+//  4. a change of state must hold for about half a unit before it counts, so spikes and
+//     drop-outs shorter than that vanish, and the edge is dated back to where it began and
+//     corrected by the filter's delay.
+// Pure: no clock, no threads, no I/O; one instance per stream, used from one thread.
+class ToneDetector {
+ public:
+  ToneDetector(int sampleRate, ToneDetectorOptions options = {});
+
+  // Appends every edge these samples settle to `edges`, in time order.
+  void Process(std::span<const float> samples, std::vector<ToneEdge>& edges);
+  // The end of the stream: a change still being confirmed is decided, and a key-down left
+  // open is closed at the last sample.
+  void Finish(std::vector<ToneEdge>& edges);
+
+  // Every edge before this input sample has been handed out; later calls only add edges at
+  // or after it.
+  std::int64_t SettledSample() const;
+  // Input samples taken so far.
+  std::int64_t SamplesTaken() const { return taken_; }
+  int SampleRate() const { return sampleRate_; }
+
+  ToneDetectorState State() const;
+
+ private:
+  struct Run {
+    std::int64_t length = 0;  // decimated samples
+    bool mark = false;
+  };
+
+  void OnSpectrum();
+  void OnDecimated(std::complex<float> value, std::vector<ToneEdge>& edges);
+  void Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges);
+  void EstimateUnit();
+  void SetFilterLength(int length);
+  void Retune(double hz);
+  std::int64_t EdgeSample(std::int64_t decimatedIndex, bool keyDown) const;
+
+  int sampleRate_;
+  ToneDetectorOptions options_;
+  PitchSearch search_;
+  int decimation_;  // input samples per filtered sample
+  double filteredRate_;
+
+  // Input stage.
+  std::int64_t taken_ = 0;
+  float dcPrevious_ = 0;
+  float dcOut_ = 0;
+  std::complex<double> phasor_{1, 0};
+  std::complex<double> step_{1, 0};
+  std::complex<double> dump_{0, 0};
+  int dumpCount_ = 0;
+
+  // Pitch.
+  bool locked_ = false;
+  double pitchHz_ = 0;
+  int strongerElsewhere_ = 0;
+  std::int64_t lastToneSample_ = -1;  // where the spectrum last showed the tone
+  bool toneFound_ = false;
+  std::int64_t foundSince_ = 0;  // input sample where the tone was last found anew
+
+  // Matched filter: a running sum of the last filterLength_ mixed samples.
+  static constexpr int kRingSize = 1024;
+  std::array<std::complex<float>, kRingSize> ring_{};
+  std::int64_t filtered_ = 0;  // mixed samples produced
+  int filterLength_ = 1;
+  std::complex<double> sum_{0, 0};
+
+  // Levels (envelope amplitudes) and decision.
+  double envelope_ = 0;
+  double peak_ = 0;
+  double floor_ = 0;  // a minimum follower of the envelope
+  double markLevel_ = 0;
+  double noiseLevel_ = 0;
+  double onThreshold_ = 0;
+  double offThreshold_ = 0;
+  bool anyLevel_ = false;
+  bool raw_ = false;
+  bool accepted_ = false;
+  int pending_ = 0;                // evidence for the other state, in filtered samples
+  std::int64_t pendingStart_ = 0;  // filtered index where that evidence began
+  std::int64_t lastAccepted_ = 0;  // filtered index of the last accepted change
+  std::int64_t lastEdgeSample_ = -1;
+  std::int64_t lastDetected_ = -1;  // where the last edge was detected, before any regenerating
+
+  // Speed.
+  double unit_;  // filtered samples
+  std::array<Run, 24> runs_{};
+  std::size_t runCount_ = 0;
+};
+
+}  // namespace didada

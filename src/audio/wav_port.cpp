@@ -1,0 +1,79 @@
+#include "audio/wav_port.hpp"
+
+#include <vector>
+
+#include "audio/edge_status.hpp"
+#include "text/cp1251.hpp"
+
+namespace didada {
+namespace {
+
+constexpr std::size_t kChunkFrames = 2048;
+// The detector runs far ahead of real time; when the ring is full it waits this long.
+constexpr std::chrono::milliseconds kFullWait{20};
+
+}  // namespace
+
+std::variant<std::unique_ptr<WavPort>, PortError> WavPort::Open(const std::filesystem::path& file,
+                                                                ToneDetectorOptions options) {
+  auto opened = WavReader::Open(file);
+  if (auto* error = std::get_if<AudioFileError>(&opened)) {
+    return PortError{Utf8ToCp1251Dropping(file.string()), std::move(error->reason), std::move(error->detail),
+                     PortErrorKind::ReplayFile};
+  }
+  return std::unique_ptr<WavPort>(new WavPort(std::move(std::get<std::unique_ptr<WavReader>>(opened)), options));
+}
+
+WavPort::WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options)
+    : reader_(std::move(reader)),
+      detector_(reader_->SampleRate(), options),
+      rate_(reader_->SampleRate()),
+      thread_([this](std::stop_token stop) { Decode(stop); }) {}
+
+WavPort::~WavPort() {
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void WavPort::Decode(std::stop_token stop) {
+  std::vector<float> samples(kChunkFrames);
+  std::vector<ToneEdge> found;
+  bool end = false;
+  while (!stop.stop_requested() && !end) {
+    found.clear();
+    if (const std::size_t got = reader_->Read(samples)) {
+      detector_.Process(std::span<const float>(samples.data(), got), found);
+    } else {
+      detector_.Finish(found);
+      end = true;
+    }
+    for (const ToneEdge& edge : found) {
+      while (!edges_.Push(edge)) {
+        if (stop.stop_requested()) return;
+        std::this_thread::sleep_for(kFullWait);
+      }
+    }
+  }
+  decoded_.store(true, std::memory_order_release);
+}
+
+void WavPort::OnLoopStart(Clock::time_point start) {
+  startNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+  started_ = true;
+}
+
+std::optional<TimedStatus> WavPort::NextTimedStatus(std::int64_t untilNs) {
+  if (!started_ || untilNs < startNs_) return std::nullopt;
+  if (!idleSent_) {
+    idleSent_ = true;
+    return TimedStatus{startNs_, kToneUpStatus};
+  }
+  const std::optional<ToneEdge> next = edges_.Peek();
+  if (!next) return std::nullopt;
+  const TimedStatus timed = ToTimedStatus(*next, rate_, startNs_);
+  if (timed.timeNs > untilNs) return std::nullopt;
+  edges_.Pop();
+  return timed;
+}
+
+}  // namespace didada

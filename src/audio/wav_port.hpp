@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <variant>
+
+#include "audio/spsc_ring.hpp"
+#include "audio/tone_detector.hpp"
+#include "audio/tone_edge.hpp"
+#include "audio/wav_reader.hpp"
+#include "port/port.hpp"
+#include "port/port_error.hpp"
+
+namespace didada {
+
+// `wav:FILE`: a recording's CW tone replayed in real time from the loop's start, as replay:
+// does with a timing file. A detector thread of the port's own decodes the file ahead of
+// time into a lock-free ring of edges; the worker takes each edge at the pass its sample's
+// time (sample / rate after the loop's start) has come. Before the start and after the end
+// the line is idle (status bit 7 = 1). The keying line goes nowhere.
+class WavPort final : public Port {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Opens and checks the file now; the error is a PortError of kind ReplayFile.
+  static std::variant<std::unique_ptr<WavPort>, PortError> Open(const std::filesystem::path& file,
+                                                                ToneDetectorOptions options = {});
+  ~WavPort() override;
+
+  void SetKeyingLine(bool /*keyDown*/) override {}
+  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
+  void OnLoopStart(Clock::time_point start) override;
+  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override;
+
+  // Any thread: true once the whole file has been decoded.
+  bool Decoded() const { return decoded_.load(std::memory_order_acquire); }
+
+ private:
+  WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options);
+  void Decode(std::stop_token stop);
+
+  std::unique_ptr<WavReader> reader_;  // the detector thread's alone
+  ToneDetector detector_;              // the detector thread's alone
+  int rate_;
+  SpscRing<ToneEdge, 4096> edges_;  // detector thread → worker
+  std::atomic<bool> decoded_{false};
+  bool started_ = false;  // the worker's
+  bool idleSent_ = false;
+  std::int64_t startNs_ = 0;
+  std::jthread thread_;  // last: stopped and joined before the rest goes
+};
+
+}  // namespace didada

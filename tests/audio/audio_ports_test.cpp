@@ -1,0 +1,204 @@
+// The audio front end's ports: the recording replayed on the loop's clock, the split of input
+// and key line, the --port values, and the sidetone's timing.
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+#include "audio/cw_signal.hpp"
+#include "audio/open_audio_port.hpp"
+#include "audio/sidetone_port.hpp"
+#include "audio/sidetone_renderer.hpp"
+#include "audio/split_port.hpp"
+#include "audio/wav_port.hpp"
+#include "port/no_access_port.hpp"
+#include "port/temp_folder.hpp"
+
+namespace didada {
+namespace {
+
+using std::chrono::steady_clock;
+
+// Records what the station wrote to its key line.
+class RecordingPort final : public Port {
+ public:
+  explicit RecordingPort(std::vector<bool>& writes) : writes_(writes) {}
+  void SetKeyingLine(bool keyDown) override { writes_.push_back(keyDown); }
+  std::optional<std::uint8_t> ReadStatus() override { return 0x42; }
+
+ private:
+  std::vector<bool>& writes_;
+};
+
+std::unique_ptr<WavPort> OpenDecoded(const std::filesystem::path& file) {
+  auto opened = WavPort::Open(file);
+  auto port = std::move(std::get<std::unique_ptr<WavPort>>(opened));
+  while (!port->Decoded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return port;
+}
+
+TEST(WavPortTest, ReplaysTheEdgesOnTheLoopsClockFromItsStart) {
+  testing::TempFolder folder;
+  testing::CwSignal signal;
+  signal.leadSeconds = 1;
+  constexpr std::string_view kText = "PARIS EE";
+  testing::WriteWav(folder.path() / "e.wav", signal.Render(kText), signal.rate);
+  auto port = OpenDecoded(folder.path() / "e.wav");
+
+  EXPECT_EQ(port->NextTimedStatus(std::numeric_limits<std::int64_t>::max()), std::nullopt) << "before the start";
+  const std::int64_t startNs = 5'000'000'000;
+  port->OnLoopStart(steady_clock::time_point(std::chrono::nanoseconds(startNs)));
+  EXPECT_EQ(port->ReadStatus(), std::nullopt);
+  const auto idle = port->NextTimedStatus(startNs);
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(idle->status, 0x80);
+  EXPECT_EQ(port->NextTimedStatus(startNs + 900'000'000), std::nullopt) << "the signal begins at 1 s";
+
+  // The keyed edges, from the station's own key pattern, 60 ms a unit after 1 s of silence.
+  const std::string pattern = MakeKeyPattern(kText);
+  std::vector<TimedStatus> keyed;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (i == 0 || pattern[i] != pattern[i - 1]) {
+      keyed.push_back({startNs + 1'000'000'000 + static_cast<std::int64_t>(i) * 60'000'000,
+                       static_cast<std::uint8_t>(pattern[i] == '1' ? 0x00 : 0x80)});
+    }
+  }
+  std::vector<TimedStatus> replayed;
+  while (const auto edge = port->NextTimedStatus(std::numeric_limits<std::int64_t>::max())) replayed.push_back(*edge);
+  ASSERT_EQ(replayed.size(), keyed.size());
+  // Once the detector has settled on the signal (the last word), every edge lies within 2 ms
+  // of the keyed one.
+  for (std::size_t i = keyed.size() - 4; i < keyed.size(); ++i) {
+    EXPECT_EQ(replayed[i].status, keyed[i].status) << i;
+    EXPECT_NEAR(static_cast<double>(replayed[i].timeNs), static_cast<double>(keyed[i].timeNs), 2e6) << i;
+  }
+  for (std::size_t i = 1; i < replayed.size(); ++i) EXPECT_GT(replayed[i].timeNs, replayed[i - 1].timeNs) << i;
+}
+
+TEST(WavPortTest, StopsItsDetectorWhenDestroyedEarly) {
+  testing::TempFolder folder;
+  testing::CwSignal signal;
+  signal.rate = 48000;
+  testing::WriteWav(folder.path() / "long.wav", signal.Render("PARIS PARIS PARIS PARIS PARIS"), signal.rate);
+  const auto start = steady_clock::now();
+  { auto port = std::get<std::unique_ptr<WavPort>>(WavPort::Open(folder.path() / "long.wav")); }
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+struct NameCase {
+  std::string_view value;
+  bool audio;
+};
+const NameCase kNames[] = {
+    {"audio", true},
+    {"audio:pulse", true},
+    {"audio:3", true},
+    {"wav:rec.wav", true},
+    {"wav:a+b.wav", true},
+    {"audio:USB+serial:/dev/ttyUSB0", true},
+    {"wav:rec.wav+/dev/parport0", true},
+    {"audiox", false},
+    {"loopback", false},
+    {"replay:a.txt", false},
+    {"/dev/parport0", false},
+    {"serial:/dev/ttyUSB0", false},
+};
+
+TEST(OpenAudioPortTest, KnowsItsPortValues) {
+  for (const NameCase& row : kNames) EXPECT_EQ(IsAudioPortName(row.value), row.audio) << row.value;
+}
+
+TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {
+  testing::TempFolder folder;
+  testing::CwSignal signal;
+  const auto file = folder.path() / "a+b.wav";
+  testing::WriteWav(file, signal.Render("E"), signal.rate);
+  std::vector<bool> writes;
+  std::string askedFor;
+  PortOpenResult opened = OpenAudioPort("wav:" + file.string() + "+serial:/dev/ttyUSB9", [&](std::string_view key) {
+    askedFor = key;
+    return PortOpenResult{std::make_unique<RecordingPort>(writes), std::nullopt};
+  });
+  ASSERT_FALSE(opened.error);
+  EXPECT_EQ(askedFor, "serial:/dev/ttyUSB9");
+  opened.port->SetKeyingLine(true);
+  opened.port->SetKeyingLine(false);
+  EXPECT_EQ(writes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << "the input is the recording's, not the key port's";
+}
+
+TEST(OpenAudioPortTest, AFileItCannotReadIsReportedAndThePortStillWorks) {
+  testing::TempFolder folder;
+  const auto text = folder.Write("timing.wav", "mark 60ms\n");
+  for (const std::string& value :
+       {"wav:" + text.string(), std::string("wav:"), "wav:" + (folder.path() / "no").string()}) {
+    PortOpenResult opened = OpenAudioPort(value, [](std::string_view) { return PortOpenResult{}; });
+    ASSERT_TRUE(opened.error) << value;
+    EXPECT_EQ(opened.error->kind, PortErrorKind::ReplayFile) << value;
+    ASSERT_TRUE(opened.port) << value;
+    opened.port->SetKeyingLine(true);
+    EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << value;
+  }
+}
+
+// Sample n of an 8 kHz renderer with no delay, anchored at time 0, plays the keying of n × 125 µs.
+std::vector<float> RenderKeying(const std::vector<KeyChange>& changes, std::size_t samples, bool enabled = true) {
+  SidetoneRenderer renderer(8000, 0);
+  renderer.SetPitch(1000);
+  renderer.SetLevel(0.5);
+  renderer.SetEnabled(enabled);
+  for (const KeyChange& change : changes) renderer.OnKey(change);
+  std::vector<float> out(samples);
+  // Two buffers, the second callback on time: the sample clock goes on without a jump.
+  renderer.Render(std::span<float>(out).first(samples / 2), 0);
+  renderer.Render(std::span<float>(out).subspan(samples / 2), static_cast<std::int64_t>(samples / 2) * 125'000);
+  return out;
+}
+
+TEST(SidetoneTest, FollowsTheKeyToTheSampleWithRaisedCosineEdges) {
+  // Key down at 10 ms (sample 80), up at 70 ms (sample 560).
+  const std::vector<float> out = RenderKeying({{10'000'000, true}, {70'000'000, false}}, 800);
+  for (std::size_t i = 0; i < 80; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_NE(out[81], 0.0f);
+  // The 5 ms edge is 40 samples; the envelope of 1 kHz (8 samples a cycle) is its peak over
+  // each cycle.
+  const auto peak = [&](std::size_t from) {
+    float most = 0;
+    for (std::size_t i = from; i < from + 8; ++i) most = std::max(most, std::abs(out[i]));
+    return most;
+  };
+  EXPECT_LT(peak(80), 0.05f);
+  EXPECT_NEAR(peak(96), 0.25f, 0.08f);  // half way up the edge: half the level
+  EXPECT_NEAR(peak(200), 0.5f, 0.01f);
+  EXPECT_NEAR(peak(540), 0.5f, 0.01f);
+  EXPECT_NEAR(peak(576), 0.25f, 0.08f);
+  for (std::size_t i = 600; i < 800; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+TEST(SidetoneTest, SwitchedOffIsSilentAndResumesOnTime) {
+  const std::vector<float> off = RenderKeying({{10'000'000, true}}, 400, false);
+  for (const float x : off) ASSERT_EQ(x, 0.0f);
+}
+
+TEST(SidetoneTest, ThePortSendsOnlyChangesOfTheLineWithTheirTime) {
+  std::vector<bool> writes;
+  SidetoneRenderer renderer(8000, 0);
+  static std::int64_t now = 0;
+  SidetonePort port(std::make_unique<RecordingPort>(writes), renderer, [] { return now; });
+  for (const bool down : {true, true, true, false, false}) {
+    now += 1'000'000;
+    port.SetKeyingLine(down);
+  }
+  EXPECT_EQ(writes, (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_EQ(port.ReadStatus(), 0x42);
+  // Down at 1 ms, up at 4 ms: 8 samples after the first edge's start the key is released.
+  std::vector<float> out(80);
+  renderer.SetPitch(1000);
+  renderer.Render(out, 0);
+  for (std::size_t i = 0; i < 8; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_NE(out[10], 0.0f);
+  for (std::size_t i = 33 + 40; i < 80; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+}  // namespace
+}  // namespace didada

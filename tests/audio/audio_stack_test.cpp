@@ -1,0 +1,142 @@
+// The real sound stack: the sidetone played through PortAudio into a PulseAudio null sink
+// that this test starts in a private runtime folder, and decoded by the audio input port from
+// the sink's monitor. Skipped, with the reason, where no sound server can start.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "audio/audio_input_port.hpp"
+#include "audio/sidetone_port.hpp"
+#include "port/no_access_port.hpp"
+#include "transmit/transmit_code_table.hpp"
+
+namespace didada {
+namespace {
+
+using namespace std::chrono_literals;
+
+int Run(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A PulseAudio daemon of the test's own, with one null sink; stopped through its own runtime
+// folder (so only this daemon) when the test ends.
+class NullSinkServer {
+ public:
+  NullSinkServer() {
+    std::string folder = (std::filesystem::temp_directory_path() / "didada-pulse-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (folder_ + "/pulse").c_str(), 1);
+    setenv("HOME", folder_.c_str(), 1);
+    setenv("PULSE_SINK", "didada_test", 1);
+    setenv("PULSE_SOURCE", "didada_test.monitor", 1);
+    if (Run("pulseaudio -D --exit-idle-time=-1 -n --load='module-null-sink sink_name=didada_test' "
+            "--load=module-native-protocol-unix >/dev/null 2>&1") != 0) {
+      return;
+    }
+    for (int i = 0; i < 50 && !running_; ++i) {
+      running_ = Run("pactl info >/dev/null 2>&1") == 0;
+      if (!running_) std::this_thread::sleep_for(100ms);
+    }
+  }
+  ~NullSinkServer() {
+    if (!folder_.empty()) {
+      Run("pulseaudio --kill >/dev/null 2>&1");
+      std::error_code ignored;
+      std::filesystem::remove_all(folder_, ignored);
+    }
+  }
+  bool running() const { return running_; }
+
+ private:
+  std::string folder_;
+  bool running_ = false;
+};
+
+std::int64_t NowNs() { return SidetonePort::MonotonicNow(); }
+
+TEST(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
+  NullSinkServer server;
+  if (!server.running()) GTEST_SKIP() << "no PulseAudio server could start here (pulseaudio -D with a null sink)";
+
+  auto input = AudioInputPort::Open("pulse");
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<AudioInputPort>>(input))
+      << std::get<PortError>(input).reason << " " << std::get<PortError>(input).detail;
+  auto& audio = *std::get<std::unique_ptr<AudioInputPort>>(input);
+
+  SidetoneSettings settings;
+  settings.device = "pulse";
+  settings.level = 0.5;
+  SidetoneWrapResult keyed = WrapWithSidetone(std::make_unique<NoAccessPort>(), settings);
+  ASSERT_TRUE(keyed.output) << keyed.warning;
+
+  // Key "PARIS PARIS" at 60 ms a unit on the wall clock, as the keyer would; collect the
+  // input port's edges as the worker would, every millisecond. Returns what went wrong, or
+  // nothing.
+  //
+  // The first status is the idle line; then key-down and key-up in turn. The detector needs
+  // the first word to find the new tone and settle on it; the second word must come out run
+  // for run, each as long as keyed within a fifth of a unit (12 ms), far inside what the
+  // receiver tells apart (1.73 units).
+  const auto attempt = [&]() -> std::string {
+    const std::string pattern = "000000000" + MakeKeyPattern("PARIS PARIS") + "0000000000000000";
+    std::vector<TimedStatus> edges;
+    const auto collect = [&] {
+      while (const auto edge = audio.NextTimedStatus(NowNs())) edges.push_back(*edge);
+    };
+    std::vector<std::int64_t> keyedChanges;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t unit = 0; unit < pattern.size(); ++unit) {
+      const bool down = pattern[unit] == '1';
+      if (unit == 0 || pattern[unit] != pattern[unit - 1]) keyedChanges.push_back(NowNs());
+      keyed.port->SetKeyingLine(down);
+      while (std::chrono::steady_clock::now() < start + (unit + 1) * 60ms) {
+        collect();
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+    std::this_thread::sleep_for(500ms);
+    collect();
+
+    std::string shown;
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+      shown += std::to_string((edges[i].timeNs - edges[i - 1].timeNs) / 1'000'000) + (edges[i].status ? "m " : "s ");
+    }
+    const std::size_t wordChanges = 2 * 14;  // PARIS: 14 elements
+    if (edges.size() < wordChanges + 1) return "too few edges: " + shown;
+    const std::size_t heardFrom = edges.size() - wordChanges;
+    const std::size_t sentFrom = keyedChanges.size() - wordChanges;
+    for (std::size_t i = 0; i < wordChanges; ++i) {
+      if (edges[heardFrom + i].status != (i % 2 == 0 ? 0x00 : 0x80)) return "edge " + std::to_string(i) + ": " + shown;
+      if (i + 1 == wordChanges) break;
+      const auto heard = edges[heardFrom + i + 1].timeNs - edges[heardFrom + i].timeNs;
+      const auto sent = keyedChanges[sentFrom + i + 1] - keyedChanges[sentFrom + i];
+      if (std::llabs(heard - sent) > 12'000'000) return "run " + std::to_string(i) + ": " + shown;
+    }
+    return {};
+  };
+
+  // A sound server on a machine busy with other work can drop a buffer now and then (heard as
+  // a gap in a dash): the check passes when one of three keyings comes through clean.
+  std::string failures;
+  for (int round = 0; round < 3; ++round) {
+    const std::string failure = attempt();
+    if (failure.empty()) return;
+    failures += failure + "\n";
+  }
+  ADD_FAILURE() << failures;
+}
+
+}  // namespace
+}  // namespace didada
