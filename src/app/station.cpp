@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QStringList>
 
-#include "port/open_port.hpp"
+#include "audio/open_audio_port.hpp"
 #include "settings/greenwich_clock.hpp"
 #include "text/cp1251_literal.hpp"
 #include "ui/main_window.hpp"
@@ -150,7 +150,7 @@ void Station::ConnectControls() {
 void Station::Start() {
   // Step 2: the port, before the window is shown; a failure is reported once and the station
   // runs on without port access.
-  PortOpenResult opened = OpenPort(options_.port, options_.keyLog);
+  PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog);
   port_ = std::move(opened.port);
   if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
   loop_ =

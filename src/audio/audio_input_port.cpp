@@ -34,7 +34,7 @@ int InputCallback(const void* input, void* /*output*/, unsigned long frames, con
 PortError DeviceError(std::string_view device, std::string_view reason, std::string detail = {}) {
   std::string shown = "audio";
   if (!device.empty()) shown += ":" + Utf8ToCp1251Dropping(device);
-  return PortError{shown, std::string(reason), std::move(detail), PortErrorKind::Device};
+  return PortError{shown, std::string(reason), std::move(detail), PortErrorKind::AudioDevice};
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "audio/open_audio_port.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "audio/audio_input_port.hpp"
 #include "audio/split_port.hpp"
 #include "audio/wav_port.hpp"
 #include "port/no_access_port.hpp"
+#include "port/ppdev_port.hpp"
 #include "text/cp1251_literal.hpp"
 
 namespace didada {
@@ -84,6 +86,14 @@ PortOpenResult OpenAudioPort(std::string_view portName,
     }
   }
   return result;
+}
+
+PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile) {
+  const PortBackend audio = [](std::string_view name) -> std::optional<PortOpenResult> {
+    if (!IsAudioPortName(name)) return std::nullopt;
+    return OpenAudioPort(name, [](std::string_view key) { return OpenPort(key, {}); });
+  };
+  return OpenPort(portName, keyLogFile, RealPpdevSystem(), audio);
 }
 
 }  // namespace didada

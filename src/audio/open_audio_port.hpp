@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -23,5 +24,9 @@ bool IsAudioPortName(std::string_view portName);
 PortOpenResult OpenAudioPort(std::string_view portName,
                              const std::function<PortOpenResult(std::string_view)>& openKeyPort,
                              ToneDetectorOptions options = {});
+
+// The station's port opening with the audio values added: OpenPort with the audio front end as
+// its first backend, the key port after "+" opened by OpenPort itself, then the key log.
+PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile);
 
 }  // namespace didada

@@ -22,6 +22,8 @@ constexpr std::string_view kUsage =
     "  number TEXT                        read TEXT as a settings number and print it back\n"
     "  receive [--lang ru|en] [--q] [--rl] [FILE]\n"
     "                                     decode a timeline of 'mark N' / 'space N' runs in loop passes\n"
+    "  audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--regenerate] FILE.wav\n"
+    "                                     decode the CW tone of a WAV recording\n"
     "  gmt --local \"YYYY-MM-DD hh:mm:ss\" [--tz TEXT]\n"
     "                                     Greenwich time text for a local clock reading\n"
     "  frequency N MULTIPLIER IF          measured working frequency after a gate of N level changes\n"

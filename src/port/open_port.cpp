@@ -44,6 +44,9 @@ std::string PortErrorMessage(const PortError& error) {
       message = std::string("Не найдено устройство "_w) + error.device +
                 std::string(" для работы с COM-портом! См. справку."_w);
       break;
+    case PortErrorKind::AudioDevice:
+      message = std::string("Не найдено звуковое устройство "_w) + error.device + std::string("! См. справку."_w);
+      break;
     case PortErrorKind::ReplayFile:
       message = std::string("Не удалось прочитать запись сигнала "_w) + error.device +
                 std::string(" для работы с LPT! См. справку."_w);
@@ -63,8 +66,16 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
 }
 
 PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system) {
+  return OpenPort(portName, keyLogFile, system, {});
+}
+
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system,
+                        const PortBackend& backend) {
   PortOpenResult result;
-  if (portName == kLoopback) {
+  std::optional<PortOpenResult> fromBackend = backend ? backend(portName) : std::nullopt;
+  if (fromBackend) {
+    result = std::move(*fromBackend);
+  } else if (portName == kLoopback) {
     result.port = std::make_unique<LoopbackPort>();
   } else if (portName.starts_with(kSerialPrefix)) {
     result = OpenSerialPort(portName.substr(kSerialPrefix.size()));

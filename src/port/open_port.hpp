@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,5 +27,12 @@ class PpdevSystem;
 PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile);
 // The same with the ppdev system calls going through `system`, which must outlive the port.
 PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system);
+
+// A backend built above the port library (the audio input): the opened port for a --port value
+// of its kind, nullopt for any other value, which then goes to the backends above.
+using PortBackend = std::function<std::optional<PortOpenResult>(std::string_view portName)>;
+// The same with `backend` asked first; the key log wraps whatever it opened.
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system,
+                        const PortBackend& backend);
 
 }  // namespace didada

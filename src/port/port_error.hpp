@@ -8,6 +8,7 @@ namespace didada {
 enum class PortErrorKind {
   Device,        // a parallel port device
   SerialDevice,  // a serial port (serial:DEVICE)
+  AudioDevice,   // a sound input (audio[:DEVICE])
   ReplayFile,    // the timing file of replay:FILE
   KeyLog,        // the --key-log file
 };

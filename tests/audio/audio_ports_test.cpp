@@ -12,7 +12,7 @@
 #include "audio/split_port.hpp"
 #include "audio/wav_port.hpp"
 #include "port/no_access_port.hpp"
-#include "port/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

@@ -6,9 +6,9 @@
 #include "audio/cw_signal.hpp"
 #include "audio/recording_receive.hpp"
 #include "audio/wav_reader.hpp"
-#include "port/temp_folder.hpp"
 #include "receive/receive_line.hpp"
 #include "support/cp1251_literals.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/cw_signal.hpp"
-#include "port/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {
