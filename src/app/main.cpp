@@ -133,6 +133,13 @@ int main(int argc, char** argv) {
   if (!line.rig) {
     options.rigctld = preferences.rigctld();
     if (options.rigctld && !options.rig) options.rig = didada::RigAddress{};
+    // The rigctld started here listens on 127.0.0.1 only: it cannot be a rig on another host.
+    const std::string& host = options.rigctld ? options.rig->host : std::string();
+    if (options.rigctld && host != "127.0.0.1" && host != "localhost") {
+      std::fprintf(stderr, "didada: rig/startRigctld is ignored: the rig is at %s, rigctld would listen on 127.0.0.1\n",
+                   didada::Cp1251ToUtf8(host).c_str());
+      options.rigctld.reset();
+    }
   }
   options.keyLog = line.keyLog;
   options.dataDir = line.dataDir ? std::filesystem::path(*line.dataDir) : DefaultDataFolder();
