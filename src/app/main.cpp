@@ -12,12 +12,14 @@
 #include <QStandardPaths>
 
 #include "app/build_info.hpp"
+#include "app/preferences.hpp"
 #include "app/station.hpp"
 #include "files/data_files.hpp"
 #include "files/interrupted_saves.hpp"
 #include "safety/fatal_signals.hpp"
 #include "safety/quit_signals.hpp"
 #include "station/command_line.hpp"
+#include "text/cp1251.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
 
@@ -119,7 +121,26 @@ int main(int argc, char** argv) {
   }
 
   didada::StationOptions options;
-  options.port = line.port;
+  const didada::Preferences preferences;
+  options.port = didada::StartupPort(line.port, preferences);
+  std::string rigError;
+  options.rig = didada::StartupRig(line.rig, preferences, &rigError);
+  if (!rigError.empty()) {
+    std::fprintf(stderr, "didada: rig/address in %s: %s\n", qPrintable(preferences.fileName()),
+                 didada::Cp1251ToUtf8(rigError).c_str());
+  }
+  // The rigctld of the preferences serves the rig of the preferences; --rig names another.
+  if (!line.rig) {
+    options.rigctld = preferences.rigctld();
+    if (options.rigctld && !options.rig) options.rig = didada::RigAddress{};
+    // The rigctld started here listens on 127.0.0.1 only: it cannot be a rig on another host.
+    const std::string& host = options.rigctld ? options.rig->host : std::string();
+    if (options.rigctld && host != "127.0.0.1" && host != "localhost") {
+      std::fprintf(stderr, "didada: rig/startRigctld is ignored: the rig is at %s, rigctld would listen on 127.0.0.1\n",
+                   didada::Cp1251ToUtf8(host).c_str());
+      options.rigctld.reset();
+    }
+  }
   options.keyLog = line.keyLog;
   options.dataDir = line.dataDir ? std::filesystem::path(*line.dataDir) : DefaultDataFolder();
 

@@ -1,9 +1,16 @@
 #include "app/preferences.hpp"
 
+#include "text/cp1251.hpp"
+
 namespace didada {
 namespace {
 
 const QString kPortKey = QStringLiteral("port/value");
+const QString kRigAddressKey = QStringLiteral("rig/address");
+const QString kStartRigctldKey = QStringLiteral("rig/startRigctld");
+const QString kRigModelKey = QStringLiteral("rig/model");
+const QString kRigDeviceKey = QStringLiteral("rig/device");
+const QString kRigBaudKey = QStringLiteral("rig/baud");
 constexpr const char* kDefaultPort = "/dev/parport0";
 
 }  // namespace
@@ -19,9 +26,45 @@ std::optional<std::string> Preferences::port() const {
   return value.toStdString();
 }
 
-void Preferences::setPort(const std::string& value) {
+bool Preferences::setPort(const std::string& value) {
   settings_.setValue(kPortKey, QString::fromStdString(value));
   settings_.sync();
+  return settings_.status() == QSettings::NoError;
+}
+
+std::string Preferences::rigAddressText() const {
+  return settings_.value(kRigAddressKey).toString().trimmed().toStdString();
+}
+
+bool Preferences::setRigAddressText(const std::string& value) {
+  settings_.setValue(kRigAddressKey, QString::fromStdString(value));
+  settings_.sync();
+  return settings_.status() == QSettings::NoError;
+}
+
+std::optional<RigAddress> Preferences::rigAddress(std::string* error) const {
+  const std::string text = rigAddressText();
+  if (text.empty()) return std::nullopt;
+  // As on the command line: a character Windows-1251 lacks fails as a bad host name.
+  const std::optional<std::string> converted = Utf8ToCp1251(text);
+  RigAddressResult parsed = ParseRigAddress(converted ? *converted : text);
+  if (!parsed.address && error != nullptr) *error = parsed.error;
+  return parsed.address;
+}
+
+std::optional<RigctldOptions> Preferences::rigctld() const {
+  if (!settings_.value(kStartRigctldKey, false).toBool()) return std::nullopt;
+  RigctldOptions options;
+  options.model = settings_.value(kRigModelKey, options.model).toInt();
+  options.device = settings_.value(kRigDeviceKey).toString().toStdString();
+  options.baud = settings_.value(kRigBaudKey, options.baud).toInt();
+  return options;
+}
+
+std::optional<RigAddress> StartupRig(const std::optional<RigAddress>& commandLineRig, const Preferences& preferences,
+                                     std::string* error) {
+  if (commandLineRig) return commandLineRig;
+  return preferences.rigAddress(error);
 }
 
 std::string StartupPort(const std::optional<std::string>& commandLinePort, const Preferences& preferences) {

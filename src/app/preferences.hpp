@@ -6,10 +6,14 @@
 #include <QSettings>
 #include <QString>
 
+#include "rig/rig_address.hpp"
+#include "rig/rigctld_process.hpp"
+
 namespace didada {
 
 // What the station remembers beyond its own two files: the chosen port (the --port value,
-// with its line mapping). Kept in the platform's configuration folder through QSettings,
+// with its line mapping) and the rig to read the frequency from. Kept in the platform's configuration folder through
+// QSettings,
 // ~/.config/didada/didada.conf, never in the station's settings file, whose format stays as
 // it is. GUI thread only.
 class Preferences {
@@ -20,8 +24,19 @@ class Preferences {
 
   // The remembered port, nullopt when none was chosen yet. UTF-8.
   std::optional<std::string> port() const;
-  // Remembers `value` and writes the file at once, so a crash does not lose the choice.
-  void setPort(const std::string& value);
+  // Remembers `value` and writes the file at once, so a crash does not lose the choice; false
+  // when the file could not be written.
+  bool setPort(const std::string& value);
+
+  // rig/address, HOST[:PORT] (UTF-8); "" or absent: no rig.
+  std::string rigAddressText() const;
+  bool setRigAddressText(const std::string& value);
+  // The rig address as parsed; nullopt without one. An address that does not parse is
+  // reported in `error` (Windows-1251) and gives no rig.
+  std::optional<RigAddress> rigAddress(std::string* error = nullptr) const;
+  // rig/startRigctld with rig/model, rig/device and rig/baud: the rigctld the station starts
+  // for the operator, listening on the rig address's port; nullopt when it is not to be started.
+  std::optional<RigctldOptions> rigctld() const;
 
   QString fileName() const { return settings_.fileName(); }
 
@@ -32,5 +47,10 @@ class Preferences {
 // The port of this run: the --port value when one was given (for this run only), else the
 // remembered one, else the first parallel port.
 std::string StartupPort(const std::optional<std::string>& commandLinePort, const Preferences& preferences);
+
+// The rig of this run: the --rig address when one was given (for this run only), else the
+// one in the preferences, else none. An unreadable preference is reported in `error`.
+std::optional<RigAddress> StartupRig(const std::optional<RigAddress>& commandLineRig, const Preferences& preferences,
+                                     std::string* error = nullptr);
 
 }  // namespace didada

@@ -9,10 +9,14 @@
 #include <QScreen>
 #include <QStringList>
 
+#include "app/preferences.hpp"
 #include "audio/open_audio_port.hpp"
+#include "port/port_list.hpp"
+#include "rig/rig_status_text.hpp"
 #include "settings/greenwich_clock.hpp"
 #include "text/cp1251_literal.hpp"
 #include "ui/main_window.hpp"
+#include "ui/port_dialog.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/settings_dialog.hpp"
 
@@ -140,6 +144,7 @@ void Station::ConnectControls() {
   connect(&w, &MainWindow::clearJournalClicked, this, [&core] { core.ClearJournal(); });
   connect(&w, &MainWindow::settingsClicked, settingsDialog_.get(), &SettingsDialog::toggleVisible);
   connect(&w, &MainWindow::exitClicked, this, &Station::Exit);
+  connect(&w, &MainWindow::portDialogRequested, this, &Station::OpenPortDialog);
 
   connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
   signalLineTimer_.setSingleShot(true);
@@ -155,6 +160,7 @@ void Station::Start() {
   if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
   loop_ =
       std::make_unique<Loop>(*port_, core_.receiver(), core_.keyer(), core_.frequencyCounter(), core_.passCounter());
+  StartRig();
 
   // Step 4: the window is shown and every timer starts counting from here.
   mainWindow_->show();
@@ -195,6 +201,7 @@ void Station::RunAction(StationAction action) {
       break;
     case StationAction::SecondGate:
       core_.OnSecondGate(core_.passCounter().TakeWindow().LoopRate());
+      ShowRigStatus();
       break;
     case StationAction::StartupText:
       core_.SendStartupText();
@@ -229,5 +236,58 @@ void Station::Exit() {
 }
 
 void Station::ShowError(const QString& text) { showError_(FromCp1251(kErrorCaption), text); }
+
+void Station::StartRig() {
+  if (!options_.rig) return;
+  if (options_.rigctld) {
+    RigctldOptions rigctld = *options_.rigctld;
+    rigctld.port = options_.rig->port;
+    // A rigctld that cannot be started is said once; the client then shows the rig as lost.
+    if (const std::string error = rigctld_.Start(rigctld); !error.empty()) ShowError(FromCp1251(error));
+  }
+  rig_ = std::make_unique<RigClient>(options_.rig);
+  rigSource_ = std::make_unique<RigFrequencySource>(*rig_);
+  core_.SetFrequencySource(*rigSource_);
+}
+
+void Station::ShowRigStatus() {
+  if (!rig_) return;
+  const std::shared_ptr<const RigSnapshot> snapshot = rig_->Snapshot();
+  if (shownRigSequence_ == snapshot->sequence) return;
+  shownRigSequence_ = snapshot->sequence;
+  mainWindow_->setFrequencyToolTip(FromCp1251(RigStatusText(*snapshot)));
+}
+
+PortDialog* Station::portDialog() const { return portDialog_.data(); }
+
+void Station::OpenPortDialog() {
+  if (portDialog_) {
+    portDialog_->raise();
+    portDialog_->activateWindow();
+    return;
+  }
+  portDialog_ = new PortDialog(ListPorts(), mainWindow_.get());
+  portDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  portDialog_->setPortValue(QString::fromStdString(options_.port));
+  connect(portDialog_, &PortDialog::portChosen, this, &Station::RememberPort);
+  portDialog_->open();
+}
+
+void Station::RememberPort(const QString& value) {
+  const std::string chosen = value.toStdString();
+  Preferences preferences = options_.preferencesFile.empty()
+                                ? Preferences()
+                                : Preferences(QString::fromStdString(options_.preferencesFile.string()));
+  if (!preferences.setPort(chosen)) {
+    ShowError(QStringLiteral("Порт не запомнен: файл %1 не записан").arg(preferences.fileName()));
+    return;
+  }
+  // The worker runs on one port for the whole run; the choice is what the next start opens.
+  auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Порт"),
+                               QStringLiteral("Порт будет открыт при следующем запуске: ") + value, QMessageBox::Ok,
+                               mainWindow_.get());
+  note->setAttribute(Qt::WA_DeleteOnClose);
+  note->open();
+}
 
 }  // namespace didada

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -15,6 +17,8 @@
 #include "loop/station_loop.hpp"
 #include "loop/station_worker.hpp"
 #include "port/port.hpp"
+#include "rig/rig_client.hpp"
+#include "rig/rigctld_process.hpp"
 #include "station/station_core.hpp"
 #include "station/station_schedule.hpp"
 #include "station/station_view.hpp"
@@ -22,12 +26,19 @@
 namespace didada {
 
 class MainWindow;
+class PortDialog;
 class SettingsDialog;
 
 struct StationOptions {
   std::string port = "/dev/parport0";
   std::filesystem::path keyLog;
   std::filesystem::path dataDir;
+  // The rigctld the frequency "Авто" box reads; none: the pulse count, as without a rig.
+  std::optional<RigAddress> rig;
+  // Started for the operator before the client connects, on the rig address's port.
+  std::optional<RigctldOptions> rigctld;
+  // Where "Порт" remembers its choice; empty: the platform's preferences file.
+  std::filesystem::path preferencesFile;
 };
 
 // The Qt shell of the station: the two windows, the timers, the worker thread and the wiring
@@ -51,6 +62,10 @@ class Station : public QObject {
   const Journal& journal() const { return core_.journal(); }
   LanguageMode languageMode() const { return core_.languageMode(); }
   bool loopRunning() const { return worker_.Running(); }
+  // The rig client, or nullptr when no rig is configured.
+  const RigClient* rig() const { return rig_.get(); }
+  // The open "Порт" dialog, or nullptr.
+  PortDialog* portDialog() const;
 
   // "ВЫХОД": save the settings, then end the program.
   void Exit();
@@ -89,9 +104,23 @@ class Station : public QObject {
   void RefreshSignalLine();
   void ScheduleSignalLine(std::optional<std::int64_t> waitNs);
   void ShowError(const QString& text);
+  void StartRig();
+  // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
+  void ShowRigStatus();
+  void OpenPortDialog();
+  void RememberPort(const QString& value);
 
   StationOptions options_;
   MessageBox showError_;
+
+  // The rig, GUI thread: rigctld before the client, so that the client stops first; both
+  // outlive the core, which reads the client through rigSource_.
+  RigctldProcess rigctld_;
+  std::unique_ptr<RigClient> rig_;
+  std::unique_ptr<RigFrequencySource> rigSource_;
+  std::optional<std::uint64_t> shownRigSequence_;
+  // Owned by the main window (its parent), deleted when closed.
+  QPointer<PortDialog> portDialog_;
 
   View view_{*this};
   StationCore core_;

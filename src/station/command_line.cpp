@@ -3,18 +3,44 @@
 #include <array>
 #include <string_view>
 
+#include "text/cp1251.hpp"
+
 namespace didada {
 namespace {
 
 struct ValueOption {
   std::string_view name;
-  void (*store)(CommandLine& line, std::string value);
+  // "" when the value was taken, otherwise the error line (UTF-8).
+  std::string (*store)(CommandLine& line, std::string value);
 };
 
+std::string StoreRig(CommandLine& line, std::string value) {
+  // A character Windows-1251 cannot hold is never dropped (that could leave another valid
+  // host name): the UTF-8 bytes go on as they are and fail as a character a host name cannot have.
+  const std::optional<std::string> converted = Utf8ToCp1251(value);
+  RigAddressResult parsed = ParseRigAddress(converted ? *converted : value);
+  if (!parsed.address) return "--rig: " + Cp1251ToUtf8(parsed.error);
+  line.rig = std::move(parsed.address);
+  return {};
+}
+
 constexpr std::array kValueOptions = {
-    ValueOption{"--port", [](CommandLine& line, std::string value) { line.port = std::move(value); }},
-    ValueOption{"--data-dir", [](CommandLine& line, std::string value) { line.dataDir = std::move(value); }},
-    ValueOption{"--key-log", [](CommandLine& line, std::string value) { line.keyLog = std::move(value); }},
+    ValueOption{"--port",
+                [](CommandLine& line, std::string value) {
+                  line.port = std::move(value);
+                  return std::string();
+                }},
+    ValueOption{"--data-dir",
+                [](CommandLine& line, std::string value) {
+                  line.dataDir = std::move(value);
+                  return std::string();
+                }},
+    ValueOption{"--key-log",
+                [](CommandLine& line, std::string value) {
+                  line.keyLog = std::move(value);
+                  return std::string();
+                }},
+    ValueOption{"--rig", &StoreRig},
 };
 
 // Valid UTF-8 without control characters: what can be shown back in a message and used as
@@ -82,19 +108,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!Readable(value)) return fail("the value of " + std::string(name) + " is not readable text (UTF-8 expected)");
     }
     if (value.empty()) return fail("option '" + std::string(name) + "' needs a value");
-    option->store(line, std::move(value));
+    if (std::string error = option->store(line, std::move(value)); !error.empty()) return fail(std::move(error));
   }
   return line;
 }
 
 const char* CommandLineUsage() {
-  return "usage: didada [--port PORT] [--data-dir DIR] [--key-log FILE]\n"
+  return "usage: didada [--port PORT] [--rig HOST[:PORT]] [--data-dir DIR] [--key-log FILE]\n"
          "       didada /i         (what the program was built with)\n"
          "       didada --version\n"
          "\n"
-         "  --port PORT      /dev/parportN (default /dev/parport0): a parallel port through ppdev;\n"
+         "  --port PORT      /dev/parportN: a parallel port through ppdev (default: the port last\n"
+         "                   chosen in the window, else /dev/parport0);\n"
+         "                   serial:DEVICE[,key=dtr|rts][,ptt[=rts|dtr]][,lead=MS][,tail=MS]\n"
+         "                          [,in=cts|dsr|dcd][,invert][,freq=cts|dsr|dcd][,power=dtr|rts]:\n"
+         "                   a serial port keyed on a modem line (default key=dtr, in=cts), e.g.\n"
+         "                   serial:/dev/ttyUSB0,ptt=rts,lead=20; the device needs the dialout group;\n"
          "                   loopback: the station hears what it keys;\n"
          "                   replay:FILE: the received signal from a timing file ('mark 60ms', 'space 180ms')\n"
+         "  --rig HOST[:PORT] read the working frequency from hamlib's rigctld (default port 4532),\n"
+         "                   e.g. 127.0.0.1 or [::1]:4533; default: the rig in the preferences\n"
          "  --data-dir DIR   folder of the settings and journal files\n"
          "                   (default: the per-user data folder, ~/.local/share/didada)\n"
          "  --key-log FILE   record every write of the keying line as '<microseconds> <0|1>'\n"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "rig/rig_address.hpp"
+
 namespace didada {
 
 // What the station program was asked to do on its command line.
@@ -11,7 +13,10 @@ struct CommandLine {
   bool showBuildInfo = false;  // first argument exactly "/i"; everything after it is ignored
   bool showHelp = false;
   bool showVersion = false;
-  std::string port = "/dev/parport0";
+  // The --port value, UTF-8; none: the port remembered in the preferences (or the default).
+  std::optional<std::string> port;
+  // The rigctld to read the working frequency from; none: the one in the preferences, if any.
+  std::optional<RigAddress> rig;
   std::optional<std::string> dataDir;  // default: the platform's per-user data folder
   std::string keyLog;                  // empty: no key log
   // Not empty: the line cannot be followed (an unknown option, an option without its value,

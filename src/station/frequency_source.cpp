@@ -7,4 +7,11 @@ std::optional<double> PulseFrequencySource::TakeMeasurement(const StationSetting
                            settings.fieldText(SettingsField::IntermediateFrequency));
 }
 
+std::optional<std::string> RigFrequencySource::StampText() {
+  // The fresh read arrives after this line is written; it serves the next one. What is
+  // stamped now is the last read, and only while it is recent.
+  client_.RequestRead();
+  return client_.FrequencyForStamp();
+}
+
 }  // namespace didada

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
+#include "rig/rig_client.hpp"
 #include "settings/station_settings.hpp"
 #include "settings/working_frequency.hpp"
 
@@ -14,6 +16,10 @@ class FrequencySource {
   // The frequency measured over the gate that has just closed, in MHz, or nullopt to keep the
   // value shown so far.
   virtual std::optional<double> TakeMeasurement(const StationSettings& settings) = 0;
+  // The frequency text (Windows-1251, MHz) for a journal line made now, when the source is
+  // asked at that moment rather than at the gate; "" when it has none it can vouch for.
+  // nullopt: the last gate's measurement stands.
+  virtual std::optional<std::string> StampText() { return std::nullopt; }
 };
 
 // The pulse counter on status bit 6: N level changes per gate, divided by the oscillator
@@ -25,6 +31,19 @@ class PulseFrequencySource final : public FrequencySource {
 
  private:
   FrequencyCounter& counter_;
+};
+
+// The radio's frequency through rigctld. The gate measures nothing: the text is the client's
+// at the moment a line is stamped, read again for it, and "" while the rig is not healthy, so
+// an old frequency is never stamped. The client must outlive this source.
+class RigFrequencySource final : public FrequencySource {
+ public:
+  explicit RigFrequencySource(RigClient& client) : client_(client) {}
+  std::optional<double> TakeMeasurement(const StationSettings&) override { return std::nullopt; }
+  std::optional<std::string> StampText() override;
+
+ private:
+  RigClient& client_;
 };
 
 }  // namespace didada

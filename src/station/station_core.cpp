@@ -189,7 +189,11 @@ void StationCore::JournalText(const std::string& text) {
 }
 
 void StationCore::AppendJournalEntry(const std::string& text) {
-  std::string line = JournalEntry(text, workingFrequency_.Text(), clock_.GreenwichText());
+  std::string frequency = workingFrequency_.Text();
+  if (freqAuto_) {
+    if (std::optional<std::string> stamped = frequencySource_->StampText()) frequency = std::move(*stamped);
+  }
+  std::string line = JournalEntry(text, frequency, clock_.GreenwichText());
   view_.ShowJournalLine(line);
   journal_.Append(std::move(line));
 }

@@ -99,6 +99,10 @@ constexpr ControlRow kControls[MainWindow::kControlCount] = {
     {Kind::Button, "ВЫХОД", {675, 525, 100, 30}, kArial12Bold, 53, kNavyText, nullptr},
 };
 
+// "Порт" sits in the free gap between "Установки" and "ВЫХОД", in their font, and follows
+// "Установки" in the Tab chain.
+constexpr ControlRow kPortButtonRow = {Kind::Button, "Порт", {580, 525, 80, 30}, kTnr9, 0, kPlain, nullptr};
+
 // Item numbers of the controls the station wires.
 enum Item : int {
   kReceiveLine = 2,
@@ -215,6 +219,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setFont(MakeFont(kArial8));
   BuildControls();
   ConnectSignals();
+  BuildPortButton();
   move(kWindowPosition.x, kWindowPosition.y);
   resize(kClientWidth, kClientHeight);
   // The operator starts by typing: the typing line has the focus when the window opens.
@@ -293,6 +298,15 @@ void MainWindow::ConnectSignals() {
   connect(exitButton(), &QPushButton::clicked, this, &MainWindow::exitClicked);
 }
 
+void MainWindow::BuildPortButton() {
+  const ControlRow& row = kPortButtonRow;
+  portButton_ = new QPushButton(QString::fromUtf8(row.text), this);
+  portButton_->setFont(MakeFont(row.font));
+  portButton_->setGeometry(row.box.rect());
+  QWidget::setTabOrder(settingsButton(), portButton_);
+  connect(portButton_, &QPushButton::clicked, this, &MainWindow::portDialogRequested);
+}
+
 namespace {
 
 void SetFittedText(QLabel* label, const QString& text) {
@@ -341,6 +355,11 @@ void MainWindow::appendTypingText(const QString& text) {
 }
 
 void MainWindow::setKeyCaption(int n, const QString& caption) { functionButton(n)->setText(caption); }
+
+void MainWindow::setFrequencyToolTip(const QString& text) {
+  freqAutoBox()->setToolTip(text);
+  bandCombo()->setToolTip(text);
+}
 
 void MainWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);

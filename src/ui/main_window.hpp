@@ -51,6 +51,8 @@ class MainWindow : public QWidget {
   void setJournalLines(const QStringList& lines);
   void appendTypingText(const QString& text);
   void setKeyCaption(int n, const QString& caption);  // n = 1..12
+  // Why the frequency is what it is (the rig's state): the tooltip of "Авто" and the band list.
+  void setFrequencyToolTip(const QString& text);
 
   // The controls, for tests and tools; the station uses the setters and signals.
   QLineEdit* receiveLine() const;
@@ -75,6 +77,8 @@ class MainWindow : public QWidget {
   QPushButton* clearJournalButton() const;
   QPushButton* settingsButton() const;
   QPushButton* exitButton() const;
+  // "Порт", added in the gap between "Установки" and "ВЫХОД"; not one of the table's items.
+  QPushButton* portButton() const { return portButton_; }
 
   // The band the operator last picked from the list; empty once the operator has typed into
   // the combo's edit field (a typed text is never a band) and before the first pick.
@@ -103,6 +107,7 @@ class MainWindow : public QWidget {
   void clearJournalClicked();
   void settingsClicked();
   void exitClicked();
+  void portDialogRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -111,9 +116,11 @@ class MainWindow : public QWidget {
   void BuildControls();
   void ConnectSignals();
   void SetUpBandCombo(QComboBox* combo);
+  void BuildPortButton();
 
   std::array<QWidget*, kControlCount> controls_{};
   std::optional<QString> selectedBand_;
+  QPushButton* portButton_ = nullptr;
 };
 
 }  // namespace didada

@@ -26,7 +26,8 @@ TEST(CommandLine, OptionsWithTheirValuesEitherWay) {
   EXPECT_EQ(ParseCommandLine({"--port=a=b"}).port, "a=b");
 
   const CommandLine none = ParseCommandLine({});
-  EXPECT_EQ(none.port, "/dev/parport0");
+  EXPECT_FALSE(none.port.has_value());
+  EXPECT_FALSE(none.rig.has_value());
   EXPECT_FALSE(none.dataDir.has_value());
   EXPECT_EQ(none.keyLog, "");
   EXPECT_FALSE(none.showHelp || none.showVersion);
@@ -53,8 +54,49 @@ TEST(CommandLine, WhatCannotBeFollowedIsAnErrorNamingTheArgument) {
       {{"--port=loopback", "--data-dir=\xc0\xaf"}, "argument 2 is not readable text (UTF-8 expected)"},
       {{"--key-log=a\nb"}, "argument 1 is not readable text (UTF-8 expected)"},
       {{"--port=\xed\xa0\x80"}, "argument 1 is not readable text (UTF-8 expected)"},
+      {{"--rig"}, "option '--rig' needs a value"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];
+}
+
+TEST(CommandLine, RigAddressIsParsedOrItsErrorReported) {
+  struct Case {
+    const char* value;
+    const char* host;  // nullptr: an error is expected
+    const char* port;
+    const char* errorStart;  // UTF-8
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "127.0.0.1", "4532", nullptr},
+      {"shack-pi.local:4533", "shack-pi.local", "4533", nullptr},
+      {"[::1]:4534", "::1", "4534", nullptr},
+      {"host:0", nullptr, nullptr, "--rig: порт rigctld должен быть числом от 1 до 65535"},
+      {"::1", nullptr, nullptr, "--rig: адрес IPv6 пишется в скобках"},
+      // Neither dropped nor replaced: a character Windows-1251 lacks still fails as a bad host.
+      {"h\xc3\xb4st", nullptr, nullptr, "--rig: в имени компьютера недопустимый знак"},
+      {"хост", nullptr, nullptr, "--rig: в имени компьютера недопустимый знак"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine({"--port", "loopback", "--rig", c.value});
+    if (c.host == nullptr) {
+      EXPECT_TRUE(line.error.starts_with(c.errorStart)) << c.value << ": " << line.error;
+      EXPECT_FALSE(line.rig.has_value()) << c.value;
+      continue;
+    }
+    EXPECT_EQ(line.error, "") << c.value;
+    ASSERT_TRUE(line.rig.has_value()) << c.value;
+    EXPECT_EQ(line.rig->host, c.host);
+    EXPECT_EQ(line.rig->port, c.port);
+    EXPECT_EQ(line.port, "loopback");
+  }
+  EXPECT_EQ(ParseCommandLine({"--rig=localhost:4540"}).rig->port, "4540");
+}
+
+TEST(CommandLine, UsageShowsTheRigAndTheSerialSyntax) {
+  const std::string usage = CommandLineUsage();
+  for (const char* part : {"--rig HOST[:PORT]", "serial:DEVICE[,key=dtr|rts]", "in=cts|dsr|dcd", "dialout"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
 }
 
 }  // namespace

@@ -223,6 +223,41 @@ TEST_F(Station, ThePulseCounterGivesTheMeasuredFrequencyAtTheGate) {
   EXPECT_EQ(JournalLines().front().rfind("A  4.5 МГц ", 0), 0u) << JournalLines().front();
 }
 
+TEST_F(Station, ASourceAskedAtEachLineStampsItsTextOnlyWithAutoAndNeverAnOldOne) {
+  // What a rig source does: asked as each line is written, "" while the rig is not healthy.
+  struct StampingSource final : FrequencySource {
+    std::optional<double> TakeMeasurement(const StationSettings&) override { return 3.5; }
+    std::optional<std::string> StampText() override {
+      ++asked;
+      return text;
+    }
+    std::string text;
+    int asked = 0;
+  } rig;
+  core.SetFrequencySource(rig);
+  core.InitialiseModes();
+  core.PickBand(W("14"));
+
+  rig.text = "7.012345";
+  core.SendText(W("A"));  // "Авто" off: the band list, the rig is not asked
+  EXPECT_EQ(JournalLines().front().rfind("A  14 МГц ", 0), 0u) << JournalLines().front();
+  EXPECT_EQ(rig.asked, 0);
+
+  core.OnFreqAutoChange(true);
+  core.OnSecondGate(0);  // a gate measurement does not stand in for the stamp text
+  core.SendText(W("B"));
+  EXPECT_EQ(JournalLines().front().rfind("B  7.012345 МГц ", 0), 0u) << JournalLines().front();
+  rig.text = "";  // the rig is lost: empty, not the 7.012345 of before nor the gate's 3.5
+  core.SendText(W("C"));
+  EXPECT_EQ(JournalLines().front().rfind("C   МГц ", 0), 0u) << JournalLines().front();
+  EXPECT_EQ(rig.asked, 2);
+
+  core.OnFreqAutoChange(false);
+  core.SendText(W("D"));
+  EXPECT_EQ(JournalLines().front().rfind("D  14 МГц ", 0), 0u) << JournalLines().front();
+  EXPECT_EQ(rig.asked, 2);
+}
+
 TEST_F(Station, LanguageSwitchesByTheBoxAndBySentAndReceivedText) {
   core.OnLanguageBoxClicked(false);
   EXPECT_EQ(core.languageMode(), LanguageMode::English);

@@ -132,6 +132,43 @@ class PortDialogTest : public QObject {
     QVERIFY2(Preferences().fileName().endsWith(QStringLiteral("/didada/didada.conf")),
              qPrintable(Preferences().fileName()));
   }
+
+  void theRigIsRememberedBesideThePortAndTheCommandLineWinsForOneRun() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("didada.conf"));
+    const didada::RigAddress commandLine{"shack-pi.local", "4533"};
+    {
+      Preferences preferences(file);
+      QCOMPARE(preferences.rigAddress(), std::nullopt);  // no rig: nothing changes
+      QCOMPARE(didada::StartupRig(std::nullopt, preferences), std::nullopt);
+      QCOMPARE(preferences.rigctld(), std::nullopt);
+      QVERIFY(preferences.setRigAddressText("127.0.0.1:4540"));
+    }
+    Preferences again(file);
+    const std::optional<didada::RigAddress> remembered = didada::StartupRig(std::nullopt, again);
+    QVERIFY(remembered);
+    QCOMPARE(remembered->host, std::string("127.0.0.1"));
+    QCOMPARE(remembered->port, std::string("4540"));
+    QCOMPARE(didada::StartupRig(commandLine, again)->host, std::string("shack-pi.local"));
+
+    // A preference that does not parse gives no rig, and says why.
+    QVERIFY(again.setRigAddressText("[::1"));
+    std::string error;
+    QCOMPARE(didada::StartupRig(std::nullopt, again, &error), std::nullopt);
+    QVERIFY(!error.empty());
+
+    QSettings raw(file, QSettings::IniFormat);
+    raw.setValue(QStringLiteral("rig/startRigctld"), true);
+    raw.setValue(QStringLiteral("rig/model"), 3073);
+    raw.setValue(QStringLiteral("rig/device"), QStringLiteral("/dev/ttyUSB0"));
+    raw.setValue(QStringLiteral("rig/baud"), 19200);
+    raw.sync();
+    const std::optional<didada::RigctldOptions> rigctld = Preferences(file).rigctld();
+    QVERIFY(rigctld);
+    QCOMPARE(rigctld->model, 3073);
+    QCOMPARE(rigctld->device, std::string("/dev/ttyUSB0"));
+    QCOMPARE(rigctld->baud, 19200);
+  }
 };
 
 QTEST_MAIN(PortDialogTest)

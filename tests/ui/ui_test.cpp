@@ -120,6 +120,7 @@ class UiTest : public QObject {
   void mainWindowControls();
   void mainWindowLook();
   void resizeMovesNothing();
+  void portButtonFillsTheGapAndFollowsSettings();
   void groupFramesEncloseTheirGroups_data();
   void groupFramesEncloseTheirGroups();
   void speedControlIsAnUpDownControl();
@@ -328,6 +329,37 @@ void UiTest::resizeMovesNothing() {
       QCOMPARE(window.control(i)->geometry(), before[static_cast<std::size_t>(i - 1)]);
     }
   }
+}
+
+void UiTest::portButtonFillsTheGapAndFollowsSettings() {
+  MainWindow window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QPushButton* port = window.portButton();
+  QCOMPARE(port->text(), U8("Порт"));
+  QCOMPARE(port->geometry(), QRect(580, 525, 80, 30));
+  CheckFont(port, kTnr9);
+  QCOMPARE(port->font(), window.settingsButton()->font());
+  // Added, nothing moved: it overlaps none of the window's own controls.
+  for (int i = 1; i <= MainWindow::kControlCount; ++i) {
+    QVERIFY2(!window.control(i)->geometry().intersects(port->geometry()), qPrintable(QString::number(i)));
+  }
+
+  // Tab goes from "Установки" to "Порт", and from there where it went before.
+  QWidget* afterPort = port->nextInFocusChain();
+  while (!(afterPort->focusPolicy() & Qt::TabFocus)) afterPort = afterPort->nextInFocusChain();
+  QCOMPARE(afterPort, window.qCodeBox());
+  window.settingsButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window.settingsButton(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), port);
+
+  QSignalSpy requested(&window, &MainWindow::portDialogRequested);
+  QTest::mouseClick(port, Qt::LeftButton);
+  QCOMPARE(requested.count(), 1);
+
+  window.setFrequencyToolTip(U8("трансивер: 7.012345 МГц, CW"));
+  QCOMPARE(window.freqAutoBox()->toolTip(), U8("трансивер: 7.012345 МГц, CW"));
+  QCOMPARE(window.bandCombo()->toolTip(), U8("трансивер: 7.012345 МГц, CW"));
 }
 
 void UiTest::groupFramesEncloseTheirGroups_data() {
