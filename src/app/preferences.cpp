@@ -61,6 +61,18 @@ std::optional<RigctldOptions> Preferences::rigctld() const {
   return options;
 }
 
+SidetoneSettings Preferences::sidetone() const {
+  SidetoneSettings sidetone;
+  sidetone.enabled = settings_.value(QStringLiteral("sidetone/enabled"), sidetone.enabled).toBool();
+  bool ok = false;
+  const double pitch = settings_.value(QStringLiteral("sidetone/pitch"), sidetone.pitchHz).toDouble(&ok);
+  if (ok && pitch >= 200 && pitch <= 2000) sidetone.pitchHz = pitch;
+  const double level = settings_.value(QStringLiteral("sidetone/level"), sidetone.level).toDouble(&ok);
+  if (ok && level >= 0 && level <= 1) sidetone.level = level;
+  sidetone.device = settings_.value(QStringLiteral("sidetone/device")).toString().toStdString();
+  return sidetone;
+}
+
 std::optional<RigAddress> StartupRig(const std::optional<RigAddress>& commandLineRig, const Preferences& preferences,
                                      std::string* error) {
   if (commandLineRig) return commandLineRig;

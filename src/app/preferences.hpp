@@ -6,16 +6,16 @@
 #include <QSettings>
 #include <QString>
 
+#include "audio/sidetone_output.hpp"
 #include "rig/rig_address.hpp"
 #include "rig/rigctld_process.hpp"
 
 namespace didada {
 
 // What the station remembers beyond its own two files: the chosen port (the --port value,
-// with its line mapping) and the rig to read the frequency from. Kept in the platform's configuration folder through
-// QSettings,
-// ~/.config/didada/didada.conf, never in the station's settings file, whose format stays as
-// it is. GUI thread only.
+// with its line mapping), the rig to read the frequency from and the sidetone. Kept in the
+// platform's configuration folder through QSettings, ~/.config/didada/didada.conf, never in the
+// station's settings file, whose format stays as it is. GUI thread only.
 class Preferences {
  public:
   Preferences();
@@ -37,6 +37,11 @@ class Preferences {
   // rig/startRigctld with rig/model, rig/device and rig/baud: the rigctld the station starts
   // for the operator, listening on the rig address's port; nullopt when it is not to be started.
   std::optional<RigctldOptions> rigctld() const;
+
+  // sidetone/enabled, sidetone/pitch (Hz), sidetone/level (0..1 of full scale) and
+  // sidetone/device (a PortAudio output; empty: the default output). Values out of range fall
+  // back to the defaults: 650 Hz is where operators' ears expect it, a level of 1 clips.
+  SidetoneSettings sidetone() const;
 
   QString fileName() const { return settings_.fileName(); }
 
