@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "files/data_files.hpp"
-#include "files/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {
