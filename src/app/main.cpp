@@ -109,11 +109,14 @@ int main(int argc, char** argv) {
   // SIGTERM, SIGINT and SIGHUP end the event loop as the close box does: the station's
   // destructor then stops the worker, the port writes key-up and the key log is written out.
   // The settings are not saved.
+  // They never ask about the journal: the recovery file keeps its unsaved entries.
+  didada::Station* running = nullptr;
   std::unique_ptr<QSocketNotifier> quitNotifier;
   if (quitSignals.ok()) {
     quitNotifier = std::make_unique<QSocketNotifier>(quitSignals.descriptor(), QSocketNotifier::Read);
-    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals] {
+    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals, &running] {
       quitSignals.TakeSignal();
+      if (running != nullptr) running->LeaveWithoutAsking();
       QApplication::quit();
     });
   } else {
@@ -149,6 +152,9 @@ int main(int argc, char** argv) {
   didada::RemoveInterruptedSaves(didada::JournalFilePath(options.dataDir));
 
   didada::Station station(std::move(options));
+  running = &station;
+  // Every way out through the event loop hands the unfinished received text to the journal.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &station, &didada::Station::OnAboutToQuit);
   station.Start();
   return QApplication::exec();
 }

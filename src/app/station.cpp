@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 
 #include "app/preferences.hpp"
 #include "audio/open_audio_port.hpp"
+#include "port/key_log_port.hpp"
+#include "port/open_port.hpp"
 #include "port/port_list.hpp"
 #include "rig/rig_status_text.hpp"
 #include "settings/greenwich_clock.hpp"
@@ -26,18 +29,34 @@ namespace {
 using namespace didada::literals;
 
 constexpr std::string_view kErrorCaption = "Ошибка"_w;
+constexpr std::string_view kJournalCaption = "Журнал"_w;
+constexpr std::string_view kAskSaveJournal = "Журнал не сохранён. Сохранить?"_w;
+constexpr std::string_view kLeftOverFound = "Найдены несохранённые записи журнала ("_w;
+constexpr std::string_view kAskPutBack = "). Вернуть их в журнал?"_w;
+constexpr std::string_view kYes = "Да"_w;
+constexpr std::string_view kNo = "Нет"_w;
+constexpr std::string_view kCancel = "Отмена"_w;
 
 // Ends the program when the main window is closed, with the close box or by "ВЫХОД", even
-// while the settings dialog is still open.
+// while the settings dialog is still open; a close the station refuses keeps the window.
 class CloseWatcher : public QObject {
  public:
-  using QObject::QObject;
+  CloseWatcher(QObject* parent, std::function<bool()> mayClose) : QObject(parent), mayClose_(std::move(mayClose)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (event->type() == QEvent::Close) {
+      if (!mayClose_()) {
+        event->ignore();
+        return true;
+      }
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
   }
+
+ private:
+  std::function<bool()> mayClose_;
 };
 
 void DefaultMessageBox(const QString& caption, const QString& text) {
@@ -97,6 +116,35 @@ void Station::View::AppendTypingText(const std::string& text) {
 
 void Station::View::ShowError(const std::string& text) { station_.ShowError(FromCp1251(text)); }
 
+SaveAnswer Station::View::AskSaveJournal() {
+  if (station_.askSaveJournal) return station_.askSaveJournal();
+  QMessageBox box(QMessageBox::Question, FromCp1251(kJournalCaption), FromCp1251(kAskSaveJournal),
+                  QMessageBox::NoButton, station_.mainWindow_.get());
+  QPushButton* yes = box.addButton(FromCp1251(kYes), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(FromCp1251(kNo), QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton(FromCp1251(kCancel), QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(cancel);
+  box.exec();
+  // A box ended some other way (the event loop quitting under it) discards nothing.
+  if (box.clickedButton() == yes) return SaveAnswer::Save;
+  if (box.clickedButton() == no) return SaveAnswer::Discard;
+  return SaveAnswer::Cancel;
+}
+
+bool Station::View::AskPutBackJournal(std::size_t entries) {
+  if (station_.askPutBackJournal) return station_.askPutBackJournal(entries);
+  const QString text = FromCp1251(kLeftOverFound) + QString::number(entries) + FromCp1251(kAskPutBack);
+  QMessageBox box(QMessageBox::Question, FromCp1251(kJournalCaption), text, QMessageBox::NoButton,
+                  station_.mainWindow_.get());
+  QPushButton* yes = box.addButton(FromCp1251(kYes), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(FromCp1251(kNo), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.exec();
+  // Only Нет throws the entries away; a box closed otherwise puts them back.
+  return box.clickedButton() != no;
+}
+
 Station::Station(StationOptions options, MessageBox showError)
     : options_(std::move(options)),
       showError_(showError ? std::move(showError) : MessageBox(DefaultMessageBox)),
@@ -117,7 +165,7 @@ void Station::BuildWindows() {
   settingsDialog_ = std::make_unique<SettingsDialog>(core_.settings());
   mainWindow_->setWindowIcon(StationIcon());
   settingsDialog_->setWindowIcon(StationIcon());
-  mainWindow_->installEventFilter(new CloseWatcher(mainWindow_.get()));
+  mainWindow_->installEventFilter(new CloseWatcher(mainWindow_.get(), [this] { return MayClose(); }));
   qApp->installEventFilter(&functionKeyTracker_);
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() > 0) {
     core_.SetSignalLineFrame(std::llround(1e9 / screen->refreshRate()));
@@ -157,10 +205,15 @@ void Station::Start() {
   // runs on without port access.
   PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog);
   port_ = std::move(opened.port);
+  fatalRelease_ = std::make_unique<FatalSignalRelease>(*port_);
   if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
   loop_ =
       std::make_unique<Loop>(*port_, core_.receiver(), core_.keyer(), core_.frequencyCounter(), core_.passCounter());
   StartRig();
+  stallGuard_ = std::make_unique<StallGuard>(LoopWatch{loop_->Heartbeat(), loop_->KeyIsDown(), loop_->Hold(), *port_});
+  core_.SetKeyHold(&loop_->Hold());
+  // Before the first journal entry (the start-up letter at 1.3 s).
+  core_.OpenRecovery();
 
   // Step 4: the window is shown and every timer starts counting from here.
   mainWindow_->show();
@@ -202,12 +255,13 @@ void Station::RunAction(StationAction action) {
     case StationAction::SecondGate:
       core_.OnSecondGate(core_.passCounter().TakeWindow().LoopRate());
       ShowRigStatus();
+      CheckSafety();
       break;
     case StationAction::StartupText:
       core_.SendStartupText();
       break;
     case StationAction::OpenJournal:
-      core_.OpenJournal();
+      core_.OpenJournalAtStart();
       break;
     case StationAction::PollFunctionKeys:
       core_.PollFunctionKeys(functionKeyTracker_.TakeHeld());
@@ -228,11 +282,31 @@ void Station::ScheduleSignalLine(std::optional<std::int64_t> waitNs) {
   signalLineTimer_.start(static_cast<int>((*waitNs + 999'999) / 1'000'000));
 }
 
+void Station::CheckSafety() {
+  if (stallGuard_) core_.OnStalls(stallGuard_->stalls());
+  if (const auto* log = dynamic_cast<const KeyLogPort*>(port_.get())) {
+    const KeyLogPort::Problems problems = log->problems();
+    core_.OnKeyLogProblems(problems.lostRecords, problems.writeError);
+  }
+}
+
 void Station::Exit() {
-  if (exiting_) return;
-  exiting_ = true;
+  if (exiting_ || !ConfirmLeave()) return;
   core_.SaveSettings();
   mainWindow_->close();
+}
+
+bool Station::MayClose() { return exiting_ || ConfirmLeave(); }
+
+bool Station::ConfirmLeave() {
+  // A second close while the question is open waits for its answer.
+  if (asking_) return false;
+  asking_ = true;
+  const bool leave = core_.ConfirmLeave();
+  asking_ = false;
+  // A signal's quit that came while the box was open has already set exiting_.
+  if (leave) exiting_ = true;
+  return leave;
 }
 
 void Station::ShowError(const QString& text) { showError_(FromCp1251(kErrorCaption), text); }

@@ -19,6 +19,8 @@
 #include "port/port.hpp"
 #include "rig/rig_client.hpp"
 #include "rig/rigctld_process.hpp"
+#include "safety/fatal_signals.hpp"
+#include "safety/stall_guard.hpp"
 #include "station/station_core.hpp"
 #include "station/station_schedule.hpp"
 #include "station/station_view.hpp"
@@ -67,8 +69,19 @@ class Station : public QObject {
   // The open "Порт" dialog, or nullptr.
   PortDialog* portDialog() const;
 
-  // "ВЫХОД": save the settings, then end the program.
+  // "ВЫХОД": with unsaved journal entries the operator is asked first (Отмена or a failed save
+  // stays); then the settings are saved and the program ends.
   void Exit();
+  // A quit that must not ask (SIGTERM, SIGINT, SIGHUP): the close that follows goes through,
+  // the settings are not saved, the recovery file keeps the unsaved entries.
+  void LeaveWithoutAsking() { exiting_ = true; }
+  // The event loop is ending, by any way: a received text still in the receive line goes to
+  // the journal (and so into the recovery file).
+  void OnAboutToQuit() { core_.FlushReceiveLine(); }
+
+  // The operator's answers; empty: a question box. For tests.
+  std::function<SaveAnswer()> askSaveJournal;
+  std::function<bool(std::size_t entries)> askPutBackJournal;
 
   // Observers for tests and tools: called after each start-up action has run.
   std::function<void(const char* action)> onStartupAction;
@@ -91,6 +104,8 @@ class Station : public QObject {
     void ShowKeyCaption(int n, const std::string& caption) override;
     void AppendTypingText(const std::string& text) override;
     void ShowError(const std::string& text) override;
+    SaveAnswer AskSaveJournal() override;
+    bool AskPutBackJournal(std::size_t entries) override;
 
    private:
     Station& station_;
@@ -109,6 +124,10 @@ class Station : public QObject {
   void ShowRigStatus();
   void OpenPortDialog();
   void RememberPort(const QString& value);
+  // The close box (or ВЫХОД's close): false keeps the window open.
+  bool MayClose();
+  bool ConfirmLeave();
+  void CheckSafety();
 
   StationOptions options_;
   MessageBox showError_;
@@ -126,6 +145,10 @@ class Station : public QObject {
   StationCore core_;
   std::unique_ptr<Port> port_;
   std::unique_ptr<Loop> loop_;
+  // While the port is open: a fatal signal writes key-up on it. Goes before the port does.
+  std::unique_ptr<FatalSignalRelease> fatalRelease_;
+  // Writes key-up when the worker stalls with the key down; joined before loop and port go.
+  std::unique_ptr<StallGuard> stallGuard_;
 
   // Windows.
   std::unique_ptr<MainWindow> mainWindow_;
@@ -137,6 +160,7 @@ class Station : public QObject {
   QTimer signalLineTimer_;
   std::vector<std::unique_ptr<QTimer>> timers_;
   bool exiting_ = false;
+  bool asking_ = false;  // the journal question of ВЫХОД or the close box is open
 
   // Last member: stopped and joined first on destruction, before the blocks it uses go.
   StationWorker worker_;

@@ -1,5 +1,7 @@
 #include "station/station_core.hpp"
 
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,11 @@ constexpr std::string_view kStartupText = "Э"_w;
 constexpr std::string_view kJournalNotOpened = "Журнал не открыт: "_w;
 constexpr std::string_view kJournalNotSaved = "Журнал не сохранен: "_w;
 constexpr std::string_view kSettingsNotSaved = "Установки не сохранены: "_w;
+constexpr std::string_view kRecoveryFailed = "Файл восстановления журнала: "_w;
+constexpr std::string_view kKeyReleasedOnStall =
+    "Ключ отпущен: цикл станции не отвечал. Передача остановлена до следующего текста."_w;
+constexpr std::string_view kKeyLogNotWritten = "Запись работы ключа в файл прервана: "_w;
+constexpr std::string_view kKeyLogIncomplete = "Запись работы ключа неполна, потеряно записей: "_w;
 
 // The file layer reports its reasons in UTF-8; the view takes Windows-1251.
 std::string Reason(std::string_view prefix, const std::string& utf8Reason) {
@@ -55,6 +62,11 @@ void StationCore::OnSecondGate(std::int64_t loopRate) {
 
 void StationCore::SendStartupText() { SendText(std::string(kStartupText)); }
 
+void StationCore::OpenJournalAtStart() {
+  ReadJournalFile();
+  OfferLeftOver();
+}
+
 void StationCore::PollFunctionKeys(const std::array<bool, 12>& held) {
   for (const int index : functionKeys_.Poll(held)) AppendStoredText(index + 1);
 }
@@ -67,6 +79,9 @@ void StationCore::ClockTick(const LocalReading& now) {
 void StationCore::SendTypedText(std::string_view typed) { SendText(UpperCaseTypingText(typed)); }
 
 void StationCore::SendText(const std::string& text) {
+  // The operator sends again after a stall: the loop keys from here on.
+  if (keyHold_ != nullptr) keyHold_->store(false);
+  stallShown_ = false;
   std::string pattern = MakeKeyPattern(text);
   const SendResult sent = keyer_.Send(pattern);
   signalLine_.OnSend(sent, std::move(pattern));
@@ -107,12 +122,19 @@ void StationCore::OnLanguageBoxClicked(bool checked) {
 void StationCore::PickBand(std::optional<std::string> band) { workingFrequency_.SelectBand(std::move(band)); }
 
 void StationCore::OpenJournal() {
+  if (MayDiscardJournal()) ReadJournalFile();
+}
+
+void StationCore::ReadJournalFile() {
   // Read into a fresh journal first: a file that exists but cannot be read is reported and
   // leaves the entries as they are.
   Journal loaded;
   std::string error;
   switch (didada::OpenJournal(JournalPath(), loaded, &error)) {
     case JournalOpenResult::Missing:
+      // What is here now counts as opened: a later save writes it as it is.
+      journal_.MarkOpened();
+      ForgetRecovery();
       return;
     case JournalOpenResult::Unreadable:
       view_.ShowError(Reason(kJournalNotOpened, error));
@@ -121,17 +143,49 @@ void StationCore::OpenJournal() {
       break;
   }
   journal_ = std::move(loaded);
+  ForgetRecovery();
   ShowWholeJournal();
 }
 
-void StationCore::SaveJournal() {
+bool StationCore::SaveJournal() {
+  // Saved before the start-up open, the file's lines are merged under the entries.
+  const std::size_t before = journal_.size();
   std::string error;
-  if (!didada::SaveJournal(JournalPath(), journal_, &error)) view_.ShowError(Reason(kJournalNotSaved, error));
+  if (!didada::SaveJournal(JournalPath(), journal_, &error)) {
+    view_.ShowError(Reason(kJournalNotSaved, error));
+    return false;
+  }
+  ForgetRecovery();
+  if (journal_.size() != before) ShowWholeJournal();
+  return true;
 }
 
 void StationCore::ClearJournal() {
+  if (!MayDiscardJournal()) return;
   journal_.Clear();
+  ForgetRecovery();
   ShowWholeJournal();
+}
+
+bool StationCore::ConfirmLeave() {
+  FlushReceiveLine();
+  if (!MayDiscardJournal()) return false;
+  // Нет: what the recovery file holds was given up on purpose.
+  ForgetRecovery();
+  return true;
+}
+
+bool StationCore::MayDiscardJournal() {
+  if (!journal_.unsaved()) return true;
+  switch (view_.AskSaveJournal()) {
+    case SaveAnswer::Save:
+      return SaveJournal();
+    case SaveAnswer::Discard:
+      return true;
+    case SaveAnswer::Cancel:
+      return false;
+  }
+  return false;
 }
 
 bool StationCore::SaveSettings() {
@@ -139,6 +193,54 @@ bool StationCore::SaveSettings() {
   if (SettingsFile::save(SettingsPath(), settings_, &error)) return true;
   view_.ShowError(Reason(kSettingsNotSaved, error));
   return false;
+}
+
+void StationCore::OpenRecovery() {
+  std::string error;
+  recovery_ = JournalRecovery::Open(JournalPath(), &error);
+  if (!recovery_) ReportRecoveryFailure(error);
+}
+
+void StationCore::OfferLeftOver() {
+  if (!recovery_ || recovery_->leftOver().empty()) return;
+  if (!view_.AskPutBackJournal(recovery_->leftOver().size())) {
+    recovery_->DiscardLeftOver();
+    return;
+  }
+  // On a failure the journal is untouched and the entries stay for the next start.
+  std::string error;
+  if (!recovery_->PutBack(journal_, &error)) ReportRecoveryFailure(error);
+  ShowWholeJournal();
+}
+
+void StationCore::ForgetRecovery() {
+  std::string error;
+  if (recovery_ && !recovery_->Forget(&error)) ReportRecoveryFailure(error);
+}
+
+void StationCore::ReportRecoveryFailure(const std::string& utf8Reason) {
+  if (recoveryFailureShown_) return;
+  recoveryFailureShown_ = true;
+  view_.ShowError(Reason(kRecoveryFailed, utf8Reason));
+}
+
+void StationCore::OnStalls(std::uint64_t stalls) {
+  if (stalls <= stallsSeen_) return;
+  stallsSeen_ = stalls;
+  if (stallShown_) return;
+  stallShown_ = true;
+  view_.ShowError(std::string(kKeyReleasedOnStall));
+}
+
+void StationCore::OnKeyLogProblems(std::uint64_t lostRecords, int writeError) {
+  if (writeError != 0 && !keyLogErrorShown_) {
+    keyLogErrorShown_ = true;
+    view_.ShowError(Reason(kKeyLogNotWritten, std::generic_category().message(writeError)));
+  }
+  if (lostRecords != 0 && !keyLogLossShown_) {
+    keyLogLossShown_ = true;
+    view_.ShowError(std::string(kKeyLogIncomplete) + std::to_string(lostRecords));
+  }
 }
 
 std::optional<std::int64_t> StationCore::OnWake(std::int64_t nowNs) {
@@ -195,6 +297,9 @@ void StationCore::AppendJournalEntry(const std::string& text) {
   }
   std::string line = JournalEntry(text, frequency, clock_.GreenwichText());
   view_.ShowJournalLine(line);
+  // Flushed to disk before the entry counts, for the ways out that cannot ask.
+  std::string error;
+  if (recovery_ && !recovery_->Append(line, &error)) ReportRecoveryFailure(error);
   journal_.Append(std::move(line));
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "journal/journal.hpp"
+#include "journal/journal_recovery.hpp"
 #include "loop/event_queue.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/wake_flag.hpp"
@@ -68,6 +71,9 @@ class StationCore {
   // `loopRate`: station-loop passes per second over the gate that has just closed.
   void OnSecondGate(std::int64_t loopRate);
   void SendStartupText();  // "Э": keyed and journaled, it sets Russian mode
+  // The 2.6 s open: reads the journal file without asking, then offers back what an earlier
+  // run left unsaved in the recovery file.
+  void OpenJournalAtStart();
   void PollFunctionKeys(const std::array<bool, 12>& held);
   void ClockTick(const LocalReading& now);
 
@@ -87,11 +93,30 @@ class StationCore {
   void SetAbbreviations(bool on) { switches_.abbreviations = on; }
   // The band the operator picked from the list, or none once a text was typed over it.
   void PickBand(std::optional<std::string> band);
+  // "Открыть ЖУРНАЛ" and "Удалить записи": with unsaved entries the operator is asked first.
   void OpenJournal();
-  void SaveJournal();
+  // "Сохранить ЖУРНАЛ"; false (after showing the error) when the file was not written.
+  bool SaveJournal();
   void ClearJournal();
+  // ВЫХОД and the close box: a received text still in the receive line goes to the journal,
+  // then, with unsaved entries, the operator is asked. True: the station may end.
+  bool ConfirmLeave();
   // "ВЫХОД": false (after showing the error) when the settings could not be written.
   bool SaveSettings();
+
+  // --- What keeps the entries and the transmitter safe.
+  // The recovery file next to the journal, opened before the first entry is made; a failure
+  // is reported once and the station runs on without it.
+  void OpenRecovery();
+  // The stall guard's hold of the station loop: set by the guard, cleared here by the
+  // operator's next send. `hold` must outlive the core or be replaced first; null for none.
+  void SetKeyHold(std::atomic<bool>* hold) { keyHold_ = hold; }
+  // The one-second gate's look at the stall guard: `stalls` caught so far. The operator is
+  // told once until the next send lifts the hold.
+  void OnStalls(std::uint64_t stalls);
+  // The one-second gate's look at the key log: each kind of problem is reported once.
+  // `writeError` is an errno, 0 for none.
+  void OnKeyLogProblems(std::uint64_t lostRecords, int writeError);
 
   // --- The worker's hand-over.
   // The wake is readable: acknowledges it, drains the receiver's events and refreshes the
@@ -138,6 +163,13 @@ class StationCore {
   void ShowReceiveLine();
   void ShowTxSpeed();
   void ShowWholeJournal();
+  // The journal file read in place of the entries; Unreadable is reported and keeps them.
+  void ReadJournalFile();
+  // With unsaved entries, the question; true when they may be discarded now.
+  bool MayDiscardJournal();
+  void OfferLeftOver();
+  void ForgetRecovery();
+  void ReportRecoveryFailure(const std::string& utf8Reason);
   std::filesystem::path SettingsPath() const;
   std::filesystem::path JournalPath() const;
 
@@ -168,6 +200,15 @@ class StationCore {
   bool freqAuto_ = false;
   TranslationSwitches switches_;
   LanguageMode languageMode_ = LanguageMode::Russian;
+
+  // Null when the recovery file could not be opened (or OpenRecovery has not run).
+  std::unique_ptr<JournalRecovery> recovery_;
+  bool recoveryFailureShown_ = false;
+  std::atomic<bool>* keyHold_ = nullptr;
+  std::uint64_t stallsSeen_ = 0;
+  bool stallShown_ = false;
+  bool keyLogLossShown_ = false;
+  bool keyLogErrorShown_ = false;
 
   std::int64_t frameNs_ = kDefaultFrameNs;
   std::optional<std::int64_t> lastSignalPaintNs_;

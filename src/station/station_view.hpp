@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,13 @@
 #include "text/language_mode.hpp"
 
 namespace didada {
+
+// The operator's answer to «Журнал не сохранён. Сохранить?».
+enum class SaveAnswer {
+  Save,     // Да: save, then go on; a failed save stops what was asked
+  Discard,  // Нет: go on and lose the unsaved entries, as without the question
+  Cancel,   // Отмена: nothing happens
+};
 
 // What the station core shows. Every text is Windows-1251; every call comes from the GUI
 // thread, inside one of StationCore's operations. A view shows, it decides nothing.
@@ -30,6 +38,17 @@ class StationView {
   virtual void AppendTypingText(const std::string& text) = 0;
   // A failure the operator must see, as one message (the view adds the caption).
   virtual void ShowError(const std::string& text) = 0;
+
+  // The two questions the core puts to the operator; they block until answered. A view that
+  // cannot ask keeps the defaults, which lose nothing: it stays, and what an earlier run left
+  // unsaved goes back into the journal.
+  // The journal holds entries not yet saved and is about to be discarded.
+  virtual SaveAnswer AskSaveJournal() { return SaveAnswer::Cancel; }
+  // An earlier run ended with `entries` journal entries never saved: true puts them back.
+  virtual bool AskPutBackJournal(std::size_t entries) {
+    static_cast<void>(entries);
+    return true;
+  }
 
  protected:
   ~StationView() = default;

@@ -160,6 +160,35 @@ class StationTest : public QObject {
     QVERIFY(g.errors.isEmpty());
   }
 
+  // The journal question's rules are the core's; only the window can show that Отмена keeps
+  // it open, for the close box and for ВЫХОД alike.
+  void unsavedEntriesKeepTheWindowOpenOnCancel() {
+    StationFixture f;
+    QVERIFY(f.StartAndWaitFor("modes"));
+    MainWindow& w = f.station->mainWindow();
+    int asked = 0;
+    SaveAnswer answer = SaveAnswer::Cancel;
+    f.station->askSaveJournal = [&] {
+      ++asked;
+      return answer;
+    };
+    w.typingLine()->setText(QStringLiteral("cq"));
+    QTest::keyClick(w.typingLine(), Qt::Key_Return);
+
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    w.exitButton()->click();
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFile::exists(f.folder.filePath(QStringLiteral("Установки.txt"))));
+    QCOMPARE(asked, 2);
+
+    answer = SaveAnswer::Discard;
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(asked, 3);
+    QVERIFY(f.errors.isEmpty());
+  }
+
   void aPortThatCannotOpenIsReportedOnceAndTheStationRunsOn() {
     StationFixture f("/dev/parport-does-not-exist");
     QVERIFY(f.StartAndWaitFor("loop"));

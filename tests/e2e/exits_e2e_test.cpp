@@ -79,6 +79,12 @@ class ExitsEndToEnd : public QObject {
     options.keyLog = log.toStdString();
     options.dataDir = folder.filePath(QStringLiteral("data")).toStdString();
     auto station = std::make_unique<Station>(std::move(options), [](const QString&, const QString&) {});
+    // The start-up letter is an unsaved entry: the journal question comes, answered Нет.
+    int asked = 0;
+    station->askSaveJournal = [&asked] {
+      ++asked;
+      return SaveAnswer::Discard;
+    };
     station->Start();
     const std::vector<std::string> before = WaitForKeyDown(log);
     QVERIFY2(!before.empty() && before.back().ends_with(" 1"), "the start-up letter was not keyed");
@@ -88,6 +94,7 @@ class ExitsEndToEnd : public QObject {
       station->mainWindow().close();
     }
     QTest::qWait(10);
+    QCOMPARE(asked, 1);
     station.reset();  // as the program does once its event loop has ended
 
     const std::vector<std::string> after = LogLines(log);
@@ -135,8 +142,14 @@ class ExitsEndToEnd : public QObject {
     QVERIFY(after.size() > before.size());
     QVERIFY(std::equal(before.begin(), before.end(), after.begin()));  // nothing written was lost
     QVERIFY2(after.back().ends_with(" 0"), after.back().c_str());
-    // The station saves nothing on a signal, so it leaves no file behind either.
+    // A signal never asks about the journal (the station would not have ended): the recovery
+    // file keeps the unsaved start-up letter for the next start.
     const std::filesystem::path data = folder.filePath(QStringLiteral("data")).toStdString();
+    std::ifstream recovery(data / "ЖУРНАЛ.txt.recovery", std::ios::binary);
+    std::string kept;
+    std::getline(recovery, kept);
+    QVERIFY2(kept.starts_with("\xDD  "), kept.c_str());
+    // The station saves nothing on a signal, so it leaves no file behind either.
     if (std::filesystem::exists(data)) {
       for (const auto& entry : std::filesystem::directory_iterator(data)) {
         QVERIFY2(!entry.path().filename().string().ends_with(".tmp"), entry.path().c_str());

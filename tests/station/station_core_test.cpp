@@ -3,6 +3,8 @@
 // clock, the station loop stepped pass by pass.
 #include "station/station_core.hpp"
 
+#include <atomic>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -38,6 +40,14 @@ struct FakeView final : StationView {
   void ShowKeyCaption(int n, const std::string& caption) override { captions.push_back({n, U(caption)}); }
   void AppendTypingText(const std::string& text) override { typing += U(text); }
   void ShowError(const std::string& text) override { errors.push_back(U(text)); }
+  SaveAnswer AskSaveJournal() override {
+    ++asked;
+    return answer;
+  }
+  bool AskPutBackJournal(std::size_t entries) override {
+    offered.push_back(entries);
+    return putBack;
+  }
 
   std::vector<std::string> journal;  // newest first, as the window shows it
   std::vector<std::string> receiveLine, signalLine;
@@ -47,6 +57,10 @@ struct FakeView final : StationView {
   std::vector<std::pair<int, std::string>> captions;
   std::string typing;
   std::vector<std::string> errors;
+  SaveAnswer answer = SaveAnswer::Cancel;
+  int asked = 0;
+  bool putBack = true;
+  std::vector<std::size_t> offered;
 };
 
 // 2026-03-14 09:26:53 local time.
@@ -98,7 +112,7 @@ struct Station : ::testing::Test {
       case StationAction::StartupText:
         return core.SendStartupText();
       case StationAction::OpenJournal:
-        return core.OpenJournal();
+        return core.OpenJournalAtStart();
       case StationAction::PollFunctionKeys:
         return core.PollFunctionKeys({});
       case StationAction::ClockTick:
@@ -160,6 +174,202 @@ TEST_F(Station, SaveAndOpenTheJournalRoundTrip) {
   EXPECT_EQ(JournalLines(), saved);
   EXPECT_EQ(view.journal, saved);
   EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(Station, ASaveBeforeTheStartupOpenKeepsTheFileUnderTheEntries) {
+  folder.Write("ЖУРНАЛ.txt", "B\r\nA\r\n");
+  RunTimers(1500);  // the start-up letter is journaled, the file not yet read
+  ASSERT_TRUE(core.SaveJournal());
+  const std::vector<std::string> expected = {"Э   МГц 14:03:2026__09:26:53 GMT", "B", "A"};
+  EXPECT_EQ(JournalLines(), expected);
+  EXPECT_EQ(view.journal, expected) << "the window shows the merged journal";
+  EXPECT_EQ(testing::ReadBytes(folder / "ЖУРНАЛ.txt"), W("Э   МГц 14:03:2026__09:26:53 GMT\r\nB\r\nA\r\n"));
+}
+
+// «Журнал не сохранён. Сохранить?» before each way of discarding unsaved entries (ВЫХОД and the
+// close box both ask through ConfirmLeave), with each answer; a save that fails stops it.
+TEST_F(Station, UnsavedEntriesAreAskedAboutBeforeTheyAreDiscarded) {
+  enum class Trigger { Leave, Open, Clear };
+  struct Case {
+    Trigger trigger;
+    SaveAnswer answer;
+    bool saveFails;
+    bool goesOn;
+    std::vector<std::string> journal;  // afterwards; "NEW" stands for the new entry
+    std::string file;                  // afterwards
+  };
+  const std::string kOld = "OLD\r\n";
+  const std::string kBoth = "NEW\r\nOLD\r\n";
+  const std::vector<std::string> kKept = {"NEW", "OLD"};
+  const Case cases[] = {
+      {Trigger::Leave, SaveAnswer::Save, false, true, kKept, kBoth},
+      {Trigger::Leave, SaveAnswer::Discard, false, true, kKept, kOld},
+      {Trigger::Leave, SaveAnswer::Cancel, false, false, kKept, kOld},
+      {Trigger::Leave, SaveAnswer::Save, true, false, kKept, ""},
+      {Trigger::Open, SaveAnswer::Save, false, true, kKept, kBoth},
+      {Trigger::Open, SaveAnswer::Discard, false, true, {"OLD"}, kOld},
+      {Trigger::Open, SaveAnswer::Cancel, false, false, kKept, kOld},
+      {Trigger::Open, SaveAnswer::Save, true, false, kKept, ""},
+      {Trigger::Clear, SaveAnswer::Save, false, true, {}, kBoth},
+      {Trigger::Clear, SaveAnswer::Discard, false, true, {}, kOld},
+      {Trigger::Clear, SaveAnswer::Cancel, false, false, kKept, kOld},
+      {Trigger::Clear, SaveAnswer::Save, true, false, kKept, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "trigger " << static_cast<int>(c.trigger) << ", answer "
+                                      << static_cast<int>(c.answer) << (c.saveFails ? ", save fails" : ""));
+    testing::TempFolder data;
+    data.Write("ЖУРНАЛ.txt", kOld);
+    FakeView v;
+    StationCore station(v, data.path());
+    station.OpenJournalAtStart();
+    // Nothing unsaved: no question.
+    station.ClearJournal();
+    station.OpenJournal();
+    ASSERT_EQ(v.asked, 0);
+    station.SendText("NEW");
+    if (c.saveFails) {
+      std::filesystem::remove(data / "ЖУРНАЛ.txt");
+      std::filesystem::create_directories(data / "ЖУРНАЛ.txt" / "x");  // a folder in the file's place
+    }
+    v.answer = c.answer;
+    bool wentOn = true;
+    switch (c.trigger) {
+      case Trigger::Leave:
+        wentOn = station.ConfirmLeave();
+        break;
+      case Trigger::Open:
+        station.OpenJournal();
+        break;
+      case Trigger::Clear:
+        station.ClearJournal();
+        break;
+    }
+    EXPECT_EQ(v.asked, 1);
+    std::vector<std::string> journal;
+    for (std::size_t i = 0; i < station.journal().size(); ++i) {
+      const std::string line = U(station.journal().line(i));
+      journal.push_back(line.rfind("NEW  ", 0) == 0 ? "NEW" : line);
+    }
+    EXPECT_EQ(journal, c.journal);
+    if (c.trigger == Trigger::Leave) {
+      EXPECT_EQ(wentOn, c.goesOn);
+    }
+    if (c.saveFails) {
+      ASSERT_EQ(v.errors.size(), 1u);
+      EXPECT_EQ(v.errors[0].rfind("Журнал не сохранен: ", 0), 0u) << v.errors[0];
+      EXPECT_TRUE(station.journal().unsaved());
+      continue;
+    }
+    EXPECT_TRUE(v.errors.empty());
+    std::string file = testing::ReadBytes(data / "ЖУРНАЛ.txt");
+    if (file.rfind("NEW  ", 0) == 0) file = "NEW" + file.substr(file.find("\r\n"));
+    EXPECT_EQ(file, c.file);
+    const bool newKept = !journal.empty() && journal[0] == "NEW";
+    EXPECT_EQ(station.journal().unsaved(), newKept && c.answer != SaveAnswer::Save);
+  }
+}
+
+// A run that ends without saving (kill -9): the next start offers its entries back after
+// the start-up open.
+TEST_F(Station, EntriesARunLeftUnsavedAreOfferedBackAtTheNextStart) {
+  for (const bool putBack : {true, false}) {
+    SCOPED_TRACE(putBack ? "Да" : "Нет");
+    testing::TempFolder data;
+    data.Write("ЖУРНАЛ.txt", "OLD\r\n");
+    {
+      FakeView v;
+      StationCore killed(v, data.path());
+      killed.OpenRecovery();
+      killed.OpenJournalAtStart();
+      killed.SendText("CQ");
+      killed.SendText("DE R1ABC");
+      EXPECT_TRUE(v.offered.empty());
+    }
+    FakeView v;
+    v.putBack = putBack;
+    StationCore next(v, data.path());
+    next.OpenRecovery();
+    next.OpenJournalAtStart();
+    ASSERT_EQ(v.offered, std::vector<std::size_t>{2});
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < next.journal().size(); ++i) {
+      const std::string line = U(next.journal().line(i));
+      texts.push_back(line.substr(0, line.find("  ")));
+    }
+    if (putBack) {
+      EXPECT_EQ(texts, (std::vector<std::string>{"DE R1ABC", "CQ", "OLD"}));
+      EXPECT_TRUE(next.journal().unsaved());
+    } else {
+      EXPECT_EQ(texts, std::vector<std::string>{"OLD"});
+    }
+    EXPECT_EQ(v.journal.size(), next.journal().size()) << "the window shows what was put back";
+    EXPECT_TRUE(v.errors.empty());
+    EXPECT_EQ(testing::ReadBytes(data / "ЖУРНАЛ.txt"), "OLD\r\n") << "the file is written only on request";
+
+    // What was put back is still protected until the operator decides; Нет at ВЫХОД gives it up.
+    auto offeredAtAStart = [&] {
+      FakeView w;
+      StationCore again(w, data.path());
+      again.OpenRecovery();
+      again.OpenJournalAtStart();
+      return w.offered;
+    };
+    if (putBack) {
+      const std::string recovery = testing::ReadBytes(data / "ЖУРНАЛ.txt.recovery");
+      EXPECT_NE(recovery.find("\r\nDE R1ABC  "), std::string::npos) << recovery;
+      v.answer = SaveAnswer::Discard;
+      ASSERT_TRUE(next.ConfirmLeave());
+    }
+    EXPECT_TRUE(offeredAtAStart().empty());
+  }
+}
+
+TEST_F(Station, LeavingJournalsTheUnfinishedReceivedTextBeforeItAsks) {
+  testing::ReceiveTimeline timeline(core.receiver());
+  WarmUp(timeline);
+  core.OnLanguageBoxClicked(false);
+  ASSERT_TRUE(core.SaveJournal());
+  timeline.Play(testing::MorseRuns("-- --", 100));
+  timeline.Play(testing::Space(400));  // no word gap: the text is still in the receive line
+  view.answer = SaveAnswer::Save;
+  ASSERT_TRUE(core.ConfirmLeave());
+  EXPECT_EQ(view.asked, 1) << "the flushed text alone makes the journal unsaved";
+  EXPECT_EQ(testing::ReadBytes(folder / "ЖУРНАЛ.txt").rfind("_M", 0), 0u);
+  EXPECT_TRUE(core.receiveLineText().empty());
+}
+
+TEST_F(Station, AStallIsToldOnceAndTheNextSendLiftsTheHold) {
+  std::atomic<bool> hold{false};
+  core.SetKeyHold(&hold);
+  core.OnStalls(0);
+  EXPECT_TRUE(view.errors.empty());
+  hold = true;  // as the stall guard does
+  core.OnStalls(1);
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_EQ(view.errors[0].rfind("Ключ отпущен", 0), 0u) << view.errors[0];
+  core.OnStalls(1);
+  core.OnStalls(2);  // stalled again before the operator sent anything
+  EXPECT_EQ(view.errors.size(), 1u);
+  EXPECT_TRUE(hold);
+  core.SendTypedText("cq");
+  EXPECT_FALSE(hold);
+  core.OnStalls(2);
+  EXPECT_EQ(view.errors.size(), 1u);
+  core.OnStalls(3);
+  EXPECT_EQ(view.errors.size(), 2u);
+}
+
+TEST_F(Station, KeyLogProblemsAreEachToldOnce) {
+  core.OnKeyLogProblems(0, 0);
+  EXPECT_TRUE(view.errors.empty());
+  core.OnKeyLogProblems(0, ENOSPC);
+  core.OnKeyLogProblems(0, ENOSPC);
+  core.OnKeyLogProblems(3, ENOSPC);
+  core.OnKeyLogProblems(7, ENOSPC);
+  ASSERT_EQ(view.errors.size(), 2u);
+  EXPECT_EQ(view.errors[0], "Запись работы ключа в файл прервана: No space left on device");
+  EXPECT_EQ(view.errors[1], "Запись работы ключа неполна, потеряно записей: 3");
 }
 
 TEST_F(Station, TypedTextIsUpperCasedKeyedAndStamped) {
