@@ -16,6 +16,7 @@
 #include "app/station.hpp"
 #include "files/data_files.hpp"
 #include "files/interrupted_saves.hpp"
+#include "loop/real_time.hpp"
 #include "safety/fatal_signals.hpp"
 #include "safety/quit_signals.hpp"
 #include "station/command_line.hpp"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
   // What a save cut short (kill -9, power loss) left behind in earlier runs.
   didada::RemoveInterruptedSaves(didada::SettingsFilePath(options.dataDir));
   didada::RemoveInterruptedSaves(didada::JournalFilePath(options.dataDir));
+
+  // Which scheduling the worker will get, said once: without real-time priority a busy core can
+  // delay single passes (README, "Timing").
+  std::fprintf(stderr, "didada: %s\n", didada::SchedulingLine(didada::ProbeWorkerScheduling()).c_str());
 
   didada::Station station(std::move(options));
   running = &station;

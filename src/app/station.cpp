@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include <QApplication>
 #include <QEvent>
@@ -12,11 +13,13 @@
 
 #include "app/preferences.hpp"
 #include "audio/open_audio_port.hpp"
+#include "audio/sidetone_port.hpp"
 #include "port/key_log_port.hpp"
 #include "port/open_port.hpp"
 #include "port/port_list.hpp"
 #include "rig/rig_status_text.hpp"
 #include "settings/greenwich_clock.hpp"
+#include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 #include "ui/main_window.hpp"
 #include "ui/port_dialog.hpp"
@@ -204,7 +207,15 @@ void Station::Start() {
   // Step 2: the port, before the window is shown; a failure is reported once and the station
   // runs on without port access.
   PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog);
-  port_ = std::move(opened.port);
+  // The sidetone follows whatever the port keys; without a sound output the port works the same
+  // and the terminal is told once.
+  const Preferences preferences = options_.preferencesFile.empty()
+                                      ? Preferences()
+                                      : Preferences(QString::fromStdString(options_.preferencesFile.string()));
+  SidetoneWrapResult tone = WrapWithSidetone(std::move(opened.port), preferences.sidetone());
+  if (!tone.warning.empty()) std::fprintf(stderr, "didada: %s\n", Cp1251ToUtf8(tone.warning).c_str());
+  sidetone_ = std::move(tone.output);
+  port_ = std::move(tone.port);
   fatalRelease_ = std::make_unique<FatalSignalRelease>(*port_);
   if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
   loop_ =

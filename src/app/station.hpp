@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app/function_key_tracker.hpp"
+#include "audio/sidetone_output.hpp"
 #include "loop/station_loop.hpp"
 #include "loop/station_worker.hpp"
 #include "port/port.hpp"
@@ -143,6 +144,8 @@ class Station : public QObject {
 
   View view_{*this};
   StationCore core_;
+  // Plays what port_ keys, so it goes after the port: declared before it.
+  std::unique_ptr<SidetoneOutput> sidetone_;
   std::unique_ptr<Port> port_;
   std::unique_ptr<Loop> loop_;
   // While the port is open: a fatal signal writes key-up on it. Goes before the port does.

@@ -3,9 +3,32 @@
 #include <charconv>
 #include <portaudio.h>
 
+#if defined(__linux__)
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#endif
+
 namespace didada {
+namespace {
+
+#if defined(__linux__)
+// ALSA writes a dozen lines to stderr for every card its default configuration names but the
+// machine lacks, each time PortAudio probes the devices. The station says once, in its own words,
+// when there is no sound device; the probing noise only hides that line.
+void IgnoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/,
+                       ...) {}
+// The same for the JACK client library, when no JACK server runs (the usual case).
+void IgnoreJackMessage(const char* /*message*/) {}
+#endif
+
+}  // namespace
 
 PortAudioSession::PortAudioSession() {
+#if defined(__linux__)
+  snd_lib_error_set_handler(&IgnoreAlsaMessage);
+  jack_set_error_function(&IgnoreJackMessage);
+  jack_set_info_function(&IgnoreJackMessage);
+#endif
   const PaError error = Pa_Initialize();
   if (error == paNoError) {
     initialised_ = true;
