@@ -199,9 +199,9 @@ Keyed KeyText(const std::string& portName, int index, ShimLines* lines) {
     didada::StationWorker worker;
     worker.Start(loop);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    passes.Take();
+    passes.TakeWindow();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    keyer.SetUnitLoops(didada::UnitLoopsFor(static_cast<std::int64_t>(passes.Take()), didada::TxSpeedFor(index)));
+    keyer.SetUnitLoops(didada::UnitLoopsFor(passes.TakeWindow().LoopRate(), didada::TxSpeedFor(index)));
     const std::string pattern = didada::MakeKeyPattern(kText);
     keyer.Send(pattern);
     while (keyer.Progress().unitsTaken < pattern.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
