@@ -38,16 +38,6 @@ SplitName Split(std::string_view portName) {
   return {portName, {}};
 }
 
-template <class Backend>
-void Take(std::variant<std::unique_ptr<Backend>, PortError>&& opened, PortOpenResult& result) {
-  if (auto* port = std::get_if<std::unique_ptr<Backend>>(&opened)) {
-    result.port = std::move(*port);
-  } else {
-    result.port = std::make_unique<NoAccessPort>();
-    result.error = std::move(std::get<PortError>(opened));
-  }
-}
-
 }  // namespace
 
 bool IsAudioPortName(std::string_view portName) {
@@ -67,12 +57,12 @@ PortOpenResult OpenAudioPort(std::string_view portName,
       result.error = PortError{
           std::string(name.input), std::string("не указан файл: нужно wav:ФАЙЛ"_w), {}, PortErrorKind::ReplayFile};
     } else {
-      Take(WavPort::Open(std::filesystem::path(std::string(file)), options), result);
+      TakeOpened(WavPort::Open(std::filesystem::path(std::string(file)), options), result);
     }
   } else {
     const std::string_view device =
         name.input.starts_with(kAudioPrefix) ? name.input.substr(kAudioPrefix.size()) : std::string_view{};
-    Take(AudioInputPort::Open(device, options), result);
+    TakeOpened(AudioInputPort::Open(device, options), result);
   }
   if (name.key.empty()) return result;
 

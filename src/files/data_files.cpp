@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string PathText(const fs::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-}
-
 std::string SystemReason(int errorNumber) { return std::generic_category().message(errorNumber); }
 
 void SetError(std::string* error, std::string text) {
@@ -194,5 +189,10 @@ std::string JoinFileLines(const std::deque<std::string>& lines) { return JoinLin
 fs::path SettingsFilePath(const fs::path& dataFolder) { return dataFolder / fs::path(u8"Установки.txt"); }
 
 fs::path JournalFilePath(const fs::path& dataFolder) { return dataFolder / fs::path(u8"ЖУРНАЛ.txt"); }
+
+std::string PathText(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
 
 }  // namespace didada

@@ -9,6 +9,9 @@
 
 namespace didada {
 
+// A path as UTF-8 text for messages, whatever the platform's file-name encoding.
+std::string PathText(const std::filesystem::path& path);
+
 // The station's two files live in one data folder; their contents are Windows-1251 bytes
 // with CR LF, their names are in the platform's file-name encoding (UTF-8 on Linux).
 

@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string PathText(const fs::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-}
-
 std::string Reason(const std::string& what, const fs::path& path, int errorNumber) {
   return what + " " + PathText(path) + ": " + std::generic_category().message(errorNumber);
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <variant>
 
+#include "port/open_port.hpp"
 #include "port/port.hpp"
+#include "port/port_error.hpp"
 
 namespace didada {
 
@@ -26,6 +31,18 @@ class NoAccessPort final : public Port {
 // Bit 7 of a data byte set or cleared, bits 0..6 as they were.
 constexpr std::uint8_t WithKeyingBit(std::uint8_t data, bool keyDown) {
   return keyDown ? static_cast<std::uint8_t>(data | 0x80u) : static_cast<std::uint8_t>(data & 0x7Fu);
+}
+
+// A backend's opening as the station's result: the port, or a port without access and the
+// error, so the station always has a port to run on.
+template <class Backend>
+void TakeOpened(std::variant<std::unique_ptr<Backend>, PortError>&& opened, PortOpenResult& result) {
+  if (auto* port = std::get_if<std::unique_ptr<Backend>>(&opened)) {
+    result.port = std::move(*port);
+  } else {
+    result.port = std::make_unique<NoAccessPort>();
+    result.error = std::move(std::get<PortError>(opened));
+  }
 }
 
 }  // namespace didada

@@ -21,16 +21,6 @@ constexpr std::string_view kLoopback = "loopback";
 constexpr std::string_view kReplayPrefix = "replay:";
 constexpr std::string_view kSerialPrefix = "serial:";
 
-template <class Backend>
-void Take(std::variant<std::unique_ptr<Backend>, PortError>&& opened, PortOpenResult& result) {
-  if (auto* port = std::get_if<std::unique_ptr<Backend>>(&opened)) {
-    result.port = std::move(*port);
-  } else {
-    result.port = std::make_unique<NoAccessPort>();
-    result.error = std::move(std::get<PortError>(opened));
-  }
-}
-
 }  // namespace
 
 std::string PortErrorMessage(const PortError& error) {
@@ -86,10 +76,10 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
       result.error = PortError{
           std::string(portName), std::string("не указан файл: нужно replay:ФАЙЛ"_w), {}, PortErrorKind::ReplayFile};
     } else {
-      Take(ReplayPort::Open(std::filesystem::path(file)), result);
+      TakeOpened(ReplayPort::Open(std::filesystem::path(file)), result);
     }
   } else {
-    Take(PpdevPort::Open(std::string(portName.empty() ? kDefaultDevice : portName), system), result);
+    TakeOpened(PpdevPort::Open(std::string(portName.empty() ? kDefaultDevice : portName), system), result);
   }
 
   if (!keyLogFile.empty()) {
