@@ -1,5 +1,6 @@
 #include "app/preferences.hpp"
 
+#include "audio/pitch_search.hpp"
 #include "text/cp1251.hpp"
 
 namespace didada {
@@ -11,6 +12,7 @@ const QString kStartRigctldKey = QStringLiteral("rig/startRigctld");
 const QString kRigModelKey = QStringLiteral("rig/model");
 const QString kRigDeviceKey = QStringLiteral("rig/device");
 const QString kRigBaudKey = QStringLiteral("rig/baud");
+const QString kAudioPitchKey = QStringLiteral("audio/pitch");
 constexpr const char* kDefaultPort = "/dev/parport0";
 
 }  // namespace
@@ -71,6 +73,18 @@ SidetoneSettings Preferences::sidetone() const {
   if (ok && level >= 0 && level <= 1) sidetone.level = level;
   sidetone.device = settings_.value(QStringLiteral("sidetone/device")).toString().toStdString();
   return sidetone;
+}
+
+double Preferences::audioPitch() const {
+  bool ok = false;
+  const double pitch = settings_.value(kAudioPitchKey, 0).toDouble(&ok);
+  return ok && pitch >= PitchSearch::kLowestPitchHz && pitch <= PitchSearch::kHighestPitchHz ? pitch : 0;
+}
+
+bool Preferences::setAudioPitch(double hz) {
+  settings_.setValue(kAudioPitchKey, hz);
+  settings_.sync();
+  return settings_.status() == QSettings::NoError;
 }
 
 std::optional<RigAddress> StartupRig(const std::optional<RigAddress>& commandLineRig, const Preferences& preferences,

@@ -43,6 +43,11 @@ class Preferences {
   // back to the defaults: 650 Hz is where operators' ears expect it, a level of 1 clips.
   SidetoneSettings sidetone() const;
 
+  // audio/pitch: the CW pitch of a sound input in Hz, fixed by the operator; 0 (or absent, or
+  // outside 300–1200 Hz) = searched and followed as it drifts.
+  double audioPitch() const;
+  bool setAudioPitch(double hz);
+
   QString fileName() const { return settings_.fileName(); }
 
  private:

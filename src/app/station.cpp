@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "app/preferences.hpp"
+#include "audio/audio_inputs.hpp"
 #include "audio/open_audio_port.hpp"
 #include "audio/sidetone_port.hpp"
 #include "port/key_log_port.hpp"
@@ -206,12 +207,13 @@ void Station::ConnectControls() {
 void Station::Start() {
   // Step 2: the port, before the window is shown; a failure is reported once and the station
   // runs on without port access.
-  PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog);
-  // The sidetone follows whatever the port keys; without a sound output the port works the same
-  // and the terminal is told once.
   const Preferences preferences = options_.preferencesFile.empty()
                                       ? Preferences()
                                       : Preferences(QString::fromStdString(options_.preferencesFile.string()));
+  PortOpenResult opened =
+      OpenStationPort(options_.port, options_.keyLog, ToneDetectorOptions{.fixedPitchHz = preferences.audioPitch()});
+  // The sidetone follows whatever the port keys; without a sound output the port works the same
+  // and the terminal is told once.
   SidetoneWrapResult tone = WrapWithSidetone(std::move(opened.port), preferences.sidetone());
   if (!tone.warning.empty()) std::fprintf(stderr, "didada: %s\n", Cp1251ToUtf8(tone.warning).c_str());
   sidetone_ = std::move(tone.output);
@@ -351,9 +353,13 @@ void Station::OpenPortDialog() {
     portDialog_->activateWindow();
     return;
   }
-  portDialog_ = new PortDialog(ListPorts(), mainWindow_.get());
+  const Preferences preferences = options_.preferencesFile.empty()
+                                      ? Preferences()
+                                      : Preferences(QString::fromStdString(options_.preferencesFile.string()));
+  portDialog_ = new PortDialog(ListPorts(), ListAudioInputs(), mainWindow_.get());
   portDialog_->setAttribute(Qt::WA_DeleteOnClose);
   portDialog_->setPortValue(QString::fromStdString(options_.port));
+  portDialog_->setPitchHz(preferences.audioPitch());
   connect(portDialog_, &PortDialog::portChosen, this, &Station::RememberPort);
   portDialog_->open();
 }
@@ -363,7 +369,8 @@ void Station::RememberPort(const QString& value) {
   Preferences preferences = options_.preferencesFile.empty()
                                 ? Preferences()
                                 : Preferences(QString::fromStdString(options_.preferencesFile.string()));
-  if (!preferences.setPort(chosen)) {
+  const bool pitchKept = portDialog_ == nullptr || preferences.setAudioPitch(portDialog_->pitchHz());
+  if (!preferences.setPort(chosen) || !pitchKept) {
     ShowError(QStringLiteral("Порт не запомнен: файл %1 не записан").arg(preferences.fileName()));
     return;
   }

@@ -40,6 +40,11 @@ SplitName Split(std::string_view portName) {
 
 }  // namespace
 
+AudioPortParts SplitAudioPortName(std::string_view portName) {
+  const SplitName name = Split(portName);
+  return {name.input, name.key};
+}
+
 bool IsAudioPortName(std::string_view portName) {
   const std::string_view input = Split(portName).input;
   return input == kAudio || input.starts_with(kAudioPrefix) || input.starts_with(kWavPrefix);
@@ -78,10 +83,12 @@ PortOpenResult OpenAudioPort(std::string_view portName,
   return result;
 }
 
-PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile) {
-  const PortBackend audio = [](std::string_view name) -> std::optional<PortOpenResult> {
+PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile,
+                               ToneDetectorOptions options) {
+  const PortBackend audio = [options](std::string_view name) -> std::optional<PortOpenResult> {
     if (!IsAudioPortName(name)) return std::nullopt;
-    return OpenAudioPort(name, [](std::string_view key) { return OpenPort(key, {}); });
+    return OpenAudioPort(
+        name, [](std::string_view key) { return OpenPort(key, {}); }, options);
   };
   return OpenPort(portName, keyLogFile, RealPpdevSystem(), audio);
 }

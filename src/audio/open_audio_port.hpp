@@ -18,6 +18,13 @@ namespace didada {
 // audio and keys through the serial adapter. The last "+" before a key port splits.
 bool IsAudioPortName(std::string_view portName);
 
+// A --port value split at that "+": the input part, and the key port (empty: none).
+struct AudioPortParts {
+  std::string_view input;
+  std::string_view key;
+};
+AudioPortParts SplitAudioPortName(std::string_view portName);
+
 // Opens one of those; `openKeyPort` opens the part after "+" (the station's OpenPort without a
 // key log). As with OpenPort, on failure the port is still usable without access and the
 // error names what failed; the key log is the caller's to add.
@@ -27,6 +34,8 @@ PortOpenResult OpenAudioPort(std::string_view portName,
 
 // The station's port opening with the audio values added: OpenPort with the audio front end as
 // its first backend, the key port after "+" opened by OpenPort itself, then the key log.
-PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile);
+// `options` go to the audio front end (the operator's fixed pitch).
+PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile,
+                               ToneDetectorOptions options = {});
 
 }  // namespace didada

@@ -1,5 +1,6 @@
 #include "ui/port_dialog.hpp"
 
+#include <filesystem>
 #include <string>
 #include <variant>
 
@@ -7,19 +8,31 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "audio/open_audio_port.hpp"
+#include "audio/pitch_search.hpp"
+#include "audio/spectrum_monitor.hpp"
 #include "port/serial_options.hpp"
+#include "ui/qt_text.hpp"
+#include "ui/spectrum_view.hpp"
 
 namespace didada {
 namespace {
 
 const QString kSerialPrefix = QStringLiteral("serial:");
 const QString kLoopback = QStringLiteral("loopback");
+const QString kAudio = QStringLiteral("audio");
+const QString kAudioPrefix = QStringLiteral("audio:");
+const QString kWavPrefix = QStringLiteral("wav:");
 constexpr int kMaxMilliseconds = 1000;
+constexpr int kFrameMilliseconds = 66;     // ≈ 15 frames a second, as the tap makes them
+constexpr int kRestartMilliseconds = 400;  // a spun pitch is taken once it rests this long
+constexpr int kDefaultPitchHz = 650;
 
 struct LineItem {
   const char* text;
@@ -47,16 +60,46 @@ ModemLine OtherOutput(ModemLine line) { return line == ModemLine::Dtr ? ModemLin
 // A port typed in by hand: the station's own forms as they are, any other path a serial port.
 QString ValueOfTyped(const QString& text) {
   if (text.isEmpty() || text == kLoopback || text.startsWith(kSerialPrefix) ||
-      text.startsWith(QStringLiteral("replay:")) || text.startsWith(QStringLiteral("/dev/parport"))) {
+      text.startsWith(QStringLiteral("replay:")) || text.startsWith(QStringLiteral("/dev/parport")) || text == kAudio ||
+      text.startsWith(kAudioPrefix) || text.startsWith(kWavPrefix)) {
     return text;
   }
   return kSerialPrefix + text;
 }
 
+// The source box's label for an input value ("audio", "audio:NAME", "wav:FILE").
+QString SourceLabel(const QString& input) {
+  if (input == kAudio) return QStringLiteral("звуковая карта (вход по умолчанию)");
+  if (input.startsWith(kWavPrefix)) return QStringLiteral("запись: ") + input.mid(kWavPrefix.size());
+  return QStringLiteral("звуковая карта: ") + input.mid(kAudioPrefix.size());
+}
+
 }  // namespace
 
-PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : QDialog(parent) {
+PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : PortDialog(ports, {}, parent) {}
+
+PortDialog::~PortDialog() = default;
+
+PortDialog::PortDialog(const std::vector<PortChoice>& ports, const std::vector<AudioInputChoice>& inputs,
+                       QWidget* parent)
+    : QDialog(parent) {
   setWindowTitle(QStringLiteral("Порт"));
+  sourceBox_ = new QComboBox(this);
+  sourceBox_->addItem(QStringLiteral("линия сигнала порта"), QString());
+  sourceBox_->addItem(SourceLabel(kAudio), kAudio);
+  for (const AudioInputChoice& input : inputs) {
+    const QString name = QString::fromStdString(input.name);
+    sourceBox_->addItem(SourceLabel(kAudioPrefix + name), kAudioPrefix + name);
+  }
+  searchPitchBox_ = new QCheckBox(QStringLiteral("искать (300–1200 Гц)"), this);
+  searchPitchBox_->setChecked(true);
+  pitchSpin_ = new QSpinBox(this);
+  pitchSpin_->setRange(static_cast<int>(PitchSearch::kLowestPitchHz), static_cast<int>(PitchSearch::kHighestPitchHz));
+  pitchSpin_->setSingleStep(10);
+  pitchSpin_->setSuffix(QStringLiteral(" Гц"));
+  pitchSpin_->setValue(kDefaultPitchHz);
+  spectrumView_ = new SpectrumView(this);
+
   portBox_ = new QComboBox(this);
   portBox_->setEditable(true);
   for (const PortChoice& port : ports) {
@@ -65,6 +108,7 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : 
                       port.kind == PortChoice::Kind::Serial ? kSerialPrefix + device : device);
   }
   portBox_->addItem(QStringLiteral("Петля: станция слышит себя (loopback)"), kLoopback);
+  portBox_->addItem(QStringLiteral("нет: только прием звука"), QString());
 
   keyBox_ = new QComboBox(this);
   AddLines(keyBox_, kOutputItems, false);
@@ -86,7 +130,14 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : 
   note_ = new QLabel(this);
   note_->setWordWrap(true);
 
+  auto* pitchRow = new QHBoxLayout;
+  pitchRow->addWidget(searchPitchBox_);
+  pitchRow->addWidget(pitchSpin_);
+  pitchRow->addStretch();
+
   auto* form = new QFormLayout;
+  form_ = form;
+  form->addRow(QStringLiteral("Прием:"), sourceBox_);
   form->addRow(QStringLiteral("Порт:"), portBox_);
   form->addRow(QStringLiteral("Манипуляция:"), keyBox_);
   form->addRow(QStringLiteral("PTT:"), pttBox_);
@@ -96,8 +147,10 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : 
   form->addRow(QString(), invertBox_);
   form->addRow(QStringLiteral("Частотомер:"), frequencyBox_);
   form->addRow(QStringLiteral("Питание входа:"), supplyBox_);
+  form->addRow(QStringLiteral("Тон:"), pitchRow);
+  form->addRow(spectrumView_);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
+  chooseButton_ = buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -110,6 +163,20 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : 
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(portBox_, &QComboBox::currentTextChanged, this, [this] { UpdateLines(); });
+  connect(sourceBox_, &QComboBox::currentIndexChanged, this, [this] {
+    UpdateLines();
+    RestartMonitor();
+  });
+  connect(searchPitchBox_, &QCheckBox::toggled, this, [this] {
+    UpdateLines();
+    restartTimer_.start();
+  });
+  connect(pitchSpin_, &QSpinBox::valueChanged, this, [this] { restartTimer_.start(); });
+  restartTimer_.setSingleShot(true);
+  restartTimer_.setInterval(kRestartMilliseconds);
+  connect(&restartTimer_, &QTimer::timeout, this, &PortDialog::RestartMonitor);
+  frameTimer_.setInterval(kFrameMilliseconds);
+  connect(&frameTimer_, &QTimer::timeout, this, &PortDialog::ShowNewestFrame);
   // The key and the PTT never share a line, nor the signal and the frequency counter: picking
   // one moves the other away.
   // A supply on a line the key or the PTT takes is given up.
@@ -157,6 +224,63 @@ bool PortDialog::SerialChosen() const {
   return value.startsWith(kSerialPrefix);
 }
 
+QString PortDialog::SourceValue() const { return sourceBox_->currentData().toString(); }
+
+void PortDialog::setPitchHz(double hz) {
+  const bool fixed = hz >= PitchSearch::kLowestPitchHz && hz <= PitchSearch::kHighestPitchHz;
+  searchPitchBox_->setChecked(!fixed);
+  if (fixed) pitchSpin_->setValue(static_cast<int>(hz));
+  UpdateLines();
+}
+
+double PortDialog::pitchHz() const { return searchPitchBox_->isChecked() ? 0 : pitchSpin_->value(); }
+
+void PortDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RestartMonitor();
+}
+
+void PortDialog::hideEvent(QHideEvent* event) {
+  restartTimer_.stop();
+  frameTimer_.stop();
+  monitor_.reset();
+  QDialog::hideEvent(event);
+}
+
+void PortDialog::RestartMonitor() {
+  restartTimer_.stop();
+  frameTimer_.stop();
+  monitor_.reset();  // the old input is closed before the new one opens
+  if (!isVisible()) return;
+  const QString source = SourceValue();
+  if (source.isEmpty()) {
+    spectrumView_->setMessage(QStringLiteral("Спектр виден, когда прием идет со звукового входа"));
+    return;
+  }
+  ToneDetectorOptions options;
+  options.fixedPitchHz = pitchHz();
+  const bool recording = source.startsWith(kWavPrefix);
+  auto opened =
+      recording
+          ? SpectrumMonitor::OpenRecording(std::filesystem::path(source.mid(kWavPrefix.size()).toStdString()), options)
+          : SpectrumMonitor::OpenInput(source == kAudio ? std::string() : source.mid(kAudioPrefix.size()).toStdString(),
+                                       options);
+  if (auto* error = std::get_if<std::string>(&opened)) {
+    spectrumView_->setMessage(
+        (recording ? QStringLiteral("Запись не открыта: ") : QStringLiteral("Нет звукового входа: ")) +
+        FromCp1251(*error));
+    return;
+  }
+  monitor_ = std::move(std::get<std::unique_ptr<SpectrumMonitor>>(opened));
+  spectrumView_->setMessage(QStringLiteral("Ждем звук…"));
+  frameTimer_.start();
+}
+
+void PortDialog::ShowNewestFrame() {
+  SpectrumFrame frame;
+  if (monitor_ && monitor_->Take(frame)) spectrumView_->setFrame(frame);
+}
+
 void PortDialog::UpdateLines() {
   const bool serial = SerialChosen();
   for (QWidget* widget :
@@ -167,12 +291,34 @@ void PortDialog::UpdateLines() {
   leadSpin_->setEnabled(ptt);
   tailSpin_->setEnabled(ptt);
   note_->setText(serial ? QStringLiteral("Нужны права группы dialout: sudo usermod -aG dialout $USER") : QString());
+  const bool audio = !SourceValue().isEmpty();
+  searchPitchBox_->setEnabled(audio);
+  pitchSpin_->setEnabled(audio && !searchPitchBox_->isChecked());
+  if (auto* label = qobject_cast<QLabel*>(form_->labelForField(portBox_))) {
+    label->setText(audio ? QStringLiteral("Ключ:") : QStringLiteral("Порт:"));
+  }
+  chooseButton_->setEnabled(!portValue().isEmpty());
 }
 
 void PortDialog::setPortValue(const QString& value) {
-  QString device = value;
-  if (value.startsWith(kSerialPrefix)) {
-    const auto parsed = ParseSerialOptions(value.mid(kSerialPrefix.size()).toStdString());
+  QString keyValue = value;
+  QString source;
+  const std::string utf8 = value.toStdString();
+  if (IsAudioPortName(utf8)) {
+    const AudioPortParts parts = SplitAudioPortName(utf8);
+    source = QString::fromStdString(std::string(parts.input));
+    keyValue = QString::fromStdString(std::string(parts.key));
+  }
+  int sourceIndex = sourceBox_->findData(source);
+  if (sourceIndex < 0) {
+    sourceBox_->addItem(SourceLabel(source), source);
+    sourceIndex = sourceBox_->count() - 1;
+  }
+  sourceBox_->setCurrentIndex(sourceIndex);
+
+  QString device = keyValue;
+  if (keyValue.startsWith(kSerialPrefix)) {
+    const auto parsed = ParseSerialOptions(keyValue.mid(kSerialPrefix.size()).toStdString());
     if (const auto* options = std::get_if<SerialOptions>(&parsed)) {
       device = kSerialPrefix + QString::fromStdString(options->device);
       SelectLine(keyBox_, options->keyLine);
@@ -195,6 +341,14 @@ void PortDialog::setPortValue(const QString& value) {
 }
 
 QString PortDialog::portValue() const {
+  const QString source = SourceValue();
+  const QString key = KeyValue();
+  if (source.isEmpty()) return key;
+  if (key.isEmpty()) return source;
+  return source + QLatin1Char('+') + key;
+}
+
+QString PortDialog::KeyValue() const {
   const QString text = portBox_->currentText();
   const int index = portBox_->findText(text);
   const QString value = index >= 0 ? portBox_->itemData(index).toString() : ValueOfTyped(text);

@@ -1,36 +1,56 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QDialog>
 #include <QString>
+#include <QTimer>
 
+#include "audio/audio_inputs.hpp"
 #include "port/port_list.hpp"
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 
 namespace didada {
 
+class SpectrumMonitor;
+class SpectrumView;
+
 // "Порт": the operator picks the station's port — a parallel port, a serial port with its
 // line mapping (key, PTT with lead and tail, signal, inversion, frequency counter, the supply
 // of key contacts on the input) or the
-// loopback — and gets the --port value it stands for. A view only: remembering and reopening
-// are the station's. GUI thread only.
+// loopback — and gets the --port value it stands for. The received signal can come from a
+// sound input instead ("audio[:DEVICE]", or a "wav:FILE" recording), the port then only keying
+// ("+KEYPORT"); for those the pitch is fixed or searched, and while the dialog is shown a
+// spectrum strip watches the chosen input. A view only: remembering and reopening are the
+// station's. GUI thread only.
 class PortDialog : public QDialog {
   Q_OBJECT
 
  public:
   // `ports`: what ListPorts found; a device not among them can still be typed in.
+  // `inputs`: what ListAudioInputs found; the default sound input is always offered.
   explicit PortDialog(const std::vector<PortChoice>& ports, QWidget* parent = nullptr);
+  PortDialog(const std::vector<PortChoice>& ports, const std::vector<AudioInputChoice>& inputs,
+             QWidget* parent = nullptr);
+  ~PortDialog() override;
 
   // Shows `value` (a --port value, UTF-8 as QString): the port chosen, the mapping set.
   void setPortValue(const QString& value);
   // The --port value of what is chosen now: "/dev/parport0", "loopback",
-  // "serial:/dev/ttyUSB0,ptt=rts,lead=20" ...
+  // "serial:/dev/ttyUSB0,ptt=rts,lead=20", "audio:USB+serial:/dev/ttyUSB0" ... Empty when
+  // nothing usable is chosen (a sound input is needed to go without a key port).
   QString portValue() const;
+
+  // The pitch for a sound input, Hz; 0 = searched.
+  void setPitchHz(double hz);
+  double pitchHz() const;
 
   QComboBox* portBox() const { return portBox_; }
   QComboBox* keyBox() const { return keyBox_; }
@@ -41,14 +61,28 @@ class PortDialog : public QDialog {
   QCheckBox* invertBox() const { return invertBox_; }
   QComboBox* frequencyBox() const { return frequencyBox_; }
   QComboBox* supplyBox() const { return supplyBox_; }
+  QComboBox* sourceBox() const { return sourceBox_; }
+  QCheckBox* searchPitchBox() const { return searchPitchBox_; }
+  QSpinBox* pitchSpin() const { return pitchSpin_; }
+  SpectrumView* spectrumView() const { return spectrumView_; }
 
  signals:
   // The operator pressed "Выбрать": the --port value of the choice.
   void portChosen(const QString& value);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  QString KeyValue() const;
+  QString SourceValue() const;
   bool SerialChosen() const;
   void UpdateLines();
+  // Watches the chosen input anew (the input or the pitch changed, or the dialog was shown);
+  // only while the dialog is visible.
+  void RestartMonitor();
+  void ShowNewestFrame();
 
   QComboBox* portBox_ = nullptr;
   QComboBox* keyBox_ = nullptr;
@@ -60,6 +94,15 @@ class PortDialog : public QDialog {
   QComboBox* frequencyBox_ = nullptr;
   QComboBox* supplyBox_ = nullptr;
   QLabel* note_ = nullptr;
+  QComboBox* sourceBox_ = nullptr;
+  QCheckBox* searchPitchBox_ = nullptr;
+  QSpinBox* pitchSpin_ = nullptr;
+  SpectrumView* spectrumView_ = nullptr;
+  QFormLayout* form_ = nullptr;
+  QPushButton* chooseButton_ = nullptr;
+  std::unique_ptr<SpectrumMonitor> monitor_;
+  QTimer frameTimer_;    // takes the monitor's newest frame, ≈ 15 Hz
+  QTimer restartTimer_;  // a pitch being spun reopens the input once it rests
 };
 
 }  // namespace didada

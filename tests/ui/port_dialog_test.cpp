@@ -24,6 +24,12 @@ const std::vector<PortChoice> kPorts = {
     {PortChoice::Kind::Serial, "/dev/ttyUSB1", "/dev/ttyUSB1"},
 };
 
+const std::vector<didada::AudioInputChoice> kInputs = {
+    {0, "HDA Intel PCH: ALC892 Analog (hw:0,0)", false},
+    {3, "USB Audio CODEC", false},
+    {5, "pulse", true},
+};
+
 QPushButton* Button(PortDialog& dialog, const QString& text) {
   for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
     if (button->text() == text) return button;
@@ -65,6 +71,81 @@ class PortDialogTest : public QObject {
     dialog.setPortValue(value);
     QCOMPARE(dialog.portBox()->currentText(), shown);
     QCOMPARE(dialog.portValue(), value);
+  }
+
+  // A sound input for the signal, with or without a port for the key after "+".
+  void everyAudioValueComesBackAsItWasShown_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("source");  // the source box's text
+    QTest::addColumn<QString>("key");     // the port box's text
+    const QString none = QStringLiteral("нет: только прием звука");
+    QTest::newRow("default input") << "audio"
+                                   << "звуковая карта (вход по умолчанию)" << none;
+    QTest::newRow("listed input") << "audio:USB Audio CODEC"
+                                  << "звуковая карта: USB Audio CODEC" << none;
+    QTest::newRow("input not listed") << "audio:pulse"
+                                      << "звуковая карта: pulse" << none;
+    QTest::newRow("listed input, serial key") << "audio:USB Audio CODEC+serial:/dev/ttyUSB1,ptt=rts,lead=30"
+                                              << "звуковая карта: USB Audio CODEC"
+                                              << "/dev/ttyUSB1";
+    QTest::newRow("input by index, parallel key") << "audio:3+/dev/parport0"
+                                                  << "звуковая карта: 3"
+                                                  << "/dev/parport0";
+    QTest::newRow("serial not listed") << "audio+serial:/dev/ttyUSB0"
+                                       << "звуковая карта (вход по умолчанию)"
+                                       << "/dev/ttyUSB0";
+    QTest::newRow("recording") << "wav:signal.wav"
+                               << "запись: signal.wav" << none;
+    QTest::newRow("recording, loopback key") << "wav:signal.wav+loopback"
+                                             << "запись: signal.wav"
+                                             << "Петля: станция слышит себя (loopback)";
+  }
+  void everyAudioValueComesBackAsItWasShown() {
+    QFETCH(QString, value);
+    QFETCH(QString, source);
+    QFETCH(QString, key);
+    PortDialog dialog(kPorts, kInputs);
+    dialog.setPortValue(value);
+    QCOMPARE(dialog.sourceBox()->currentText(), source);
+    QCOMPARE(dialog.portBox()->currentText(), key);
+    QCOMPARE(dialog.portValue(), value);
+    QVERIFY(dialog.searchPitchBox()->isEnabled());
+    QVERIFY(Button(dialog, QStringLiteral("Выбрать"))->isEnabled());
+  }
+
+  void choosingASoundInputKeepsTheKeyPortAndWithoutOneThereIsNothingToChoose() {
+    PortDialog dialog(kPorts, kInputs);
+    dialog.setPortValue(QStringLiteral("serial:/dev/ttyUSB1,ptt=rts"));
+    QVERIFY(!dialog.searchPitchBox()->isEnabled());
+    dialog.sourceBox()->setCurrentIndex(
+        dialog.sourceBox()->findText(QStringLiteral("звуковая карта: USB Audio CODEC")));
+    QCOMPARE(dialog.portValue(), QStringLiteral("audio:USB Audio CODEC+serial:/dev/ttyUSB1,ptt=rts"));
+    dialog.sourceBox()->setCurrentIndex(0);  // back to the port's signal line
+    dialog.portBox()->setCurrentText(QStringLiteral("нет: только прием звука"));
+    QCOMPARE(dialog.portValue(), QString());
+    QVERIFY(!Button(dialog, QStringLiteral("Выбрать"))->isEnabled());
+  }
+
+  void thePitchIsFixedOrSearchedAndRemembered() {
+    PortDialog dialog(kPorts, kInputs);
+    dialog.setPortValue(QStringLiteral("audio"));
+    QCOMPARE(dialog.pitchHz(), 0.0);
+    QVERIFY(!dialog.pitchSpin()->isEnabled());
+    dialog.setPitchHz(700);
+    QVERIFY(dialog.pitchSpin()->isEnabled());
+    QCOMPARE(dialog.pitchHz(), 700.0);
+    dialog.searchPitchBox()->setChecked(true);
+    QCOMPARE(dialog.pitchHz(), 0.0);
+    dialog.setPitchHz(5000);  // out of the CW range: searched
+    QCOMPARE(dialog.pitchHz(), 0.0);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("didada.conf"));
+    QCOMPARE(Preferences(file).audioPitch(), 0.0);
+    QVERIFY(Preferences(file).setAudioPitch(640));
+    QCOMPARE(Preferences(file).audioPitch(), 640.0);
+    QVERIFY(Preferences(file).setAudioPitch(90));
+    QCOMPARE(Preferences(file).audioPitch(), 0.0);
   }
 
   void aTypedDevicePathIsASerialPort() {

@@ -1,0 +1,32 @@
+#include "audio/audio_inputs.hpp"
+
+#include <portaudio.h>
+
+#include "audio/portaudio_session.hpp"
+#include "text/cp1251.hpp"
+#include "text/cp1251_literal.hpp"
+
+namespace didada {
+
+using namespace didada::literals;
+
+std::vector<AudioInputChoice> ListAudioInputs(std::string* error) {
+  const PortAudioSession session;
+  std::vector<AudioInputChoice> inputs;
+  if (!session.Error().empty()) {
+    if (error != nullptr)
+      *error = std::string("звуковая система недоступна: "_w) + Utf8ToCp1251Dropping(session.Error());
+    return inputs;
+  }
+  const PaDeviceIndex defaultInput = Pa_GetDefaultInputDevice();
+  const int count = Pa_GetDeviceCount();
+  for (int index = 0; index < count; ++index) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+    if (info == nullptr || info->maxInputChannels <= 0) continue;
+    inputs.push_back({index, info->name != nullptr ? info->name : "", index == defaultInput});
+  }
+  if (inputs.empty() && error != nullptr) *error = std::string("нет звуковых входов"_w);
+  return inputs;
+}
+
+}  // namespace didada

@@ -1,0 +1,146 @@
+#include "audio/spectrum_monitor.hpp"
+
+#include <chrono>
+#include <portaudio.h>
+#include <vector>
+
+#include "text/cp1251.hpp"
+#include "text/cp1251_literal.hpp"
+
+namespace didada {
+namespace {
+
+using namespace didada::literals;
+
+constexpr int kPreferredRate = 8000;
+constexpr std::size_t kChunk = 512;
+constexpr std::chrono::milliseconds kIdleWait{10};
+
+int InputCallback(const void* input, void* /*output*/, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
+                  PaStreamCallbackFlags /*flags*/, void* monitor) {
+  static_cast<SpectrumMonitor*>(monitor)->OnSamples(static_cast<const float*>(input), frames);
+  return paContinue;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<SpectrumMonitor>, std::string> SpectrumMonitor::OpenInput(std::string_view device,
+                                                                                       ToneDetectorOptions options) {
+  auto session = std::make_unique<PortAudioSession>();
+  if (!session->Error().empty()) return std::string("звуковая система недоступна"_w);
+  const std::optional<int> index = FindPortAudioDevice(device, true);
+  if (!index) return std::string("нет такого звукового входа"_w);
+
+  PaStreamParameters parameters{};
+  parameters.device = *index;
+  parameters.channelCount = 1;
+  parameters.sampleFormat = paFloat32;
+  parameters.suggestedLatency = Pa_GetDeviceInfo(*index)->defaultLowInputLatency;
+  double rate = kPreferredRate;
+  if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported) {
+    rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
+  }
+  const int wholeRate = static_cast<int>(rate);
+  if (wholeRate < 8000 || wholeRate > 192000) return std::string("неподходящая частота дискретизации"_w);
+
+  std::unique_ptr<SpectrumMonitor> monitor(new SpectrumMonitor(wholeRate, options));
+  monitor->session_ = std::move(session);
+  PaStream* stream = nullptr;
+  PaError error = Pa_OpenStream(&stream, &parameters, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
+                                &InputCallback, monitor.get());
+  if (error == paNoError) {
+    monitor->stream_ = stream;
+    monitor->Start();
+    error = Pa_StartStream(stream);
+  }
+  if (error != paNoError) {
+    return std::string("не удалось открыть звуковой вход: "_w) + Utf8ToCp1251Dropping(Pa_GetErrorText(error));
+  }
+  return monitor;
+}
+
+std::variant<std::unique_ptr<SpectrumMonitor>, std::string> SpectrumMonitor::OpenRecording(
+    const std::filesystem::path& file, ToneDetectorOptions options) {
+  auto opened = WavReader::Open(file);
+  if (auto* error = std::get_if<AudioFileError>(&opened)) return std::move(error->reason);
+  auto reader = std::move(std::get<std::unique_ptr<WavReader>>(opened));
+  std::unique_ptr<SpectrumMonitor> monitor(new SpectrumMonitor(reader->SampleRate(), options));
+  monitor->file_ = file;
+  monitor->reader_ = std::move(reader);
+  monitor->Start();
+  return monitor;
+}
+
+SpectrumMonitor::SpectrumMonitor(int rate, ToneDetectorOptions options)
+    : rate_(rate), detector_(rate, options), tap_(rate) {}
+
+void SpectrumMonitor::Start() {
+  if (reader_) {
+    thread_ = std::jthread([this](std::stop_token stop) { RunRecording(stop); });
+  } else {
+    thread_ = std::jthread([this](std::stop_token stop) { RunInput(stop); });
+  }
+}
+
+SpectrumMonitor::~SpectrumMonitor() {
+  // The callback goes first: after Pa_CloseStream it is never called again.
+  if (stream_ != nullptr) {
+    Pa_StopStream(static_cast<PaStream*>(stream_));
+    Pa_CloseStream(static_cast<PaStream*>(stream_));
+  }
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void SpectrumMonitor::OnSamples(const float* input, unsigned long frames) {
+  // Samples that find the ring full are dropped: a display may skip, it has no time base.
+  if (input != nullptr) samples_.PushSome(std::span<const float>(input, frames));
+}
+
+void SpectrumMonitor::RunInput(std::stop_token stop) {
+  std::vector<float> chunk(kChunk);
+  std::vector<ToneEdge> edges;
+  while (!stop.stop_requested()) {
+    const std::size_t got = samples_.PopSome(chunk);
+    if (got == 0) {
+      std::this_thread::sleep_for(kIdleWait);
+      continue;
+    }
+    const std::span<const float> samples(chunk.data(), got);
+    edges.clear();
+    detector_.Process(samples, edges);
+    tap_.Push(samples, detector_.State());
+  }
+}
+
+void SpectrumMonitor::RunRecording(std::stop_token stop) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<float> chunk(kChunk);
+  std::vector<ToneEdge> edges;
+  const Clock::time_point start = Clock::now();
+  std::int64_t played = 0;  // samples handed to the detector
+  while (!stop.stop_requested()) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    const std::int64_t due = elapsed * rate_ / 1'000'000;
+    if (played >= due) {
+      std::this_thread::sleep_for(kIdleWait);
+      continue;
+    }
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(due - played, kChunk));
+    std::size_t got = reader_->Read(std::span<float>(chunk.data(), wanted));
+    if (got == 0) {
+      // The end: from the beginning again, for as long as the display is open.
+      auto reopened = WavReader::Open(file_);
+      if (auto* reader = std::get_if<std::unique_ptr<WavReader>>(&reopened)) reader_ = std::move(*reader);
+      got = reader_->Read(std::span<float>(chunk.data(), wanted));
+      if (got == 0) return;
+    }
+    played += static_cast<std::int64_t>(got);
+    const std::span<const float> samples(chunk.data(), got);
+    edges.clear();
+    detector_.Process(samples, edges);
+    tap_.Push(samples, detector_.State());
+  }
+}
+
+}  // namespace didada
