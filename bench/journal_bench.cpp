@@ -66,9 +66,9 @@ void BM_SaveJournal(benchmark::State& state) {
   const JournalFolder folder;
   Journal journal;
   Fill(journal, kFileLines);
-  std::string error;
   for (auto _ : state) {
-    if (!didada::SaveJournal(folder.File(), journal, &error)) state.SkipWithError(error.c_str());
+    const didada::FileResult<void> saved = didada::SaveJournal(folder.File(), journal);
+    if (!saved) state.SkipWithError(saved.error().message.c_str());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(folder.File())));
 }
@@ -78,12 +78,15 @@ void BM_OpenJournal(benchmark::State& state) {
   const JournalFolder folder;
   Journal journal;
   Fill(journal, kFileLines);
-  std::string error;
-  if (!didada::SaveJournal(folder.File(), journal, &error)) state.SkipWithError(error.c_str());
+  const didada::FileResult<void> saved = didada::SaveJournal(folder.File(), journal);
+  if (!saved) state.SkipWithError(saved.error().message.c_str());
   for (auto _ : state) {
     Journal opened;
-    if (didada::OpenJournal(folder.File(), opened, &error) != didada::JournalOpenResult::Loaded) {
-      state.SkipWithError(error.c_str());
+    const didada::FileResult<didada::JournalOpened> read = didada::OpenJournal(folder.File(), opened);
+    if (!read) {
+      state.SkipWithError(read.error().message.c_str());
+    } else if (*read != didada::JournalOpened::Loaded) {
+      state.SkipWithError("the saved journal file is missing");
     }
     benchmark::DoNotOptimize(opened.size());
   }

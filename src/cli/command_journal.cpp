@@ -22,21 +22,14 @@ int RunJournal(Args args) {
   if (!parsed.Has("--open")) throw InputError("--open FILE is required");
 
   Journal journal;
-  std::string error;
   const std::filesystem::path file(parsed.Value("--open", ""));
-  switch (OpenJournal(file, journal, &error)) {
-    case JournalOpenResult::Missing:
-      throw InputError("no journal file " + file.string());
-    case JournalOpenResult::Unreadable:
-      throw InputError("cannot read " + file.string() + ": " + error);
-    case JournalOpenResult::Loaded:
-      break;
-  }
+  const FileResult<JournalOpened> opened = OpenJournal(file, journal);
+  if (!opened) throw InputError("cannot read " + file.string() + ": " + opened.error().message);
+  if (*opened == JournalOpened::Missing) throw InputError("no journal file " + file.string());
   for (std::size_t i = 0; i < journal.size(); ++i) PrintLine(journal.line(i));
   if (parsed.Has("--save")) {
-    if (!SaveJournal(std::filesystem::path(parsed.Value("--save", "")), journal, &error)) {
-      throw InputError("journal not saved: " + error);
-    }
+    const FileResult<void> saved = SaveJournal(std::filesystem::path(parsed.Value("--save", "")), journal);
+    if (!saved) throw InputError("journal not saved: " + saved.error().message);
   }
   return 0;
 }

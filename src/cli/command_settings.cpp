@@ -34,10 +34,8 @@ int RunSettings(Args args) {
     PrintLine(std::string(SettingsFieldName(field)) + "\t" + settings.fieldText(field));
   }
   if (parsed.Has("--save")) {
-    std::string error;
-    if (!SettingsFile::save(std::filesystem::path(parsed.Value("--save", "")), settings, &error)) {
-      throw InputError("settings not saved: " + error);
-    }
+    const FileResult<void> saved = SettingsFile::save(std::filesystem::path(parsed.Value("--save", "")), settings);
+    if (!saved) throw InputError("settings not saved: " + saved.error().message);
   }
   return 0;
 }

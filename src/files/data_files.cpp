@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SystemReason(int errorNumber) { return std::generic_category().message(errorNumber); }
-
-void SetError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-}
-
 // Closes the descriptor on every path out of a function.
 class FileDescriptor {
  public:
@@ -82,12 +76,9 @@ PathKind KindOf(const fs::path& path) {
   return status.type() == fs::file_type::regular ? PathKind::File : PathKind::Other;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* error) {
+FileResult<std::string> ReadWholeFile(const fs::path& path) {
   FileDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    SetError(error, "cannot open " + PathText(path) + ": " + SystemReason(errno));
-    return std::nullopt;
-  }
+  if (fd.get() < 0) return SystemFileError("cannot open", path, errno);
   std::string bytes;
   struct stat info {};
   if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -96,8 +87,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* erro
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      SetError(error, "cannot read " + PathText(path) + ": " + SystemReason(errno));
-      return std::nullopt;
+      return SystemFileError("cannot read", path, errno);
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
@@ -105,20 +95,16 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::string* erro
   return bytes;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) {
+FileResult<void> WriteFileAtomically(const fs::path& path, std::string_view bytes) {
   const fs::path target = ResolveTarget(path);
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
 
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) {
-    SetError(error, "cannot create folder " + PathText(folder) + ": " + ec.message());
-    return false;
-  }
+  if (ec) return FileError{"cannot create folder " + PathText(folder) + ": " + ec.message(), ec.value()};
   if (KindOf(target) == PathKind::Other) {
-    SetError(error, "cannot write " + PathText(target) + ": it is not a regular file");
-    return false;
+    return FileError{"cannot write " + PathText(target) + ": it is not a regular file", 0};
   }
 
   // In the target's own folder, so that the rename never crosses file systems; what earlier
@@ -126,14 +112,11 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
   RemoveInterruptedSaves(target);
   const fs::path temporary = folder / SaveTemporaryName(target);
   FileDescriptor fd(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    SetError(error, "cannot create a file in " + PathText(folder) + ": " + SystemReason(errno));
-    return false;
-  }
-  const auto fail = [&](const std::string& what, int errorNumber) {
-    SetError(error, what + " " + PathText(target) + ": " + SystemReason(errorNumber));
+  if (fd.get() < 0) return SystemFileError("cannot create a file in", folder, errno);
+  const auto fail = [&](std::string_view what, int errorNumber) -> FileResult<void> {
+    FileError error = SystemFileError(what, target, errorNumber);
     ::unlink(temporary.c_str());
-    return false;
+    return error;
   };
   // The operator may have set the old file's permissions on purpose; the new one keeps them.
   struct stat old {};
@@ -148,7 +131,7 @@ bool WriteFileAtomically(const fs::path& path, std::string_view bytes, std::stri
   // place, so a folder that cannot be flushed (some file systems refuse) is not a failure.
   FileDescriptor folderFd(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderFd.get() >= 0) ::fsync(folderFd.get());
-  return true;
+  return FileDone();
 }
 
 std::vector<std::string> SplitFileLines(std::string_view bytes) {

@@ -2,10 +2,11 @@
 
 #include <deque>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/file_result.hpp"
 
 namespace didada {
 
@@ -24,14 +25,13 @@ enum class PathKind {
 // Follows symbolic links: a link to a regular file is a File.
 PathKind KindOf(const std::filesystem::path& path);
 
-// The whole file's bytes, or nothing with a one-line reason (UTF-8) in *error.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error);
+// The whole file's bytes, or why not ("cannot open …", "cannot read …").
+FileResult<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Creates the folder (and parents) when missing, writes a temporary file in the same folder,
-// flushes it to disk (fsync), renames it over `path` (and fsyncs the folder). On failure:
-// false, a one-line reason in *error (UTF-8, with the system's reason), and the old file
-// untouched. `error` may be null.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error);
+// flushes it to disk (fsync), renames it over `path` (and fsyncs the folder). On failure the
+// reason, with the system's, and the old file untouched.
+FileResult<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // A line ends at CR; one LF right after that CR belongs to the break; a lone LF does not end
 // a line; text after the last CR is a last line when it is not empty.

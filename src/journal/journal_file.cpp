@@ -1,36 +1,34 @@
 #include "journal/journal_file.hpp"
 
-#include <optional>
-
 #include "files/data_files.hpp"
 
 namespace didada {
 
-JournalOpenResult OpenJournal(const std::filesystem::path& file, Journal& journal, std::string* error) {
+FileResult<JournalOpened> OpenJournal(const std::filesystem::path& file, Journal& journal) {
   if (KindOf(file) != PathKind::File) {
     journal.MarkOpened();
-    return JournalOpenResult::Missing;
+    return JournalOpened::Missing;
   }
-  std::optional<std::string> bytes = ReadWholeFile(file, error);
-  if (!bytes) return JournalOpenResult::Unreadable;
+  FileResult<std::string> bytes = ReadWholeFile(file);
+  if (!bytes) return bytes.error();
   journal.Replace(SplitFileLines(*bytes));
-  return JournalOpenResult::Loaded;
+  return JournalOpened::Loaded;
 }
 
-bool SaveJournal(const std::filesystem::path& file, Journal& journal, std::string* error) {
+FileResult<void> SaveJournal(const std::filesystem::path& file, Journal& journal) {
   if (!journal.opened() && KindOf(file) == PathKind::File) {
-    std::optional<std::string> bytes = ReadWholeFile(file, error);
-    if (!bytes) return false;
+    FileResult<std::string> bytes = ReadWholeFile(file);
+    if (!bytes) return bytes.error();
     // Merged on a copy, so that a failed write leaves the journal as it was.
     Journal merged = journal;
     merged.PutUnder(SplitFileLines(*bytes));
-    if (!WriteFileAtomically(file, merged.Text(), error)) return false;
+    if (FileResult<void> written = WriteFileAtomically(file, merged.Text()); !written) return written;
     journal = std::move(merged);
-  } else if (!WriteFileAtomically(file, journal.Text(), error)) {
-    return false;
+  } else if (FileResult<void> written = WriteFileAtomically(file, journal.Text()); !written) {
+    return written;
   }
   journal.MarkOpened();
-  return true;
+  return FileDone();
 }
 
 }  // namespace didada

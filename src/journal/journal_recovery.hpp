@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_result.hpp"
 #include "journal/journal.hpp"
 
 namespace didada {
@@ -22,9 +23,8 @@ namespace didada {
 // Both files are Windows-1251 lines with CR LF, oldest first. GUI thread only, like the journal.
 class JournalRecovery {
  public:
-  // Creates the data folder and the recovery file when missing. On failure: null and a
-  // one-line reason (UTF-8) in *error, as the other file operations report. `error` may be null.
-  static std::unique_ptr<JournalRecovery> Open(const std::filesystem::path& journalFile, std::string* error);
+  // Creates the data folder and the recovery file when missing; on failure the reason.
+  static FileResult<std::unique_ptr<JournalRecovery>> Open(const std::filesystem::path& journalFile);
   ~JournalRecovery();
   JournalRecovery(const JournalRecovery&) = delete;
   JournalRecovery& operator=(const JournalRecovery&) = delete;
@@ -34,14 +34,14 @@ class JournalRecovery {
   const std::vector<std::string>& leftOver() const { return leftOver_; }
 
   // One new journal entry, appended and flushed before this returns.
-  bool Append(std::string_view entry, std::string* error);
+  FileResult<void> Append(std::string_view entry);
   // The journal holds nothing unsaved any more (saved, opened, or cleared on purpose).
-  bool Forget(std::string* error);
+  FileResult<void> Forget();
 
   // The operator's answer to the offer. PutBack: the left-over entries go on top of the
   // journal (the newest on top, unsaved) and into this run's recovery file. Either way the
   // earlier file is removed once that is done.
-  bool PutBack(Journal& journal, std::string* error);
+  FileResult<void> PutBack(Journal& journal);
   void DiscardLeftOver();
 
   const std::filesystem::path& file() const { return file_; }

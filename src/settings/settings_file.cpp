@@ -76,12 +76,12 @@ void ParseSettingsText(std::string_view fileBytes, StationSettings& settings) {
 
 void SettingsFile::load(const std::filesystem::path& file, StationSettings& settings) {
   if (KindOf(file) != PathKind::File) return;
-  const std::optional<std::string> bytes = ReadWholeFile(file, nullptr);
+  const FileResult<std::string> bytes = ReadWholeFile(file);
   if (bytes) ParseSettingsText(*bytes, settings);
 }
 
-bool SettingsFile::save(const std::filesystem::path& file, const StationSettings& settings, std::string* error) {
-  return WriteFileAtomically(file, MakeSettingsLine(settings), error);
+FileResult<void> SettingsFile::save(const std::filesystem::path& file, const StationSettings& settings) {
+  return WriteFileAtomically(file, MakeSettingsLine(settings));
 }
 
 }  // namespace didada

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_result.hpp"
 #include "settings/station_settings.hpp"
 
 namespace didada {
@@ -12,9 +13,9 @@ namespace didada {
 struct SettingsFile {
   // A missing path or a folder changes nothing; so does a file that cannot be read.
   static void load(const std::filesystem::path& file, StationSettings& settings);
-  // Writes atomically; creates the data folder when missing. false + a one-line reason (UTF-8)
-  // in *error when it still fails; the old file is then untouched. `error` may be null.
-  static bool save(const std::filesystem::path& file, const StationSettings& settings, std::string* error);
+  // Writes atomically; creates the data folder when missing. On failure the reason; the old
+  // file is then untouched.
+  static FileResult<void> save(const std::filesystem::path& file, const StationSettings& settings);
 };
 
 // The file's one line, with CR LF. The writer does not check for "=" in a caption or ";" in

@@ -129,18 +129,16 @@ void StationCore::ReadJournalFile() {
   // Read into a fresh journal first: a file that exists but cannot be read is reported and
   // leaves the entries as they are.
   Journal loaded;
-  std::string error;
-  switch (didada::OpenJournal(JournalPath(), loaded, &error)) {
-    case JournalOpenResult::Missing:
-      // What is here now counts as opened: a later save writes it as it is.
-      journal_.MarkOpened();
-      ForgetRecovery();
-      return;
-    case JournalOpenResult::Unreadable:
-      view_.ShowError(Reason(kJournalNotOpened, error));
-      return;
-    case JournalOpenResult::Loaded:
-      break;
+  const FileResult<JournalOpened> opened = didada::OpenJournal(JournalPath(), loaded);
+  if (!opened) {
+    view_.ShowError(Reason(kJournalNotOpened, opened.error().message));
+    return;
+  }
+  if (*opened == JournalOpened::Missing) {
+    // What is here now counts as opened: a later save writes it as it is.
+    journal_.MarkOpened();
+    ForgetRecovery();
+    return;
   }
   journal_ = std::move(loaded);
   ForgetRecovery();
@@ -150,9 +148,8 @@ void StationCore::ReadJournalFile() {
 bool StationCore::SaveJournal() {
   // Saved before the start-up open, the file's lines are merged under the entries.
   const std::size_t before = journal_.size();
-  std::string error;
-  if (!didada::SaveJournal(JournalPath(), journal_, &error)) {
-    view_.ShowError(Reason(kJournalNotSaved, error));
+  if (const FileResult<void> saved = didada::SaveJournal(JournalPath(), journal_); !saved) {
+    view_.ShowError(Reason(kJournalNotSaved, saved.error().message));
     return false;
   }
   ForgetRecovery();
@@ -189,16 +186,20 @@ bool StationCore::MayDiscardJournal() {
 }
 
 bool StationCore::SaveSettings() {
-  std::string error;
-  if (SettingsFile::save(SettingsPath(), settings_, &error)) return true;
-  view_.ShowError(Reason(kSettingsNotSaved, error));
+  const FileResult<void> saved = SettingsFile::save(SettingsPath(), settings_);
+  if (saved) return true;
+  view_.ShowError(Reason(kSettingsNotSaved, saved.error().message));
   return false;
 }
 
 void StationCore::OpenRecovery() {
-  std::string error;
-  recovery_ = JournalRecovery::Open(JournalPath(), &error);
-  if (!recovery_) ReportRecoveryFailure(error);
+  FileResult<std::unique_ptr<JournalRecovery>> opened = JournalRecovery::Open(JournalPath());
+  if (!opened) {
+    recovery_.reset();
+    ReportRecoveryFailure(opened.error().message);
+    return;
+  }
+  recovery_ = std::move(*opened);
 }
 
 void StationCore::OfferLeftOver() {
@@ -208,14 +209,15 @@ void StationCore::OfferLeftOver() {
     return;
   }
   // On a failure the journal is untouched and the entries stay for the next start.
-  std::string error;
-  if (!recovery_->PutBack(journal_, &error)) ReportRecoveryFailure(error);
+  if (const FileResult<void> putBack = recovery_->PutBack(journal_); !putBack)
+    ReportRecoveryFailure(putBack.error().message);
   ShowWholeJournal();
 }
 
 void StationCore::ForgetRecovery() {
-  std::string error;
-  if (recovery_ && !recovery_->Forget(&error)) ReportRecoveryFailure(error);
+  if (!recovery_) return;
+  if (const FileResult<void> forgotten = recovery_->Forget(); !forgotten)
+    ReportRecoveryFailure(forgotten.error().message);
 }
 
 void StationCore::ReportRecoveryFailure(const std::string& utf8Reason) {
@@ -298,8 +300,10 @@ void StationCore::AppendJournalEntry(const std::string& text) {
   std::string line = JournalEntry(text, frequency, clock_.GreenwichText());
   view_.ShowJournalLine(line);
   // Flushed to disk before the entry counts, for the ways out that cannot ask.
-  std::string error;
-  if (recovery_ && !recovery_->Append(line, &error)) ReportRecoveryFailure(error);
+  if (recovery_) {
+    if (const FileResult<void> appended = recovery_->Append(line); !appended)
+      ReportRecoveryFailure(appended.error().message);
+  }
   journal_.Append(std::move(line));
 }
 

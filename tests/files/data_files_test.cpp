@@ -1,5 +1,6 @@
 #include "files/data_files.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,22 +75,32 @@ TEST(ReadWholeFile, ReadsEveryByteAndReportsAMissingFile) {
   TempFolder dir;
   const std::string bytes = AllByteValues() + std::string(200000, '\xC0');
   WriteBytes(dir / "f", bytes);
-  std::string error;
-  EXPECT_EQ(ReadWholeFile(dir / "f", &error), bytes);
+  const FileResult<std::string> read = ReadWholeFile(dir / "f");
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(*read, bytes);
 
-  EXPECT_EQ(ReadWholeFile(dir / "none", &error), std::nullopt);
-  EXPECT_THAT(error, HasSubstr("none"));
-  EXPECT_THAT(error, HasSubstr("No such file"));
+  const FileResult<std::string> missing = ReadWholeFile(dir / "none");
+  ASSERT_FALSE(missing);
+  EXPECT_THAT(missing.error().message, HasSubstr("cannot open " + PathText(dir / "none") + ": No such file"));
+  EXPECT_EQ(missing.error().errorNumber, ENOENT);
 }
 
 TEST(WriteFileAtomically, CreatesMissingFoldersAndReplacesALongerFileWhole) {
   TempFolder dir;
   const fs::path file = dir.path() / "a" / "b" / "f.txt";
-  std::string error;
-  ASSERT_TRUE(WriteFileAtomically(file, std::string(1000, 'x'), &error)) << error;
-  ASSERT_TRUE(WriteFileAtomically(file, AllByteValues(), &error)) << error;
+  {
+    const FileResult<void> saved = WriteFileAtomically(file, std::string(1000, 'x'));
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
+  {
+    const FileResult<void> saved = WriteFileAtomically(file, AllByteValues());
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(ReadBytes(file), AllByteValues());
-  ASSERT_TRUE(WriteFileAtomically(file, "", &error)) << error;
+  {
+    const FileResult<void> saved = WriteFileAtomically(file, "");
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(fs::file_size(file), 0u);
   // Nothing but the file itself is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
@@ -101,8 +112,10 @@ TEST(WriteFileAtomically, KeepsTheOldFilesPermissionsAndLinks) {
   WriteBytes(file, "old");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(file, dir / "link");
-  std::string error;
-  ASSERT_TRUE(WriteFileAtomically(dir / "link", "new", &error)) << error;
+  {
+    const FileResult<void> saved = WriteFileAtomically(dir / "link", "new");
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(ReadBytes(file), "new");
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -111,9 +124,10 @@ TEST(WriteFileAtomically, KeepsTheOldFilesPermissionsAndLinks) {
 TEST(WriteFileAtomically, FailsWithAReasonWhenTheFolderCannotBeMade) {
   TempFolder dir;
   WriteBytes(dir / "plain", "I am a file");
-  std::string error;
-  EXPECT_FALSE(WriteFileAtomically(dir / "plain" / "f.txt", "x", &error));
-  EXPECT_THAT(error, HasSubstr("plain"));
+  const FileResult<void> written = WriteFileAtomically(dir / "plain" / "f.txt", "x");
+  ASSERT_FALSE(written);
+  EXPECT_THAT(written.error().message, HasSubstr("plain"));
+  EXPECT_EQ(written.error().errorNumber, ENOTDIR);
   EXPECT_EQ(ReadBytes(dir / "plain"), "I am a file");
 }
 
@@ -121,9 +135,10 @@ TEST(WriteFileAtomically, RefusesToReplaceAFolder) {
   TempFolder dir;
   fs::create_directory(dir / "f.txt");
   WriteBytes(dir / "f.txt" / "inside", "kept");
-  std::string error;
-  EXPECT_FALSE(WriteFileAtomically(dir / "f.txt", "x", &error));
-  EXPECT_THAT(error, HasSubstr("f.txt"));
+  const FileResult<void> written = WriteFileAtomically(dir / "f.txt", "x");
+  ASSERT_FALSE(written);
+  EXPECT_THAT(written.error().message, HasSubstr("f.txt: it is not a regular file"));
+  EXPECT_EQ(written.error().errorNumber, 0);
   EXPECT_EQ(ReadBytes(dir / "f.txt" / "inside"), "kept");
 }
 
@@ -131,12 +146,13 @@ TEST(WriteFileAtomically, LeavesTheOldFileWhenTheWriteFails) {
   TempFolder dir;
   const fs::path file = dir / "f.txt";
   WriteBytes(file, "old contents");
-  std::string error;
   {
     FileSizeLimit limit(4096);
-    EXPECT_FALSE(WriteFileAtomically(file, std::string(100000, 'n'), &error));
+    const FileResult<void> written = WriteFileAtomically(file, std::string(100000, 'n'));
+    ASSERT_FALSE(written);
+    EXPECT_THAT(written.error().message, HasSubstr("too large"));
+    EXPECT_EQ(written.error().errorNumber, EFBIG);
   }
-  EXPECT_THAT(error, HasSubstr("too large"));
   EXPECT_EQ(ReadBytes(file), "old contents");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

@@ -68,8 +68,8 @@ TEST(RemoveInterruptedSaves, ASaveClearsTheLeftOversOfItsOwnFileFirst) {
   const fs::path journal = dir / "ЖУРНАЛ.txt";
   const std::string leftOver = ".ЖУРНАЛ.txt." + std::to_string(EndedProcess()) + ".7.42.tmp";
   WriteBytes(dir / leftOver, std::string(100000, 'j'));
-  std::string error;
-  ASSERT_TRUE(WriteFileAtomically(journal, "new", &error)) << error;
+  const FileResult<void> written = WriteFileAtomically(journal, "new");
+  ASSERT_TRUE(written) << written.error().message;
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"ЖУРНАЛ.txt"});
   EXPECT_EQ(ReadBytes(journal), "new");
 }

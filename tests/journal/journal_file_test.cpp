@@ -32,7 +32,6 @@ class JournalFileTest : public ::testing::Test {
   TempFolder dir;
   fs::path file = dir / "data" / "journal.txt";
   Journal journal;
-  std::string error;
 };
 
 struct OpenCase {
@@ -45,7 +44,9 @@ class OpenJournalTest : public JournalFileTest, public ::testing::WithParamInter
 TEST_P(OpenJournalTest, ReplacesTheJournalWithTheFilesLines) {
   fs::create_directories(file.parent_path());
   WriteBytes(file, GetParam().bytes);
-  EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Loaded);
+  const FileResult<JournalOpened> opened = OpenJournal(file, journal);
+  ASSERT_TRUE(opened) << opened.error().message;
+  EXPECT_EQ(*opened, JournalOpened::Loaded);
   EXPECT_THAT(Lines(journal), ElementsAreArray(GetParam().lines));
 }
 
@@ -58,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenJournalTest,
                                            OpenCase{"", {}}));  // an empty file empties the journal
 
 TEST_F(JournalFileTest, MissingFileOrFolderLeavesTheLinesAndCountsAsAnOpen) {
-  EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Missing);
+  EXPECT_EQ(OpenJournal(file, journal).value(), JournalOpened::Missing);
   fs::create_directories(file);
-  EXPECT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Missing);
+  EXPECT_EQ(OpenJournal(file, journal).value(), JournalOpened::Missing);
   EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved"}));
   EXPECT_TRUE(journal.opened());
   EXPECT_FALSE(journal.unsaved());
@@ -71,13 +72,15 @@ TEST_F(JournalFileTest, MissingFileOrFolderLeavesTheLinesAndCountsAsAnOpen) {
 TEST_F(JournalFileTest, UnreadableFileLeavesTheJournalAsItWas) {
   const fs::path unreadable = "/proc/self/mem";
   if (KindOf(unreadable) != PathKind::File) GTEST_SKIP() << "no /proc/self/mem";
-  EXPECT_EQ(OpenJournal(unreadable, journal, &error), JournalOpenResult::Unreadable);
+  const FileResult<JournalOpened> opened = OpenJournal(unreadable, journal);
+  ASSERT_FALSE(opened);
   EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved"}));
   EXPECT_TRUE(journal.unsaved());
-  EXPECT_THAT(error, HasSubstr("/proc/self/mem"));
-  error.clear();
-  EXPECT_FALSE(SaveJournal(unreadable, journal, &error));
-  EXPECT_THAT(error, HasSubstr("/proc/self/mem"));
+  EXPECT_THAT(opened.error().message, HasSubstr("cannot read /proc/self/mem: "));
+  EXPECT_NE(opened.error().errorNumber, 0);
+  const FileResult<void> saved = SaveJournal(unreadable, journal);
+  ASSERT_FALSE(saved);
+  EXPECT_THAT(saved.error().message, HasSubstr("/proc/self/mem"));
   EXPECT_FALSE(journal.opened());
 }
 
@@ -85,14 +88,20 @@ TEST_F(JournalFileTest, UnreadableFileLeavesTheJournalAsItWas) {
 TEST_F(JournalFileTest, ASaveBeforeTheJournalIsOpenedKeepsTheFilesLines) {
   fs::create_directories(file.parent_path());
   WriteBytes(file, "C\r\nB\r\nA\r\n");
-  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  {
+    const FileResult<void> saved = SaveJournal(file, journal);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(ReadBytes(file), "unsaved\r\nC\r\nB\r\nA\r\n");
   EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved", "C", "B", "A"}));
   EXPECT_TRUE(journal.opened());
   EXPECT_FALSE(journal.unsaved());
   // Opened now: the next save writes the journal as it is.
   journal.Append("D");
-  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  {
+    const FileResult<void> saved = SaveJournal(file, journal);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(ReadBytes(file), "D\r\nunsaved\r\nC\r\nB\r\nA\r\n");
 }
 
@@ -109,44 +118,60 @@ TEST_F(JournalFileTest, OpenThenSaveIsByteExactForEveryByteValue) {
   bytes += "\n\r\n\r\n\n\r\n";
   fs::create_directories(file.parent_path());
   WriteBytes(file, bytes);
-  ASSERT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Loaded);
+  ASSERT_EQ(OpenJournal(file, journal).value(), JournalOpened::Loaded);
   const fs::path copy = dir / "copy" / "journal.txt";
-  ASSERT_TRUE(SaveJournal(copy, journal, &error)) << error;
+  {
+    const FileResult<void> saved = SaveJournal(copy, journal);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(ReadBytes(copy), bytes);
 
   Journal reopened;
-  ASSERT_EQ(OpenJournal(copy, reopened, &error), JournalOpenResult::Loaded);
+  ASSERT_EQ(OpenJournal(copy, reopened).value(), JournalOpened::Loaded);
   EXPECT_EQ(Lines(reopened), Lines(journal));
 }
 
 TEST_F(JournalFileTest, SaveWritesNewestFirstAndCutsALongerOldFile) {
   fs::create_directories(file.parent_path());
   journal.Append("B");
-  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;  // opens it: no file to keep
+  {
+    const FileResult<void> saved = SaveJournal(file, journal);
+    ASSERT_TRUE(saved) << saved.error().message;  // opens it: no file to keep
+  }
   WriteBytes(file, std::string(5000, 'x'));
   journal.Append(std::string(3000, 'L'));  // wider than any window: still one line
-  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  {
+    const FileResult<void> saved = SaveJournal(file, journal);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(ReadBytes(file), std::string(3000, 'L') + "\r\nB\r\nunsaved\r\n");
   journal.Clear();
-  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  {
+    const FileResult<void> saved = SaveJournal(file, journal);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(fs::file_size(file), 0u);
 }
 
 TEST_F(JournalFileTest, FileWithoutAFinalBreakIsSavedWithOne) {
   fs::create_directories(file.parent_path());
   WriteBytes(file, "B\r\nA");
-  ASSERT_EQ(OpenJournal(file, journal, &error), JournalOpenResult::Loaded);
-  ASSERT_TRUE(SaveJournal(file, journal, &error)) << error;
+  ASSERT_EQ(OpenJournal(file, journal).value(), JournalOpened::Loaded);
+  {
+    const FileResult<void> saved = SaveJournal(file, journal);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(ReadBytes(file), "B\r\nA\r\n");
 }
 
 TEST_F(JournalFileTest, SaveFailuresAreReportedAndKeepTheJournalAndTheOldFile) {
   WriteBytes(dir / "plain", "x");
-  EXPECT_FALSE(SaveJournal(dir / "plain" / "journal.txt", journal, &error));
-  EXPECT_THAT(error, HasSubstr("plain"));
+  const FileResult<void> noFolder = SaveJournal(dir / "plain" / "journal.txt", journal);
+  ASSERT_FALSE(noFolder);
+  EXPECT_THAT(noFolder.error().message, HasSubstr("plain"));
 
   fs::create_directories(file);
-  EXPECT_FALSE(SaveJournal(file, journal, &error));
+  EXPECT_FALSE(SaveJournal(file, journal));
   EXPECT_TRUE(fs::is_directory(file));
   fs::remove(file);
 
@@ -154,9 +179,10 @@ TEST_F(JournalFileTest, SaveFailuresAreReportedAndKeepTheJournalAndTheOldFile) {
   for (int i = 0; i < 100; ++i) journal.Append(std::string(100, 'n'));
   {
     FileSizeLimit limit(1000);
-    EXPECT_FALSE(SaveJournal(file, journal, &error));
+    const FileResult<void> tooLarge = SaveJournal(file, journal);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_THAT(tooLarge.error().message, HasSubstr("journal.txt"));
   }
-  EXPECT_THAT(error, HasSubstr("journal.txt"));
   EXPECT_EQ(ReadBytes(file), "old\r\n");
   EXPECT_EQ(journal.size(), 101u);
   EXPECT_EQ(journal.line(100), "unsaved");

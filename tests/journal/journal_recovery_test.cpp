@@ -21,10 +21,9 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 std::unique_ptr<JournalRecovery> OpenRecovery(const fs::path& journal) {
-  std::string error;
-  auto recovery = JournalRecovery::Open(journal, &error);
-  EXPECT_NE(recovery, nullptr) << error;
-  return recovery;
+  FileResult<std::unique_ptr<JournalRecovery>> recovery = JournalRecovery::Open(journal);
+  EXPECT_TRUE(recovery) << recovery.error().message;
+  return recovery ? std::move(*recovery) : nullptr;
 }
 
 // A station run that makes its entries and is then killed with no chance to clean up.
@@ -32,10 +31,10 @@ void RunKilled(const fs::path& journal, std::vector<std::string> entries) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto recovery = JournalRecovery::Open(journal, nullptr);
-    if (recovery == nullptr) ::_exit(3);
+    FileResult<std::unique_ptr<JournalRecovery>> recovery = JournalRecovery::Open(journal);
+    if (!recovery) ::_exit(3);
     for (const std::string& entry : entries) {
-      if (!recovery->Append(entry, nullptr)) ::_exit(4);
+      if (!(*recovery)->Append(entry)) ::_exit(4);
     }
     ::raise(SIGKILL);
   }
@@ -54,7 +53,6 @@ class JournalRecoveryTest : public ::testing::Test {
  protected:
   TempFolder dir;
   fs::path journalFile = dir / "data" / "ЖУРНАЛ.txt";
-  std::string error;
 };
 
 TEST_F(JournalRecoveryTest, EntriesOfARunKilledWithoutSavingAreOfferedBackOnTop) {
@@ -67,7 +65,8 @@ TEST_F(JournalRecoveryTest, EntriesOfARunKilledWithoutSavingAreOfferedBackOnTop)
   Journal journal;
   journal.Replace({"saved"});  // the start-up open
   journal.Append("Э");
-  ASSERT_TRUE(recovery->PutBack(journal, &error)) << error;
+  const FileResult<void> putBack = recovery->PutBack(journal);
+  ASSERT_TRUE(putBack) << putBack.error().message;
   EXPECT_THAT(Lines(journal), ElementsAre("C", "B", "A", "Э", "saved"));
   EXPECT_TRUE(journal.unsaved());
   EXPECT_THAT(recovery->leftOver(), IsEmpty());
@@ -92,17 +91,21 @@ TEST_F(JournalRecoveryTest, ForgottenEntriesAreNotOfferedAgain) {
   {
     auto recovery = OpenRecovery(journalFile);
     EXPECT_THAT(recovery->leftOver(), IsEmpty());
-    ASSERT_TRUE(recovery->Append("saved later", &error)) << error;
-    ASSERT_TRUE(recovery->Forget(&error)) << error;  // the journal was saved
-    ASSERT_TRUE(recovery->Append("after the save", &error)) << error;
+    for (const FileResult<void>& step : {recovery->Append("saved later"),
+                                         recovery->Forget(),  // the journal was saved
+                                         recovery->Append("after the save")}) {
+      ASSERT_TRUE(step) << step.error().message;
+    }
   }
   EXPECT_THAT(OpenRecovery(journalFile)->leftOver(), ElementsAre("after the save"));
 }
 
 TEST_F(JournalRecoveryTest, AFolderThatCannotBeMadeIsAnError) {
   WriteBytes(dir / "plain", "x");
-  EXPECT_EQ(JournalRecovery::Open(dir / "plain" / "ЖУРНАЛ.txt", &error), nullptr);
-  EXPECT_THAT(error, ::testing::HasSubstr("plain"));
+  const FileResult<std::unique_ptr<JournalRecovery>> recovery = JournalRecovery::Open(dir / "plain" / "ЖУРНАЛ.txt");
+  ASSERT_FALSE(recovery);
+  EXPECT_THAT(recovery.error().message, ::testing::HasSubstr("plain"));
+  EXPECT_NE(recovery.error().errorNumber, 0);
 }
 
 }  // namespace

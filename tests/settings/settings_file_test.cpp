@@ -175,7 +175,6 @@ class SettingsFileTest : public ::testing::Test {
  protected:
   TempFolder dir;
   fs::path file = dir / "data" / "settings.txt";
-  std::string error;
 };
 
 TEST_F(SettingsFileTest, MissingFileOrFolderChangesNothing) {
@@ -191,14 +190,18 @@ TEST_F(SettingsFileTest, MissingFileOrFolderChangesNothing) {
 TEST_F(SettingsFileTest, SaveCreatesTheFolderAndLoadSaveLoadIsStable) {
   {
     StationSettings unchanged;
-    ASSERT_TRUE(SettingsFile::save(file, unchanged, &error)) << error;
+    const FileResult<void> saved = SettingsFile::save(file, unchanged);
+    ASSERT_TRUE(saved) << saved.error().message;
   }
   EXPECT_EQ(ReadBytes(file), W(kDefaultLine) + "\r\n");
 
   // The first run turns the default multiplier into "0"; from then on nothing changes.
   StationSettings first;
   SettingsFile::load(file, first);
-  ASSERT_TRUE(SettingsFile::save(file, first, &error)) << error;
+  {
+    const FileResult<void> saved = SettingsFile::save(file, first);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   const std::string once = ReadBytes(file);
   EXPECT_EQ(once, W(std::string(kDefaultLine)
                         .replace(std::string(kDefaultLine).find("Гетеродин-множитель"),
@@ -206,7 +209,10 @@ TEST_F(SettingsFileTest, SaveCreatesTheFolderAndLoadSaveLoadIsStable) {
                       "\r\n");
   StationSettings second;
   SettingsFile::load(file, second);
-  ASSERT_TRUE(SettingsFile::save(file, second, &error)) << error;
+  {
+    const FileResult<void> saved = SettingsFile::save(file, second);
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
   EXPECT_EQ(ReadBytes(file), once);
 }
 
@@ -222,7 +228,8 @@ TEST_F(SettingsFileTest, EveryByteOfAValueSurvivesSaveAndLoad) {
     }
   }
   saved.setFieldText(SettingsField::OscillatorMultiplier, "1234567890");
-  ASSERT_TRUE(SettingsFile::save(file, saved, &error)) << error;
+  const FileResult<void> written = SettingsFile::save(file, saved);
+  ASSERT_TRUE(written) << written.error().message;
   StationSettings loaded;
   SettingsFile::load(file, loaded);
   EXPECT_EQ(AllFields(loaded), AllFields(saved));
@@ -231,20 +238,22 @@ TEST_F(SettingsFileTest, EveryByteOfAValueSurvivesSaveAndLoad) {
 TEST_F(SettingsFileTest, SaveFailuresAreReportedAndKeepTheOldFile) {
   const StationSettings settings;
   WriteBytes(dir / "plain", "x");
-  EXPECT_FALSE(SettingsFile::save(dir / "plain" / "settings.txt", settings, &error));
-  EXPECT_THAT(error, HasSubstr("plain"));
+  const FileResult<void> noFolder = SettingsFile::save(dir / "plain" / "settings.txt", settings);
+  ASSERT_FALSE(noFolder);
+  EXPECT_THAT(noFolder.error().message, HasSubstr("plain"));
 
   fs::create_directories(dir / "folder.txt");
-  EXPECT_FALSE(SettingsFile::save(dir / "folder.txt", settings, &error));
+  EXPECT_FALSE(SettingsFile::save(dir / "folder.txt", settings));
   EXPECT_TRUE(fs::is_directory(dir / "folder.txt"));
 
   fs::create_directories(file.parent_path());
   WriteBytes(file, "old");
   {
     FileSizeLimit limit(16);
-    EXPECT_FALSE(SettingsFile::save(file, settings, &error));
+    const FileResult<void> tooLarge = SettingsFile::save(file, settings);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_FALSE(tooLarge.error().message.empty());
   }
-  EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadBytes(file), "old");
 }
 
