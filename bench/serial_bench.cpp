@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "loop/loop_timing.hpp"
+#include "loop/pacer.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/station_loop.hpp"
 #include "loop/station_worker.hpp"
@@ -92,8 +94,10 @@ struct TimingReceiver {
   void OnTimingTick() {}
   std::int64_t DotEstimate() const { return 0; }
 };
+// Never keys: the pacer sleeps between deadlines, as the station's loop does while idle.
 struct NoKeyer {
   std::optional<bool> OnPass(std::int64_t) { return std::nullopt; }
+  std::int64_t PassesToNextEdge(std::int64_t) const { return didada::Pacer::kNoEdge; }
 };
 struct NoCounter {
   void OnLevelChange() {}
@@ -174,6 +178,7 @@ void MeasureInput(ShimLines& lines) {
 
 struct Keyed {
   std::vector<std::pair<std::int64_t, bool>> edges;  // ns on the port's own clock, key down
+  double unitUs = 0;                                 // the keyed unit, UnitLoops · τ
 };
 
 // Keys kText at `index` on `portName` with UnitLoops from a one-second LoopRate window, as the
@@ -181,6 +186,7 @@ struct Keyed {
 Keyed KeyText(const std::string& portName, int index, ShimLines* lines) {
   const auto log = std::filesystem::temp_directory_path() / ("didada_serial_bench_" + std::to_string(::getpid()));
   const std::size_t before = lines ? lines->Outputs().size() : 0;
+  Keyed keyed;
   {
     struct NullSink final : didada::ReceiveSink {
       void OnReceiveEvent(didada::ReceiveEvent) override {}
@@ -201,14 +207,15 @@ Keyed KeyText(const std::string& portName, int index, ShimLines* lines) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     passes.TakeWindow();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    keyer.SetUnitLoops(didada::UnitLoopsFor(passes.TakeWindow().LoopRate(), didada::TxSpeedFor(index)));
+    const std::int64_t unitLoops = didada::UnitLoopsFor(passes.TakeWindow().LoopRate(), didada::TxSpeedFor(index));
+    keyer.SetUnitLoops(unitLoops);
+    keyed.unitUs = static_cast<double>(unitLoops * didada::LoopTiming{}.tickNs) / 1e3;
     const std::string pattern = didada::MakeKeyPattern(kText);
     keyer.Send(pattern);
     while (keyer.Progress().unitsTaken < pattern.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     worker.Stop();
   }
-  Keyed keyed;
   bool down = false;
   if (lines) {
     const auto outputs = lines->Outputs();
@@ -230,9 +237,10 @@ Keyed KeyText(const std::string& portName, int index, ShimLines* lines) {
   return keyed;
 }
 
-// Each edge against first key-down + k units, k its place in the pattern; and each element's
-// length against its whole number of units.
-void Report(const char* who, const Keyed& keyed, double unitUs) {
+// Each edge against first key-down + k keyed units, k its place in the pattern; each element's
+// length against its whole number of units; and the keyed unit against the shown one.
+void Report(const char* who, const Keyed& keyed, double shownUnitUs) {
+  const double unitUs = keyed.unitUs;
   const std::string pattern = didada::MakeKeyPattern(kText);
   std::vector<std::size_t> idealUnits;  // the unit index of every change in the pattern
   char level = '0';
@@ -260,6 +268,7 @@ void Report(const char* who, const Keyed& keyed, double unitUs) {
   Print(who, what, Of(edgeError), unitUs);
   std::snprintf(what, sizeof what, "%.2f ms unit: element length", unitUs / 1e3);
   Print(who, what, Of(elementError), unitUs);
+  std::printf("%-9s keyed speed against the shown speed: %+.3f%%\n", who, 100 * (shownUnitUs / unitUs - 1));
 }
 
 }  // namespace
