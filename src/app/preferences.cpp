@@ -55,12 +55,27 @@ std::optional<RigAddress> Preferences::rigAddress(std::string* error) const {
 }
 
 std::optional<RigctldOptions> Preferences::rigctld() const {
-  if (!settings_.value(kStartRigctldKey, false).toBool()) return std::nullopt;
+  if (!startsRigctld()) return std::nullopt;
+  return rigctldSettings();
+}
+
+RigctldOptions Preferences::rigctldSettings() const {
   RigctldOptions options;
   options.model = settings_.value(kRigModelKey, options.model).toInt();
   options.device = settings_.value(kRigDeviceKey).toString().toStdString();
   options.baud = settings_.value(kRigBaudKey, options.baud).toInt();
   return options;
+}
+
+bool Preferences::startsRigctld() const { return settings_.value(kStartRigctldKey, false).toBool(); }
+
+bool Preferences::setRigctld(const RigctldOptions& options, bool start) {
+  settings_.setValue(kStartRigctldKey, start);
+  settings_.setValue(kRigModelKey, options.model);
+  settings_.setValue(kRigDeviceKey, QString::fromStdString(options.device));
+  settings_.setValue(kRigBaudKey, options.baud);
+  settings_.sync();
+  return settings_.status() == QSettings::NoError;
 }
 
 SidetoneSettings Preferences::sidetone() const {

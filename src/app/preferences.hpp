@@ -37,6 +37,10 @@ class Preferences {
   // rig/startRigctld with rig/model, rig/device and rig/baud: the rigctld the station starts
   // for the operator, listening on the rig address's port; nullopt when it is not to be started.
   std::optional<RigctldOptions> rigctld() const;
+  // The model, device and speed as remembered, whether rigctld is to be started or not.
+  RigctldOptions rigctldSettings() const;
+  bool startsRigctld() const;
+  bool setRigctld(const RigctldOptions& options, bool start);
 
   // sidetone/enabled, sidetone/pitch (Hz), sidetone/level (0..1 of full scale) and
   // sidetone/device (a PortAudio output; empty: the default output). Values out of range fall

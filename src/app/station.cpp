@@ -360,6 +360,8 @@ void Station::OpenPortDialog() {
   portDialog_->setAttribute(Qt::WA_DeleteOnClose);
   portDialog_->setPortValue(QString::fromStdString(options_.port));
   portDialog_->setPitchHz(preferences.audioPitch());
+  portDialog_->setRig(QString::fromStdString(preferences.rigAddressText()), preferences.rigctldSettings(),
+                      preferences.startsRigctld());
   connect(portDialog_, &PortDialog::portChosen, this, &Station::RememberPort);
   portDialog_->open();
 }
@@ -370,14 +372,21 @@ void Station::RememberPort(const QString& value) {
                                 ? Preferences()
                                 : Preferences(QString::fromStdString(options_.preferencesFile.string()));
   const bool pitchKept = portDialog_ == nullptr || preferences.setAudioPitch(portDialog_->pitchHz());
-  if (!preferences.setPort(chosen) || !pitchKept) {
+  const bool rigKept =
+      portDialog_ == nullptr || (preferences.setRigAddressText(portDialog_->rigAddressText().toStdString()) &&
+                                 preferences.setRigctld(portDialog_->rigctldOptions(), portDialog_->startRigctld()));
+  if (!preferences.setPort(chosen) || !pitchKept || !rigKept) {
     ShowError(QStringLiteral("Порт не запомнен: файл %1 не записан").arg(preferences.fileName()));
     return;
   }
-  // The worker runs on one port for the whole run; the choice is what the next start opens.
-  auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("Порт"),
-                               QStringLiteral("Порт будет открыт при следующем запуске: ") + value, QMessageBox::Ok,
-                               mainWindow_.get());
+  // The worker runs on one port for the whole run, and the rig client on one address; the
+  // choice is what the next start opens.
+  QString text = QStringLiteral("Порт будет открыт при следующем запуске: ") + value;
+  if (portDialog_ != nullptr && !portDialog_->rigAddressText().isEmpty()) {
+    text += QStringLiteral("\nТрансивер: ") + portDialog_->rigAddressText();
+  }
+  auto* note =
+      new QMessageBox(QMessageBox::Information, QStringLiteral("Порт"), text, QMessageBox::Ok, mainWindow_.get());
   note->setAttribute(Qt::WA_DeleteOnClose);
   note->open();
 }

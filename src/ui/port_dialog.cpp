@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@
 #include "audio/pitch_search.hpp"
 #include "audio/spectrum_monitor.hpp"
 #include "port/serial_options.hpp"
+#include "rig/rig_address.hpp"
+#include "text/cp1251.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/spectrum_view.hpp"
 
@@ -33,6 +36,11 @@ constexpr int kMaxMilliseconds = 1000;
 constexpr int kFrameMilliseconds = 66;     // ≈ 15 frames a second, as the tap makes them
 constexpr int kRestartMilliseconds = 400;  // a spun pitch is taken once it rests this long
 constexpr int kDefaultPitchHz = 650;
+constexpr int kHighestRigModel = 99999;
+const QString kDefaultRigAddress = QStringLiteral("127.0.0.1:4532");
+
+// The CAT speeds radios offer, in their menu's order; 0 leaves the model's own default.
+constexpr int kRigBauds[] = {0, 4800, 9600, 19200, 38400, 57600, 115200};
 
 struct LineItem {
   const char* text;
@@ -100,6 +108,28 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, const std::vector<A
   pitchSpin_->setValue(kDefaultPitchHz);
   spectrumView_ = new SpectrumView(this);
 
+  rigAddressEdit_ = new QLineEdit(this);
+  rigAddressEdit_->setPlaceholderText(QStringLiteral("нет (адрес rigctld, например ") + kDefaultRigAddress +
+                                      QLatin1Char(')'));
+  startRigctldBox_ = new QCheckBox(QStringLiteral("запускать rigctld"), this);
+  rigModelSpin_ = new QSpinBox(this);
+  rigModelSpin_->setRange(1, kHighestRigModel);
+  rigModelSpin_->setToolTip(QStringLiteral("Номер модели из rigctl -l; 1 — проба без трансивера"));
+  rigDeviceBox_ = new QComboBox(this);
+  rigDeviceBox_->setEditable(true);
+  for (const PortChoice& port : ports) {
+    if (port.kind == PortChoice::Kind::Serial) {
+      rigDeviceBox_->addItem(QString::fromStdString(port.label), QString::fromStdString(port.device));
+    }
+  }
+  rigDeviceBox_->setEditText(QString());
+  rigBaudBox_ = new QComboBox(this);
+  for (const int baud : kRigBauds) {
+    rigBaudBox_->addItem(baud == 0 ? QStringLiteral("по умолчанию") : QString::number(baud), baud);
+  }
+  rigNote_ = new QLabel(this);
+  rigNote_->setWordWrap(true);
+
   portBox_ = new QComboBox(this);
   portBox_->setEditable(true);
   for (const PortChoice& port : ports) {
@@ -149,6 +179,12 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, const std::vector<A
   form->addRow(QStringLiteral("Питание входа:"), supplyBox_);
   form->addRow(QStringLiteral("Тон:"), pitchRow);
   form->addRow(spectrumView_);
+  form->addRow(QStringLiteral("Трансивер (CAT):"), rigAddressEdit_);
+  form->addRow(QString(), startRigctldBox_);
+  form->addRow(QStringLiteral("Модель:"), rigModelSpin_);
+  form->addRow(QStringLiteral("Порт CAT:"), rigDeviceBox_);
+  form->addRow(QStringLiteral("Скорость CAT:"), rigBaudBox_);
+  form->addRow(rigNote_);
   auto* buttons = new QDialogButtonBox(this);
   chooseButton_ = buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
@@ -172,6 +208,13 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, const std::vector<A
     restartTimer_.start();
   });
   connect(pitchSpin_, &QSpinBox::valueChanged, this, [this] { restartTimer_.start(); });
+  connect(rigAddressEdit_, &QLineEdit::textChanged, this, [this] { UpdateLines(); });
+  connect(rigDeviceBox_, &QComboBox::currentTextChanged, this, [this] { UpdateLines(); });
+  connect(startRigctldBox_, &QCheckBox::toggled, this, [this](bool on) {
+    // rigctld needs a port to listen on: the usual one, unless the operator gave another.
+    if (on && rigAddressEdit_->text().trimmed().isEmpty()) rigAddressEdit_->setText(kDefaultRigAddress);
+    UpdateLines();
+  });
   restartTimer_.setSingleShot(true);
   restartTimer_.setInterval(kRestartMilliseconds);
   connect(&restartTimer_, &QTimer::timeout, this, &PortDialog::RestartMonitor);
@@ -297,7 +340,64 @@ void PortDialog::UpdateLines() {
   if (auto* label = qobject_cast<QLabel*>(form_->labelForField(portBox_))) {
     label->setText(audio ? QStringLiteral("Ключ:") : QStringLiteral("Порт:"));
   }
-  chooseButton_->setEnabled(!portValue().isEmpty());
+  const bool starting = startRigctldBox_->isChecked();
+  rigModelSpin_->setEnabled(starting);
+  rigDeviceBox_->setEnabled(starting);
+  rigBaudBox_->setEnabled(starting);
+  const QString rigError = RigError();
+  rigNote_->setText(rigError);
+  chooseButton_->setEnabled(!portValue().isEmpty() && rigError.isEmpty());
+}
+
+QString PortDialog::RigError() const {
+  const QString address = rigAddressText();
+  if (address.isEmpty()) {
+    return startRigctldBox_->isChecked() ? QStringLiteral("Для rigctld нужен адрес") : QString();
+  }
+  // As the station reads the preference: a character Windows-1251 lacks fails as a bad host.
+  const std::string utf8 = address.toStdString();
+  const std::optional<std::string> converted = Utf8ToCp1251(utf8);
+  const RigAddressResult parsed = ParseRigAddress(converted ? *converted : utf8);
+  if (!parsed.address) return FromCp1251(parsed.error);
+  if (!startRigctldBox_->isChecked()) return QString();
+  RigctldOptions options = rigctldOptions();
+  options.port = parsed.address->port;
+  return FromCp1251(RigctldOptionsError(options));
+}
+
+void PortDialog::setRig(const QString& address, const RigctldOptions& rigctld, bool startRigctld) {
+  rigAddressEdit_->setText(address);
+  rigModelSpin_->setValue(rigctld.model);
+  const QString device = QString::fromStdString(rigctld.device);
+  const int index = rigDeviceBox_->findData(device);
+  if (index >= 0) {
+    rigDeviceBox_->setCurrentIndex(index);
+  } else {
+    rigDeviceBox_->setEditText(device);
+  }
+  const int baudIndex = rigBaudBox_->findData(rigctld.baud);
+  if (baudIndex >= 0) {
+    rigBaudBox_->setCurrentIndex(baudIndex);
+  } else {
+    rigBaudBox_->addItem(QString::number(rigctld.baud), rigctld.baud);
+    rigBaudBox_->setCurrentIndex(rigBaudBox_->count() - 1);
+  }
+  startRigctldBox_->setChecked(startRigctld);
+  UpdateLines();
+}
+
+QString PortDialog::rigAddressText() const { return rigAddressEdit_->text().trimmed(); }
+
+bool PortDialog::startRigctld() const { return startRigctldBox_->isChecked(); }
+
+RigctldOptions PortDialog::rigctldOptions() const {
+  RigctldOptions options;
+  options.model = rigModelSpin_->value();
+  const QString text = rigDeviceBox_->currentText().trimmed();
+  const int index = rigDeviceBox_->findText(text);
+  options.device = (index >= 0 ? rigDeviceBox_->itemData(index).toString() : text).toStdString();
+  options.baud = rigBaudBox_->currentData().toInt();
+  return options;
 }
 
 void PortDialog::setPortValue(const QString& value) {

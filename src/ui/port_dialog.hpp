@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
@@ -9,11 +10,13 @@
 
 #include "audio/audio_inputs.hpp"
 #include "port/port_list.hpp"
+#include "rig/rigctld_process.hpp"
 
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -28,8 +31,9 @@ class SpectrumView;
 // loopback — and gets the --port value it stands for. The received signal can come from a
 // sound input instead ("audio[:DEVICE]", or a "wav:FILE" recording), the port then only keying
 // ("+KEYPORT"); for those the pitch is fixed or searched, and while the dialog is shown a
-// spectrum strip watches the chosen input. A view only: remembering and reopening are the
-// station's. GUI thread only.
+// spectrum strip watches the chosen input. Below, the rig whose frequency the journal takes:
+// the rigctld address and, if the station is to start rigctld itself, the rig's model, CAT
+// device and speed. A view only: remembering and reopening are the station's. GUI thread only.
 class PortDialog : public QDialog {
   Q_OBJECT
 
@@ -52,6 +56,14 @@ class PortDialog : public QDialog {
   void setPitchHz(double hz);
   double pitchHz() const;
 
+  // The rig: the rigctld address HOST[:PORT] (UTF-8; empty: no rig) and the rigctld the station
+  // starts for the operator (nullopt: the operator runs it, or there is no rig). The model,
+  // device and speed of `rigctld` are shown even when it is not to be started.
+  void setRig(const QString& address, const RigctldOptions& rigctld, bool startRigctld);
+  QString rigAddressText() const;
+  RigctldOptions rigctldOptions() const;
+  bool startRigctld() const;
+
   QComboBox* portBox() const { return portBox_; }
   QComboBox* keyBox() const { return keyBox_; }
   QComboBox* pttBox() const { return pttBox_; }
@@ -65,6 +77,11 @@ class PortDialog : public QDialog {
   QCheckBox* searchPitchBox() const { return searchPitchBox_; }
   QSpinBox* pitchSpin() const { return pitchSpin_; }
   SpectrumView* spectrumView() const { return spectrumView_; }
+  QLineEdit* rigAddressEdit() const { return rigAddressEdit_; }
+  QCheckBox* startRigctldBox() const { return startRigctldBox_; }
+  QSpinBox* rigModelSpin() const { return rigModelSpin_; }
+  QComboBox* rigDeviceBox() const { return rigDeviceBox_; }
+  QComboBox* rigBaudBox() const { return rigBaudBox_; }
 
  signals:
   // The operator pressed "Выбрать": the --port value of the choice.
@@ -79,6 +96,8 @@ class PortDialog : public QDialog {
   QString SourceValue() const;
   bool SerialChosen() const;
   void UpdateLines();
+  // Why the rig part cannot be taken as it stands, or empty when it can.
+  QString RigError() const;
   // Watches the chosen input anew (the input or the pitch changed, or the dialog was shown);
   // only while the dialog is visible.
   void RestartMonitor();
@@ -98,6 +117,12 @@ class PortDialog : public QDialog {
   QCheckBox* searchPitchBox_ = nullptr;
   QSpinBox* pitchSpin_ = nullptr;
   SpectrumView* spectrumView_ = nullptr;
+  QLineEdit* rigAddressEdit_ = nullptr;
+  QCheckBox* startRigctldBox_ = nullptr;
+  QSpinBox* rigModelSpin_ = nullptr;
+  QComboBox* rigDeviceBox_ = nullptr;
+  QComboBox* rigBaudBox_ = nullptr;
+  QLabel* rigNote_ = nullptr;
   QFormLayout* form_ = nullptr;
   QPushButton* chooseButton_ = nullptr;
   std::unique_ptr<SpectrumMonitor> monitor_;

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -194,6 +196,48 @@ class PortDialogTest : public QObject {
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("serial:/dev/ttyUSB1,invert"));
   }
 
+  void theRigComesBackAsShownAndABadOneCannotBeChosen() {
+    PortDialog dialog(kPorts);
+    dialog.setPortValue(QStringLiteral("loopback"));
+    QVERIFY(dialog.rigAddressText().isEmpty());  // no rig by default
+    QVERIFY(!dialog.rigModelSpin()->isEnabled());
+    QPushButton* choose = Button(dialog, QStringLiteral("Выбрать"));
+    QVERIFY(choose->isEnabled());
+
+    didada::RigctldOptions rigctld;
+    rigctld.model = 3073;
+    rigctld.device = "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0";
+    rigctld.baud = 19200;
+    dialog.setRig(QStringLiteral("127.0.0.1:4540"), rigctld, true);
+    QVERIFY(dialog.startRigctld());
+    QVERIFY(dialog.rigModelSpin()->isEnabled());
+    QCOMPARE(dialog.rigAddressText(), QStringLiteral("127.0.0.1:4540"));
+    QCOMPARE(dialog.rigctldOptions().model, 3073);
+    QCOMPARE(dialog.rigctldOptions().device, rigctld.device);  // the device, not its label
+    QCOMPARE(dialog.rigctldOptions().baud, 19200);
+    QVERIFY(choose->isEnabled());
+
+    // Each of these leaves "Выбрать" disabled with the reason shown.
+    const QString bad[] = {QStringLiteral("[::1"), QStringLiteral("host:port"), QStringLiteral("127.0.0.1:99999")};
+    for (const QString& address : bad) {
+      dialog.rigAddressEdit()->setText(address);
+      QVERIFY2(!choose->isEnabled(), qPrintable(address));
+    }
+    dialog.rigAddressEdit()->setText(QStringLiteral("127.0.0.1"));
+    dialog.rigDeviceBox()->setEditText(QStringLiteral("-o/etc/passwd"));  // never an option of rigctld
+    QVERIFY(!choose->isEnabled());
+
+    // Starting rigctld with no address takes the usual one; without starting it, no address is
+    // no rig and may be chosen.
+    dialog.rigDeviceBox()->setEditText(QStringLiteral("/dev/ttyUSB1"));
+    dialog.startRigctldBox()->setChecked(false);
+    dialog.rigAddressEdit()->clear();
+    QVERIFY(choose->isEnabled());
+    dialog.startRigctldBox()->setChecked(true);
+    QCOMPARE(dialog.rigAddressText(), QStringLiteral("127.0.0.1:4532"));
+    QVERIFY(choose->isEnabled());
+  }
+
   void thePortIsRememberedInItsOwnFileAndTheCommandLineWinsForOneRun() {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("didada.conf"));
@@ -249,6 +293,11 @@ class PortDialogTest : public QObject {
     QCOMPARE(rigctld->model, 3073);
     QCOMPARE(rigctld->device, std::string("/dev/ttyUSB0"));
     QCOMPARE(rigctld->baud, 19200);
+
+    // Not starting it any more keeps the model and device for the dialog.
+    QVERIFY(Preferences(file).setRigctld(*rigctld, false));
+    QCOMPARE(Preferences(file).rigctld(), std::nullopt);
+    QCOMPARE(Preferences(file).rigctldSettings().model, 3073);
   }
 };
 

@@ -1,5 +1,5 @@
 // "Порт" in the running station: the dialog opens on the port in use, and the choice is
-// remembered for the next start while this run stays on its port.
+// remembered for the next start (with the rig beside it) while this run stays on its port.
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,12 +38,19 @@ class StationPortTest : public QObject {
     QCOMPARE(station.portDialog(), dialog);
 
     dialog->setPortValue(QStringLiteral("serial:/dev/ttyUSB0,ptt=rts"));
+    RigctldOptions rigctld;
+    rigctld.model = 3073;
+    rigctld.device = "/dev/ttyUSB1";
+    dialog->setRig(QStringLiteral("127.0.0.1:4540"), rigctld, true);
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
       if (button->text() == QStringLiteral("Выбрать")) button->click();
     }
     QVERIFY(QTest::qWaitFor([&] { return station.portDialog() == nullptr; }, 2000));
     QCOMPARE(Preferences(file).port(), std::optional<std::string>("serial:/dev/ttyUSB0,ptt=rts"));
     QCOMPARE(StartupPort(std::nullopt, Preferences(file)), std::string("serial:/dev/ttyUSB0,ptt=rts"));
+    QCOMPARE(StartupRig(std::nullopt, Preferences(file))->port, std::string("4540"));
+    QCOMPARE(Preferences(file).rigctld()->model, 3073);
+    QCOMPARE(Preferences(file).rigctld()->device, std::string("/dev/ttyUSB1"));
 
     // The operator is told when it applies; the running loop stays on its port.
     const QList<QMessageBox*> notes = w.findChildren<QMessageBox*>();
