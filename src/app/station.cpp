@@ -210,8 +210,8 @@ void Station::Start() {
   const Preferences preferences = options_.preferencesFile.empty()
                                       ? Preferences()
                                       : Preferences(QString::fromStdString(options_.preferencesFile.string()));
-  PortOpenResult opened =
-      OpenStationPort(options_.port, options_.keyLog, ToneDetectorOptions{.fixedPitchHz = preferences.audioPitch()});
+  PortOpenResult opened = OpenStationPort(
+      options_.port, options_.keyLog, ToneDetectorOptions{.fixedPitchHz = preferences.audioPitch()}, &runningSpectrum_);
   // The sidetone follows whatever the port keys; without a sound output the port works the same
   // and the terminal is told once.
   SidetoneWrapResult tone = WrapWithSidetone(std::move(opened.port), preferences.sidetone());
@@ -360,6 +360,7 @@ void Station::OpenPortDialog() {
   portDialog_->setAttribute(Qt::WA_DeleteOnClose);
   portDialog_->setPortValue(QString::fromStdString(options_.port));
   portDialog_->setPitchHz(preferences.audioPitch());
+  portDialog_->setRunningSpectrum(QString::fromStdString(runningSpectrum_.input), runningSpectrum_.tap);
   portDialog_->setRig(QString::fromStdString(preferences.rigAddressText()), preferences.rigctldSettings(),
                       preferences.startsRigctld());
   connect(portDialog_, &PortDialog::portChosen, this, &Station::RememberPort);

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app/function_key_tracker.hpp"
+#include "audio/open_audio_port.hpp"
 #include "audio/sidetone_output.hpp"
 #include "loop/station_loop.hpp"
 #include "loop/station_worker.hpp"
@@ -147,6 +148,8 @@ class Station : public QObject {
   // Plays what port_ keys, so it goes after the port: declared before it.
   std::unique_ptr<SidetoneOutput> sidetone_;
   std::unique_ptr<Port> port_;
+  // The spectrum of port_'s live sound input, shown by the port dialog; lives with port_.
+  RunningSpectrum runningSpectrum_;
   std::unique_ptr<Loop> loop_;
   // While the port is open: a fatal signal writes key-up on it. Goes before the port does.
   std::unique_ptr<FatalSignalRelease> fatalRelease_;

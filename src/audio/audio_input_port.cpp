@@ -78,6 +78,7 @@ AudioInputPort::AudioInputPort(std::unique_ptr<PortAudioSession> session, int ra
     : session_(std::move(session)),
       rate_(rate),
       detector_(rate, options),
+      spectrum_(rate),
       thread_([this](std::stop_token stop) { Detect(stop); }) {}
 
 AudioInputPort::~AudioInputPort() {
@@ -120,6 +121,7 @@ void AudioInputPort::Detect(std::stop_token stop) {
     }
     found.clear();
     detector_.Process(std::span<const float>(chunk.data(), got), found);
+    spectrum_.Push(std::span<const float>(chunk.data(), got), detector_.State());
     const std::int64_t startNs = firstSampleNs_.load(std::memory_order_acquire);
     for (const ToneEdge& edge : found) {
       // The worker takes edges at every pass; a full ring means it has stopped, so drop.

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "audio/portaudio_session.hpp"
+#include "audio/spectrum_tap.hpp"
 #include "audio/spsc_ring.hpp"
 #include "audio/tone_detector.hpp"
 #include "port/port.hpp"
@@ -22,7 +23,10 @@ namespace didada {
 //    allocation), and notes the CLOCK_MONOTONIC time of the stream's first sample once;
 //  - the port's detector thread runs the tone detector on them and puts the edges, dated by
 //    their sample on that time base, into a second lock-free ring;
-//  - the worker takes the edges in NextTimedStatus.
+//  - the worker takes the edges in NextTimedStatus;
+//  - the detector thread also feeds a spectrum for a tuning display, which one reader thread
+//    takes (Spectrum().Take), so the display shows the very input and detector the station
+//    decodes, without opening the device a second time.
 // Samples that found the ring full are replaced by silence, so the time base never slips.
 // The keying line goes nowhere (combine with a key port for that).
 class AudioInputPort final : public Port {
@@ -45,6 +49,8 @@ class AudioInputPort final : public Port {
   // 50 ms.
   ToneDetectorState DetectorState() const;
   int SampleRate() const { return rate_; }
+  // The tuning display's: Take only, from one thread.
+  SpectrumTap& Spectrum() { return spectrum_; }
 
  private:
   AudioInputPort(std::unique_ptr<PortAudioSession> session, int rate, ToneDetectorOptions options);
@@ -63,6 +69,7 @@ class AudioInputPort final : public Port {
     std::atomic<double> pitchHz{0}, level{0}, threshold{0}, noise{0}, unitSeconds{0};
     std::atomic<bool> toneFound{false}, keyDown{false};
   } shared_;
+  SpectrumTap spectrum_;  // produced by the detector thread
   std::jthread thread_;
 };
 

@@ -52,7 +52,7 @@ bool IsAudioPortName(std::string_view portName) {
 
 PortOpenResult OpenAudioPort(std::string_view portName,
                              const std::function<PortOpenResult(std::string_view)>& openKeyPort,
-                             ToneDetectorOptions options) {
+                             ToneDetectorOptions options, RunningSpectrum* spectrum) {
   const SplitName name = Split(portName);
   PortOpenResult result;
   if (name.input.starts_with(kWavPrefix)) {
@@ -67,7 +67,11 @@ PortOpenResult OpenAudioPort(std::string_view portName,
   } else {
     const std::string_view device =
         name.input.starts_with(kAudioPrefix) ? name.input.substr(kAudioPrefix.size()) : std::string_view{};
-    TakeOpened(AudioInputPort::Open(device, options), result);
+    auto opened = AudioInputPort::Open(device, options);
+    if (auto* port = std::get_if<std::unique_ptr<AudioInputPort>>(&opened); port != nullptr && spectrum != nullptr) {
+      *spectrum = RunningSpectrum{std::string(name.input), &(*port)->Spectrum()};
+    }
+    TakeOpened(std::move(opened), result);
   }
   if (name.key.empty()) return result;
 
@@ -84,11 +88,11 @@ PortOpenResult OpenAudioPort(std::string_view portName,
 }
 
 PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile,
-                               ToneDetectorOptions options) {
-  const PortBackend audio = [options](std::string_view name) -> std::optional<PortOpenResult> {
+                               ToneDetectorOptions options, RunningSpectrum* spectrum) {
+  const PortBackend audio = [options, spectrum](std::string_view name) -> std::optional<PortOpenResult> {
     if (!IsAudioPortName(name)) return std::nullopt;
     return OpenAudioPort(
-        name, [](std::string_view key) { return OpenPort(key, {}); }, options);
+        name, [](std::string_view key) { return OpenPort(key, {}); }, options, spectrum);
   };
   return OpenPort(portName, keyLogFile, RealPpdevSystem(), audio);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "audio/spectrum_tap.hpp"
 #include "audio/tone_detector.hpp"
 #include "port/open_port.hpp"
 
@@ -25,17 +26,26 @@ struct AudioPortParts {
 };
 AudioPortParts SplitAudioPortName(std::string_view portName);
 
+// The spectrum of the station's live sound input, for the tuning display: `input` is the input
+// part of the --port value ("audio", "audio:USB"), `tap` the port's (it lives as long as the
+// port). Null tap when the port has no live sound input.
+struct RunningSpectrum {
+  std::string input;
+  SpectrumTap* tap = nullptr;
+};
+
 // Opens one of those; `openKeyPort` opens the part after "+" (the station's OpenPort without a
 // key log). As with OpenPort, on failure the port is still usable without access and the
-// error names what failed; the key log is the caller's to add.
+// error names what failed; the key log is the caller's to add. A live sound input that opened
+// fills `spectrum` when one is given.
 PortOpenResult OpenAudioPort(std::string_view portName,
                              const std::function<PortOpenResult(std::string_view)>& openKeyPort,
-                             ToneDetectorOptions options = {});
+                             ToneDetectorOptions options = {}, RunningSpectrum* spectrum = nullptr);
 
 // The station's port opening with the audio values added: OpenPort with the audio front end as
 // its first backend, the key port after "+" opened by OpenPort itself, then the key log.
 // `options` go to the audio front end (the operator's fixed pitch).
 PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile,
-                               ToneDetectorOptions options = {});
+                               ToneDetectorOptions options = {}, RunningSpectrum* spectrum = nullptr);
 
 }  // namespace didada

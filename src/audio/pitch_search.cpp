@@ -6,15 +6,10 @@
 #include <mutex>
 #include <numbers>
 
+#include "audio/fftw_planner.hpp"
+
 namespace didada {
 namespace {
-
-// fftw's planner is not thread-safe; plans are made and destroyed under this lock, executed
-// without it.
-std::mutex& PlannerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 // About 8 Hz bins: narrow enough to separate two signals, short enough (≈ 130 ms) to follow
 // a drifting tone. Spectra every half window, averaged with this weight for the newest.
@@ -43,7 +38,7 @@ PitchSearch::PitchSearch(int sampleRate)
     window_[i] = static_cast<float>(
         0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(size_)));
   }
-  std::lock_guard lock(PlannerMutex());
+  std::lock_guard lock(FftwPlannerMutex());
   input_ = fftwf_alloc_real(size_);
   fftwf_complex* output = fftwf_alloc_complex(size_ / 2 + 1);
   output_ = output;
@@ -51,7 +46,7 @@ PitchSearch::PitchSearch(int sampleRate)
 }
 
 PitchSearch::~PitchSearch() {
-  std::lock_guard lock(PlannerMutex());
+  std::lock_guard lock(FftwPlannerMutex());
   fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
   fftwf_free(output_);
   fftwf_free(input_);

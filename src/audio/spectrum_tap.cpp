@@ -4,7 +4,10 @@
 #include <cmath>
 #include <complex>
 #include <fftw3.h>
+#include <mutex>
 #include <numbers>
+
+#include "audio/fftw_planner.hpp"
 
 namespace didada {
 namespace {
@@ -30,17 +33,21 @@ SpectrumTap::SpectrumTap(int sampleRate)
                      std::min(size_ / 2 + 1, static_cast<std::size_t>(std::ceil(SpectrumFrame::kTopHz / binHz_)) + 1))),
       window_(size_),
       history_(size_, 0.0f),
-      input_(fftwf_alloc_real(size_)),
-      output_(fftwf_alloc_complex(size_ / 2 + 1)) {
+      input_(nullptr),
+      output_(nullptr) {
   for (std::size_t i = 0; i < size_; ++i) {
     window_[i] = static_cast<float>(
         0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(size_)));
     windowGain_ += window_[i];
   }
+  std::lock_guard lock(FftwPlannerMutex());
+  input_ = fftwf_alloc_real(size_);
+  output_ = fftwf_alloc_complex(size_ / 2 + 1);
   plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(size_), input_, static_cast<fftwf_complex*>(output_), FFTW_ESTIMATE);
 }
 
 SpectrumTap::~SpectrumTap() {
+  std::lock_guard lock(FftwPlannerMutex());
   fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
   fftwf_free(output_);
   fftwf_free(input_);

@@ -287,6 +287,7 @@ void PortDialog::hideEvent(QHideEvent* event) {
   restartTimer_.stop();
   frameTimer_.stop();
   monitor_.reset();
+  showingRunning_ = false;
   QDialog::hideEvent(event);
 }
 
@@ -294,10 +295,19 @@ void PortDialog::RestartMonitor() {
   restartTimer_.stop();
   frameTimer_.stop();
   monitor_.reset();  // the old input is closed before the new one opens
+  showingRunning_ = false;
   if (!isVisible()) return;
   const QString source = SourceValue();
   if (source.isEmpty()) {
     spectrumView_->setMessage(QStringLiteral("Спектр виден, когда прием идет со звукового входа"));
+    return;
+  }
+  showingRunning_ = runningTap_ != nullptr && source == runningInput_;
+  if (showingRunning_) {
+    SpectrumFrame stale;
+    runningTap_->Take(stale);  // from here on only frames made while the dialog is shown
+    spectrumView_->setMessage(QStringLiteral("Ждем звук…"));
+    frameTimer_.start();
     return;
   }
   ToneDetectorOptions options;
@@ -321,7 +331,14 @@ void PortDialog::RestartMonitor() {
 
 void PortDialog::ShowNewestFrame() {
   SpectrumFrame frame;
-  if (monitor_ && monitor_->Take(frame)) spectrumView_->setFrame(frame);
+  const bool fresh = showingRunning_ ? runningTap_->Take(frame) : (monitor_ && monitor_->Take(frame));
+  if (fresh) spectrumView_->setFrame(frame);
+}
+
+void PortDialog::setRunningSpectrum(const QString& input, SpectrumTap* tap) {
+  runningInput_ = input;
+  runningTap_ = tap;
+  if (isVisible()) RestartMonitor();
 }
 
 void PortDialog::UpdateLines() {

@@ -23,6 +23,7 @@ class QSpinBox;
 namespace didada {
 
 class SpectrumMonitor;
+class SpectrumTap;
 class SpectrumView;
 
 // "Порт": the operator picks the station's port — a parallel port, a serial port with its
@@ -51,6 +52,12 @@ class PortDialog : public QDialog {
   // "serial:/dev/ttyUSB0,ptt=rts,lead=20", "audio:USB+serial:/dev/ttyUSB0" ... Empty when
   // nothing usable is chosen (a sound input is needed to go without a key port).
   QString portValue() const;
+
+  // The station's own live sound input ("audio", "audio:USB") and its spectrum: while that input
+  // is the chosen source the strip shows the running port's input and detector instead of
+  // opening the device again (a sound card's raw device opens only once). `tap` outlives the
+  // dialog; null: no running sound input.
+  void setRunningSpectrum(const QString& input, SpectrumTap* tap);
 
   // The pitch for a sound input, Hz; 0 = searched.
   void setPitchHz(double hz);
@@ -126,6 +133,9 @@ class PortDialog : public QDialog {
   QFormLayout* form_ = nullptr;
   QPushButton* chooseButton_ = nullptr;
   std::unique_ptr<SpectrumMonitor> monitor_;
+  QString runningInput_;
+  SpectrumTap* runningTap_ = nullptr;
+  bool showingRunning_ = false;
   QTimer frameTimer_;    // takes the monitor's newest frame, ≈ 15 Hz
   QTimer restartTimer_;  // a pitch being spun reopens the input once it rests
 };

@@ -132,7 +132,13 @@ TEST(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   std::string failures;
   for (int round = 0; round < 3; ++round) {
     const std::string failure = attempt();
-    if (failure.empty()) return;
+    if (failure.empty()) {
+      // The same samples feed the tuning display: its newest frame shows the keyed pitch.
+      SpectrumFrame frame;
+      ASSERT_TRUE(audio.Spectrum().Take(frame));
+      EXPECT_NEAR(frame.detector.pitchHz, settings.pitchHz, 30);
+      return;
+    }
     failures += failure + "\n";
   }
   ADD_FAILURE() << failures;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "audio/cw_signal.hpp"
+#include "audio/spectrum_tap.hpp"
 #include "ui/port_dialog.hpp"
 
 using didada::PortDialog;
@@ -96,6 +97,27 @@ class SpectrumViewTest : public QObject {
 
     dialog.setPortValue(QStringLiteral("loopback"));
     QVERIFY(!dialog.spectrumView()->hasFrame());
+    dialog.hide();
+  }
+  // The station's own sound input is shown from the running port's tap, never opened again
+  // (the name here is no device at all, so opening it would say so).
+  void theRunningInputIsShownFromTheStationsOwnPort() {
+    didada::SpectrumTap tap(8000);
+    PortDialog dialog({});
+    dialog.setRunningSpectrum(QStringLiteral("audio:the-station's-own"), &tap);
+    dialog.setPortValue(QStringLiteral("audio:the-station's-own+loopback"));
+    dialog.show();
+    QCOMPARE(dialog.spectrumView()->message(), QStringLiteral("Ждем звук…"));
+    didada::testing::CwSignal signal;
+    signal.pitchHz = 700;
+    didada::ToneDetectorState state;
+    state.pitchHz = 700;
+    state.toneFound = true;
+    tap.Push(signal.Render("TEST"), state);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.spectrumView()->hasFrame(), 3000);
+
+    dialog.setPortValue(QStringLiteral("audio:no-such-sound-input+loopback"));
+    QVERIFY(dialog.spectrumView()->message().startsWith(QStringLiteral("Нет звукового входа")));
     dialog.hide();
   }
 };
