@@ -13,6 +13,7 @@ const QString kRigModelKey = QStringLiteral("rig/model");
 const QString kRigDeviceKey = QStringLiteral("rig/device");
 const QString kRigBaudKey = QStringLiteral("rig/baud");
 const QString kAudioPitchKey = QStringLiteral("audio/pitch");
+const QString kAudioRegenerateKey = QStringLiteral("audio/regenerate");
 constexpr const char* kDefaultPort = "/dev/parport0";
 
 }  // namespace
@@ -95,6 +96,8 @@ double Preferences::audioPitch() const {
   const double pitch = settings_.value(kAudioPitchKey, 0).toDouble(&ok);
   return ok && pitch >= PitchSearch::kLowestPitchHz && pitch <= PitchSearch::kHighestPitchHz ? pitch : 0;
 }
+
+bool Preferences::audioRegenerate() const { return settings_.value(kAudioRegenerateKey, false).toBool(); }
 
 bool Preferences::setAudioPitch(double hz) {
   settings_.setValue(kAudioPitchKey, hz);

@@ -51,6 +51,9 @@ class Preferences {
   // outside 300–1200 Hz) = searched and followed as it drifts.
   double audioPitch() const;
   bool setAudioPitch(double hz);
+  // audio/regenerate: a sound input's element lengths pulled towards whole units (as
+  // `didada-cli audio --regenerate`); off unless set.
+  bool audioRegenerate() const;
 
   QString fileName() const { return settings_.fileName(); }
 

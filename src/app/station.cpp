@@ -210,8 +210,9 @@ void Station::Start() {
   const Preferences preferences = options_.preferencesFile.empty()
                                       ? Preferences()
                                       : Preferences(QString::fromStdString(options_.preferencesFile.string()));
-  PortOpenResult opened = OpenStationPort(
-      options_.port, options_.keyLog, ToneDetectorOptions{.fixedPitchHz = preferences.audioPitch()}, &runningSpectrum_);
+  const ToneDetectorOptions detector{.fixedPitchHz = preferences.audioPitch(),
+                                     .regenerate = preferences.audioRegenerate() ? kRegenerateFraction : 0};
+  PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_);
   // The sidetone follows whatever the port keys; without a sound output the port works the same
   // and the terminal is told once.
   SidetoneWrapResult tone = WrapWithSidetone(std::move(opened.port), preferences.sidetone());

@@ -22,9 +22,12 @@ struct ToneDetectorOptions {
   // or three units of the received speed) it stands for, never further than half a unit from
   // its detected time, and longer spaces end where detected. The receiver takes the shortest
   // of its last six runs for the unit, so the timing noise of a weak signal splits letters;
-  // pulled lengths keep it apart. 0.6 measured best.
+  // pulled lengths keep it apart. kRegenerateFraction measured best.
   double regenerate = 0;
 };
+
+// The regenerator's pull that decoded the noisy corpus best.
+inline constexpr double kRegenerateFraction = 0.6;
 
 // What the detector sees, for a display. Levels are envelope amplitudes in the detector's
 // own units (comparable with each other only).

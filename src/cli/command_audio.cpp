@@ -42,8 +42,6 @@ class PrintingReceivePath final : public ReceiveSink {
   ReceiveLine line_;
 };
 
-constexpr double kRegenerate = 0.6;
-
 double ParsePitch(std::string_view value) {
   double hz = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), hz);
@@ -75,7 +73,7 @@ int RunAudio(Args args) {
   const LanguageMode mode = ParseLanguage(parsed.Value("--lang", "ru"));
   RecordingReceiveOptions options;
   if (parsed.Has("--pitch")) options.detector.fixedPitchHz = ParsePitch(parsed.Value("--pitch", ""));
-  if (parsed.Has("--regenerate")) options.detector.regenerate = kRegenerate;
+  if (parsed.Has("--regenerate")) options.detector.regenerate = kRegenerateFraction;
 
   auto opened = WavReader::Open(std::filesystem::path(std::string(parsed.positional[0])));
   if (const auto* error = std::get_if<AudioFileError>(&opened)) {
