@@ -82,11 +82,7 @@ AudioInputPort::AudioInputPort(std::unique_ptr<PortAudioSession> session, int ra
       thread_([this](std::stop_token stop) { Detect(stop); }) {}
 
 AudioInputPort::~AudioInputPort() {
-  // The callback goes first: after Pa_CloseStream it is never called again.
-  if (stream_ != nullptr) {
-    Pa_StopStream(static_cast<PaStream*>(stream_));
-    Pa_CloseStream(static_cast<PaStream*>(stream_));
-  }
+  CloseStream(stream_);  // the callback goes first, then the thread it feeds
   thread_.request_stop();
   if (thread_.joinable()) thread_.join();
 }

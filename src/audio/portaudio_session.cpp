@@ -41,6 +41,12 @@ PortAudioSession::~PortAudioSession() {
   if (initialised_) Pa_Terminate();
 }
 
+void CloseStream(void* stream) {
+  if (stream == nullptr) return;
+  Pa_StopStream(static_cast<PaStream*>(stream));
+  Pa_CloseStream(static_cast<PaStream*>(stream));
+}
+
 std::optional<int> FindPortAudioDevice(std::string_view name, bool input) {
   const auto usable = [&](int index) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(index);

@@ -28,4 +28,8 @@ class PortAudioSession {
 // or none with channels in that direction.
 std::optional<int> FindPortAudioDevice(std::string_view name, bool input);
 
+// Stops and closes a stream (a PaStream*; null: nothing). After it the stream's callback is
+// never called again, so what the callback uses may go.
+void CloseStream(void* stream);
+
 }  // namespace didada

@@ -67,11 +67,6 @@ std::variant<std::unique_ptr<SidetoneOutput>, std::string> SidetoneOutput::Open(
 SidetoneOutput::SidetoneOutput(std::unique_ptr<PortAudioSession> session, std::unique_ptr<SidetoneRenderer> renderer)
     : session_(std::move(session)), renderer_(std::move(renderer)) {}
 
-SidetoneOutput::~SidetoneOutput() {
-  if (stream_ != nullptr) {
-    Pa_StopStream(static_cast<PaStream*>(stream_));
-    Pa_CloseStream(static_cast<PaStream*>(stream_));
-  }
-}
+SidetoneOutput::~SidetoneOutput() { CloseStream(stream_); }
 
 }  // namespace didada

@@ -83,11 +83,7 @@ void SpectrumMonitor::Start() {
 }
 
 SpectrumMonitor::~SpectrumMonitor() {
-  // The callback goes first: after Pa_CloseStream it is never called again.
-  if (stream_ != nullptr) {
-    Pa_StopStream(static_cast<PaStream*>(stream_));
-    Pa_CloseStream(static_cast<PaStream*>(stream_));
-  }
+  CloseStream(stream_);  // the callback goes first, then the thread it feeds
   thread_.request_stop();
   if (thread_.joinable()) thread_.join();
 }

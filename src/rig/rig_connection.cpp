@@ -59,6 +59,20 @@ RigExchange RigConnection::Fail(RigFailure failure, int errorNumber) {
   return {failure, errorNumber, {}};
 }
 
+std::optional<RigExchange> RigConnection::Await(short events, Clock::time_point deadline) {
+  switch (WaitFor(events, deadline)) {
+    case Wait::Ready:
+      return std::nullopt;
+    case Wait::Timeout:
+      return Fail(RigFailure::Timeout);
+    case Wait::Stopped:
+      return Fail(RigFailure::Stopped);
+    case Wait::Failed:
+      break;
+  }
+  return Fail(RigFailure::System, errno);
+}
+
 RigConnection::Wait RigConnection::WaitFor(short events, Clock::time_point deadline) {
   while (true) {
     if (stop_.stop_requested()) return Wait::Stopped;
@@ -85,16 +99,7 @@ RigExchange RigConnection::ConnectOne(const void* info, Clock::time_point deadli
   if (socket_ < 0) return Fail(RigFailure::System, errno);
   if (::connect(socket_, address->ai_addr, address->ai_addrlen) < 0) {
     if (errno != EINPROGRESS) return Fail(FailureOfErrno(errno), errno);
-    switch (WaitFor(POLLOUT, deadline)) {
-      case Wait::Ready:
-        break;
-      case Wait::Timeout:
-        return Fail(RigFailure::Timeout);
-      case Wait::Stopped:
-        return Fail(RigFailure::Stopped);
-      case Wait::Failed:
-        return Fail(RigFailure::System, errno);
-    }
+    if (std::optional<RigExchange> failed = Await(POLLOUT, deadline)) return std::move(*failed);
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &length) < 0) return Fail(RigFailure::System, errno);
@@ -147,16 +152,7 @@ RigExchange RigConnection::Exchange(std::string_view command, Clock::duration ti
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(FailureOfErrno(errno), errno);
-    switch (WaitFor(POLLOUT, deadline)) {
-      case Wait::Ready:
-        break;
-      case Wait::Timeout:
-        return Fail(RigFailure::Timeout);
-      case Wait::Stopped:
-        return Fail(RigFailure::Stopped);
-      case Wait::Failed:
-        return Fail(RigFailure::System, errno);
-    }
+    if (std::optional<RigExchange> failed = Await(POLLOUT, deadline)) return std::move(*failed);
   }
   while (true) {
     RigReply reply = ParseRigReply(buffer_, command);
@@ -169,16 +165,7 @@ RigExchange RigConnection::Exchange(std::string_view command, Clock::duration ti
       }
       return {RigFailure::None, 0, std::move(reply)};
     }
-    switch (WaitFor(POLLIN, deadline)) {
-      case Wait::Ready:
-        break;
-      case Wait::Timeout:
-        return Fail(RigFailure::Timeout);
-      case Wait::Stopped:
-        return Fail(RigFailure::Stopped);
-      case Wait::Failed:
-        return Fail(RigFailure::System, errno);
-    }
+    if (std::optional<RigExchange> failed = Await(POLLIN, deadline)) return std::move(*failed);
     char chunk[1024];
     const ssize_t count = ::recv(socket_, chunk, sizeof chunk, 0);
     if (count == 0) return Fail(RigFailure::Closed);

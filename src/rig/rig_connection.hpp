@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stop_token>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,8 @@ class RigConnection {
  private:
   enum class Wait { Ready, Timeout, Stopped, Failed };
   Wait WaitFor(short events, Clock::time_point deadline);
+  // WaitFor as an exchange's outcome: nullopt when ready, otherwise the failure (closed).
+  std::optional<RigExchange> Await(short events, Clock::time_point deadline);
   RigExchange ConnectOne(const void* addressInfo, Clock::time_point deadline);
   RigExchange Fail(RigFailure failure, int errorNumber = 0);
 
