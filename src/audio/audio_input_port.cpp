@@ -45,31 +45,13 @@ std::variant<std::unique_ptr<AudioInputPort>, PortError> AudioInputPort::Open(st
   if (!session->Error().empty()) {
     return DeviceError(device, "звуковая система недоступна"_w, Utf8ToCp1251Dropping(session->Error()));
   }
-  const std::optional<int> index = FindPortAudioDevice(device, true);
-  if (!index) return DeviceError(device, "нет такого звукового входа"_w);
+  const auto found = FindSoundInput(device);
+  if (const auto* reason = std::get_if<std::string>(&found)) return DeviceError(device, *reason);
+  const SoundInput input = std::get<SoundInput>(found);
 
-  PaStreamParameters parameters{};
-  parameters.device = *index;
-  parameters.channelCount = 1;
-  parameters.sampleFormat = paFloat32;
-  parameters.suggestedLatency = Pa_GetDeviceInfo(*index)->defaultLowInputLatency;
-  double rate = kPreferredRate;
-  if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported) {
-    rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
-  }
-  const int wholeRate = static_cast<int>(rate);
-  if (wholeRate < 8000 || wholeRate > 192000) return DeviceError(device, "неподходящая частота дискретизации"_w);
-
-  std::unique_ptr<AudioInputPort> port(new AudioInputPort(std::move(session), wholeRate, options));
-  PaStream* stream = nullptr;
-  PaError error = Pa_OpenStream(&stream, &parameters, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
-                                &InputCallback, port.get());
-  if (error == paNoError) {
-    port->stream_ = stream;
-    error = Pa_StartStream(stream);
-  }
-  if (error != paNoError) {
-    return DeviceError(device, "не удалось открыть звуковой вход"_w, Utf8ToCp1251Dropping(Pa_GetErrorText(error)));
+  std::unique_ptr<AudioInputPort> port(new AudioInputPort(std::move(session), input.rate, options));
+  if (std::string error = StartSoundInput(input, &InputCallback, port.get(), &port->stream_); !error.empty()) {
+    return DeviceError(device, "не удалось открыть звуковой вход"_w, std::move(error));
   }
   return port;
 }

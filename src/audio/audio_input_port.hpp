@@ -31,8 +31,6 @@ namespace didada {
 // The keying line goes nowhere (combine with a key port for that).
 class AudioInputPort final : public Port {
  public:
-  static constexpr int kPreferredRate = 8000;
-
   // device: see FindPortAudioDevice; the error is a PortError of kind Device.
   static std::variant<std::unique_ptr<AudioInputPort>, PortError> Open(std::string_view device,
                                                                        ToneDetectorOptions options = {});

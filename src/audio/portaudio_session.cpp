@@ -3,6 +3,9 @@
 #include <charconv>
 #include <portaudio.h>
 
+#include "text/cp1251.hpp"
+#include "text/cp1251_literal.hpp"
+
 #if defined(__linux__)
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -10,6 +13,10 @@
 
 namespace didada {
 namespace {
+
+using namespace didada::literals;
+
+constexpr int kPreferredInputRate = 8000;
 
 #if defined(__linux__)
 // ALSA writes a dozen lines to stderr for every card its default configuration names but the
@@ -39,6 +46,44 @@ PortAudioSession::PortAudioSession() {
 
 PortAudioSession::~PortAudioSession() {
   if (initialised_) Pa_Terminate();
+}
+
+namespace {
+
+PaStreamParameters InputParameters(int device) {
+  PaStreamParameters parameters{};
+  parameters.device = device;
+  parameters.channelCount = 1;
+  parameters.sampleFormat = paFloat32;
+  parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
+  return parameters;
+}
+
+}  // namespace
+
+std::variant<SoundInput, std::string> FindSoundInput(std::string_view device) {
+  const std::optional<int> index = FindPortAudioDevice(device, true);
+  if (!index) return std::string("нет такого звукового входа"_w);
+  const PaStreamParameters parameters = InputParameters(*index);
+  double rate = kPreferredInputRate;
+  if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported) {
+    rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
+  }
+  const int wholeRate = static_cast<int>(rate);
+  if (wholeRate < 8000 || wholeRate > 192000) return std::string("неподходящая частота дискретизации"_w);
+  return SoundInput{*index, wholeRate};
+}
+
+std::string StartSoundInput(const SoundInput& input, PaStreamCallback* callback, void* user, void** stream) {
+  const PaStreamParameters parameters = InputParameters(input.device);
+  PaStream* opened = nullptr;
+  PaError error =
+      Pa_OpenStream(&opened, &parameters, nullptr, input.rate, paFramesPerBufferUnspecified, paClipOff, callback, user);
+  if (error == paNoError) {
+    *stream = opened;
+    error = Pa_StartStream(opened);
+  }
+  return error == paNoError ? std::string() : Utf8ToCp1251Dropping(Pa_GetErrorText(error));
 }
 
 void CloseStream(void* stream) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <portaudio.h>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace didada {
 
@@ -27,6 +29,22 @@ class PortAudioSession {
 // device index; otherwise the first device whose name contains `name`. nullopt: none such,
 // or none with channels in that direction.
 std::optional<int> FindPortAudioDevice(std::string_view name, bool input);
+
+// A sound input as the station takes it: mono, float, at 8 kHz where the device offers that
+// (a CW tone needs no more), else at the device's own rate.
+struct SoundInput {
+  int device = -1;  // PortAudio index
+  int rate = 0;     // Hz
+};
+
+// The input `device` names (see FindPortAudioDevice), or why there is none (Windows-1251).
+// PortAudio must be initialised (a PortAudioSession without an error).
+std::variant<SoundInput, std::string> FindSoundInput(std::string_view device);
+
+// Opens and starts `input`, `callback` called with `user`. The stream is in `*stream` as soon
+// as it is open, to be closed with CloseStream even when starting it failed. "" or PortAudio's
+// reason (Windows-1251).
+std::string StartSoundInput(const SoundInput& input, PaStreamCallback* callback, void* user, void** stream);
 
 // Stops and closes a stream (a PaStream*; null: nothing). After it the stream's callback is
 // never called again, so what the callback uses may go.

@@ -12,7 +12,6 @@ namespace {
 
 using namespace didada::literals;
 
-constexpr int kPreferredRate = 8000;
 constexpr std::size_t kChunk = 512;
 constexpr std::chrono::milliseconds kIdleWait{10};
 
@@ -28,33 +27,15 @@ std::variant<std::unique_ptr<SpectrumMonitor>, std::string> SpectrumMonitor::Ope
                                                                                        ToneDetectorOptions options) {
   auto session = std::make_unique<PortAudioSession>();
   if (!session->Error().empty()) return std::string("звуковая система недоступна"_w);
-  const std::optional<int> index = FindPortAudioDevice(device, true);
-  if (!index) return std::string("нет такого звукового входа"_w);
+  auto found = FindSoundInput(device);
+  if (auto* reason = std::get_if<std::string>(&found)) return std::move(*reason);
+  const SoundInput input = std::get<SoundInput>(found);
 
-  PaStreamParameters parameters{};
-  parameters.device = *index;
-  parameters.channelCount = 1;
-  parameters.sampleFormat = paFloat32;
-  parameters.suggestedLatency = Pa_GetDeviceInfo(*index)->defaultLowInputLatency;
-  double rate = kPreferredRate;
-  if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported) {
-    rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
-  }
-  const int wholeRate = static_cast<int>(rate);
-  if (wholeRate < 8000 || wholeRate > 192000) return std::string("неподходящая частота дискретизации"_w);
-
-  std::unique_ptr<SpectrumMonitor> monitor(new SpectrumMonitor(wholeRate, options));
+  std::unique_ptr<SpectrumMonitor> monitor(new SpectrumMonitor(input.rate, options));
   monitor->session_ = std::move(session);
-  PaStream* stream = nullptr;
-  PaError error = Pa_OpenStream(&stream, &parameters, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
-                                &InputCallback, monitor.get());
-  if (error == paNoError) {
-    monitor->stream_ = stream;
-    monitor->Start();
-    error = Pa_StartStream(stream);
-  }
-  if (error != paNoError) {
-    return std::string("не удалось открыть звуковой вход: "_w) + Utf8ToCp1251Dropping(Pa_GetErrorText(error));
+  monitor->Start();  // the thread that empties the ring runs before the first sample comes
+  if (std::string error = StartSoundInput(input, &InputCallback, monitor.get(), &monitor->stream_); !error.empty()) {
+    return std::string("не удалось открыть звуковой вход: "_w) + error;
   }
   return monitor;
 }
