@@ -15,6 +15,7 @@
 
 #include "rig/rig_client.hpp"
 #include "rig/rig_connection.hpp"
+#include "rig/rig_test_support.hpp"
 #include "rig/rigctld_process.hpp"
 
 namespace {
@@ -26,17 +27,7 @@ using didada::RigClient;
 using didada::RigConnection;
 using didada::RigFailure;
 
-std::string FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return std::to_string(ntohs(address.sin_port));
-}
+using didada::testing::FreePort;
 
 // rigctld with the dummy rig for the whole run, and a connection of the benchmark's own to
 // it, through which the "rig" is tuned as another program would.

@@ -7,23 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "safety/pipe_port.hpp"
+
 namespace didada {
 namespace {
 
-// Its release writes one byte into a pipe the parent reads: write(2) is async-signal-safe.
-class PipePort final : public Port {
- public:
-  explicit PipePort(int fd) : fd_(fd) {}
-  void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
-  void ReleaseKeyNow() noexcept override {
-    const char up = 'U';
-    [[maybe_unused]] const ssize_t ignored = ::write(fd_, &up, 1);
-  }
-
- private:
-  int fd_;
-};
+using testing::PipePort;
 
 [[noreturn]] void WriteToAnInaccessiblePage() {
   void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "safety/fatal_signals.hpp"
+#include "safety/pipe_port.hpp"
 
 namespace didada {
 namespace {
@@ -24,20 +25,7 @@ TEST_P(QuitSignalsTest, ASignalBecomesOneReadableByteAndTheProgramGoesOn) {
   EXPECT_EQ(signals.TakeSignal(), 0);
 }
 
-// The registered port's release writes one byte into a pipe the parent reads.
-class PipePort final : public Port {
- public:
-  explicit PipePort(int fd) : fd_(fd) {}
-  void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
-  void ReleaseKeyNow() noexcept override {
-    const char up = 'U';
-    [[maybe_unused]] const ssize_t ignored = ::write(fd_, &up, 1);
-  }
-
- private:
-  int fd_;
-};
+using testing::PipePort;
 
 TEST_P(QuitSignalsTest, TheThirdSignalEndsAQuitThatHangsWithTheKeyUp) {
   int fds[2];
