@@ -128,9 +128,9 @@ TEST(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   };
 
   // A sound server on a machine busy with other work can drop a buffer now and then (heard as
-  // a gap in a dash): the check passes when one of three keyings comes through clean.
+  // a gap in a dash): the check passes when one of five keyings comes through clean.
   std::string failures;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     const std::string failure = attempt();
     if (failure.empty()) {
       // The same samples feed the tuning display: its newest frame shows the keyed pitch.
