@@ -224,6 +224,7 @@ void Station::Start() {
   loop_ =
       std::make_unique<Loop>(*port_, core_.receiver(), core_.keyer(), core_.frequencyCounter(), core_.passCounter());
   StartRig();
+  fatalRelease_->HoldKeying(loop_->Hold());
   stallGuard_ = std::make_unique<StallGuard>(LoopWatch{loop_->Heartbeat(), loop_->KeyIsDown(), loop_->Hold(), *port_});
   core_.SetKeyHold(&loop_->Hold());
   // Before the first journal entry (the start-up letter at 1.3 s).

@@ -6,21 +6,33 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <time.h>
 
 namespace didada {
 namespace {
 
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-// Read from the handler: a lock-free atomic pointer is safe there.
+// Read from the handler: lock-free atomics are safe there.
 std::atomic<Port*> registeredPort{nullptr};
+std::atomic<std::atomic<bool>*> registeredHold{nullptr};
 static_assert(std::atomic<Port*>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-void ReleaseRegisteredPort() { ReleaseRegisteredKeyNow(); }
+// Many of the loop's 20 µs passes: the worker, if it runs at all, has seen the hold by then.
+constexpr timespec kWorkerSeesHold{0, 2'000'000};
+
+// exit(): unlike a signal handler this may wait, and the worker is still running.
+void ReleaseRegisteredPortAtExit() {
+  ReleaseRegisteredKeyNow();
+  if (registeredHold.load() == nullptr) return;
+  ::nanosleep(&kWorkerSeesHold, nullptr);
+  ReleaseRegisteredKeyNow();
+}
 
 void OnFatalSignal(int signalNumber) {
   const int savedErrno = errno;
-  ReleaseRegisteredPort();
+  ReleaseRegisteredKeyNow();
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
   sigemptyset(&defaultAction.sa_mask);
@@ -34,6 +46,7 @@ void OnFatalSignal(int signalNumber) {
 }  // namespace
 
 void ReleaseRegisteredKeyNow() noexcept {
+  if (std::atomic<bool>* hold = registeredHold.load()) hold->store(true);
   if (Port* port = registeredPort.load()) port->ReleaseKeyNow();
 }
 
@@ -60,10 +73,15 @@ FatalSignalRelease::FatalSignalRelease(Port& port) {
   // key log writing itself out), so that exit() runs this first: the key goes up before
   // anything waits for the disk.
   static std::once_flag registered;
-  std::call_once(registered, [] { std::atexit(&ReleaseRegisteredPort); });
+  std::call_once(registered, [] { std::atexit(&ReleaseRegisteredPortAtExit); });
   registeredPort.store(&port);
 }
 
-FatalSignalRelease::~FatalSignalRelease() { registeredPort.store(nullptr); }
+FatalSignalRelease::~FatalSignalRelease() {
+  registeredHold.store(nullptr);
+  registeredPort.store(nullptr);
+}
+
+void FatalSignalRelease::HoldKeying(std::atomic<bool>& hold) { registeredHold.store(&hold); }
 
 }  // namespace didada

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +35,9 @@ constexpr Way kWays[] = {
 
 class FatalSignalTest : public ::testing::TestWithParam<Way> {};
 
-TEST_P(FatalSignalTest, TheKeyIsReleasedThenTheDefaultActionRuns) {
+// The hold is set before the key is released, so a worker that goes on running keys nothing
+// more; exit() releases again once the worker has had time to see it.
+TEST_P(FatalSignalTest, TheKeyIsHeldAndReleasedThenTheDefaultActionRuns) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   const pid_t child = ::fork();
@@ -42,8 +45,10 @@ TEST_P(FatalSignalTest, TheKeyIsReleasedThenTheDefaultActionRuns) {
   if (child == 0) {
     ::close(fds[0]);
     InstallFatalSignalRelease();
-    PipePort port(fds[1]);
+    std::atomic<bool> hold{false};
+    PipePort port(fds[1], &hold);
     FatalSignalRelease registration(port);
+    registration.HoldKeying(hold);
     GetParam().end();
     ::_exit(5);
   }
@@ -51,8 +56,8 @@ TEST_P(FatalSignalTest, TheKeyIsReleasedThenTheDefaultActionRuns) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   char got[4] = {};
-  EXPECT_EQ(::read(fds[0], got, sizeof got), 1);
-  EXPECT_EQ(got[0], 'U');
+  EXPECT_EQ(::read(fds[0], got, sizeof got), GetParam().signal == 0 ? 2 : 1);
+  EXPECT_EQ(std::string(got), GetParam().signal == 0 ? "HH" : "H");
   ::close(fds[0]);
   if (GetParam().signal == 0) {
     ASSERT_TRUE(WIFEXITED(status));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <sys/types.h>
@@ -9,20 +10,22 @@
 
 namespace didada::testing {
 
-// A port whose key release writes one byte ('U') into a pipe the test reads: write(2) is
+// A port whose key release writes one byte into a pipe the test reads: write(2) is
 // async-signal-safe, so a signal handler's release shows up there even from a dying child.
+// The byte is 'U', or 'H' when `hold` is given and was already set at the release.
 class PipePort final : public Port {
  public:
-  explicit PipePort(int fd) : fd_(fd) {}
+  explicit PipePort(int fd, const std::atomic<bool>* hold = nullptr) : fd_(fd), hold_(hold) {}
   void SetKeyingLine(bool /*keyDown*/) override {}
   std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
   void ReleaseKeyNow() noexcept override {
-    const char up = 'U';
+    const char up = hold_ != nullptr && hold_->load() ? 'H' : 'U';
     [[maybe_unused]] const ssize_t ignored = ::write(fd_, &up, 1);
   }
 
  private:
   int fd_;
+  const std::atomic<bool>* hold_;
 };
 
 }  // namespace didada::testing
