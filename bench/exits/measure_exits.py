@@ -251,7 +251,11 @@ def main():
     rows = []
     for way, how in chosen:
         results = []
-        for attempt in range(args.tries):
+        # A try whose set-up failed (no window, text not keyed) is run again, up to twice as
+        # many in all; the table counts the failed ones in its notes.
+        for attempt in range(2 * args.tries):
+            if sum(not r["setup"] for r in results) == args.tries:
+                break
             r = exit_try(args.program.resolve(), args.shim.resolve(), way, how, rng, args.keep)
             results.append(r)
             print(f"# {way} {attempt + 1}: setup={r['setup'] or 'ok'} status={h.signal_name(r.get('status'))} "
