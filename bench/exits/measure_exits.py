@@ -86,6 +86,7 @@ def exit_try(program, shim, way, how, rng, keep):
         # A random moment within the text: the end lands in a mark as often as in a space.
         time.sleep(rng.uniform(0.3, 1.5))
         result["down_before"] = bool(lines.lines() & h.TIOCM_DTR)
+        ended_at = time.monotonic()
         if isinstance(how, signal.Signals):
             station.signal(how)
         elif how == "exit button":
@@ -98,15 +99,18 @@ def exit_try(program, shim, way, how, rng, keep):
             x.kill()
         result["status"] = station.finish(15)
         result["key_down"] = bool(lines.lines() & h.TIOCM_DTR)
-        shim_changes = h.dtr_changes(lines.outputs())
+        timed = h.dtr_changes(lines.outputs(), with_times=True)
+        shim_changes = [level for _, level in timed]
         log_changes = h.key_log_changes(h.key_log_lines(key_log))
         result["lost"] = len(shim_changes) - len(log_changes)
         result["prefix"] = shim_changes[: len(log_changes)] == log_changes
-        # The one key-up the station writes past the log, straight on the port, when it
-        # cannot go through its destructors (a fault handler, exit() from a library).
-        result["release_unlogged"] = (
-            result["lost"] == 1 and bool(log_changes) and log_changes[-1] and not shim_changes[-1]
-        )
+        # Which of the lost changes came before the end was set off (written to the line, not
+        # yet out of the log's ring into its file) and which after it (the key-up the station
+        # writes straight on the port when it cannot go through its destructors: a fault
+        # handler, exit() from a library).
+        missing = timed[len(log_changes):]
+        result["lost_before"] = sum(t < ended_at for t, _ in missing)
+        result["lost_after"] = sum(t >= ended_at for t, _ in missing)
         result["temp"] = h.temporary_names(folder / "data")
         result["saved_journal"] = (folder / "data" / h.JOURNAL_FILE).exists()
         result["stderr"] = station.stderr_path.read_text(errors="replace").strip().splitlines()[-3:]
@@ -213,9 +217,12 @@ def exit_row(way, results):
     if len(done) != len(results):
         notes.append("setup failed: " + ", ".join(sorted({r["setup"] for r in results if r["setup"]})))
     notes.append(f"key down at the end's moment {sum(r['down_before'] for r in done)}/{len(done)}")
-    unlogged = sum(r["release_unlogged"] for r in done)
-    if unlogged:
-        notes.append(f"{unlogged} lost = the final key-up written past the log")
+    before = sum(r["lost_before"] for r in done)
+    after = sum(r["lost_after"] for r in done)
+    if before:
+        notes.append(f"lost: {before} keyed before the end, not yet out of the log's ring")
+    if after:
+        notes.append(f"lost: {after} key-up written after the end began, past the log")
     if any(not r["prefix"] for r in done):
         notes.append("log and line disagree in order")
     if any(r["asked"] is not None for r in done):

@@ -156,15 +156,16 @@ class ShimLines:
         os.close(self.master)
 
 
-def dtr_changes(outputs):
+def dtr_changes(outputs, with_times=False):
     """The DTR levels the shim's writes made, each change once, counted from key-up: the
-    opening's clearing of the DTR Linux raised is not a change."""
+    opening's clearing of the DTR Linux raised is not a change. With times: (CLOCK_MONOTONIC
+    s, level), the clock of time.monotonic()."""
     changes = []
     down = False
-    for _, lines in outputs:
+    for time_ns, lines in outputs:
         now = bool(lines & TIOCM_DTR)
         if now != down:
-            changes.append(now)
+            changes.append((time_ns / 1e9, now) if with_times else now)
         down = now
     return changes
 
