@@ -111,6 +111,7 @@ def exit_try(program, shim, way, how, rng, keep):
         missing = timed[len(log_changes):]
         result["lost_before"] = sum(t < ended_at for t, _ in missing)
         result["lost_after"] = sum(t >= ended_at for t, _ in missing)
+        result["lost_after_down"] = sum(t >= ended_at and level for t, level in missing)
         result["temp"] = h.temporary_names(folder / "data")
         result["saved_journal"] = (folder / "data" / h.JOURNAL_FILE).exists()
         result["stderr"] = station.stderr_path.read_text(errors="replace").strip().splitlines()[-3:]
@@ -222,7 +223,9 @@ def exit_row(way, results):
     if before:
         notes.append(f"lost: {before} keyed before the end, not yet out of the log's ring")
     if after:
-        notes.append(f"lost: {after} key-up written after the end began, past the log")
+        downs = sum(r["lost_after_down"] for r in done)
+        kind = "key-up" if downs == 0 else f"changes ({downs} key-down)"
+        notes.append(f"lost: {after} {kind} written after the end began, past the log")
     if any(not r["prefix"] for r in done):
         notes.append("log and line disagree in order")
     if any(r["asked"] is not None for r in done):
