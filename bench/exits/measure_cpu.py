@@ -2,7 +2,7 @@
 """CPU of the station's threads, idle and keying a long text at several speeds, on the loopback
 port under a private X server.
 
-    measure_cpu.py PROGRAM [--seconds S] [--speeds 26,64,128]
+    measure_cpu.py PROGRAM [--seconds S] [--speeds 26,64,128] [--windows N]
 
 Per thread, utime + stime from /proc/PID/task/TID/stat over the window, as % of one core. The GUI
 thread is the main thread (TID = PID); the worker is the thread the station gave SCHED_FIFO
@@ -91,6 +91,7 @@ def main():
     parser.add_argument("program", type=Path)
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each window")
     parser.add_argument("--speeds", default="26,64,128")
+    parser.add_argument("--windows", type=int, default=1, help="windows in a row at each speed")
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
     speeds = [int(s) for s in args.speeds.split(",")]
@@ -128,15 +129,17 @@ def main():
                 sent = True
             # The new unit takes at the next element; a second is plenty even at speed 26.
             time.sleep(1.0)
-            since = h.key_log_lines(key_log)
-            since_us = since[-1][0] if since else 0
-            usage = sample(station.pid, args.seconds)
-            details.append((f"speed {speed}", usage))
-            work, gui, rest, flagged = split(usage, station.pid, True)
-            measured = unit_ms(h.key_log_lines(key_log), since_us)
-            expected = 5000.0 / tx_speed(speed)
-            unit = f"{measured:.2f} ms ({expected:.2f})" if measured is not None else f"no marks ({expected:.2f})"
-            rows.append([f"{speed} ({tx_speed(speed)} зн/мин)", f"{work:.1f}{flagged}", f"{gui:.1f}", f"{rest:.1f}", unit])
+            for window in range(args.windows):
+                since = h.key_log_lines(key_log)
+                since_us = since[-1][0] if since else 0
+                usage = sample(station.pid, args.seconds)
+                label = f"{speed} ({tx_speed(speed)} зн/мин)" + (f" #{window + 1}" if args.windows > 1 else "")
+                details.append((label, usage))
+                work, gui, rest, flagged = split(usage, station.pid, True)
+                measured = unit_ms(h.key_log_lines(key_log), since_us)
+                expected = 5000.0 / tx_speed(speed)
+                unit = f"{measured:.2f} ms ({expected:.2f})" if measured is not None else f"no marks ({expected:.2f})"
+                rows.append([label, f"{work:.1f}{flagged}", f"{gui:.1f}", f"{rest:.1f}", unit])
     finally:
         station.signal(15)
         station.finish(10)
