@@ -172,7 +172,7 @@ void Station::BuildWindows() {
   mainWindow_->installEventFilter(new CloseWatcher(mainWindow_.get(), [this] { return MayClose(); }));
   qApp->installEventFilter(&functionKeyTracker_);
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() > 0) {
-    core_.SetSignalLineFrame(std::llround(1e9 / screen->refreshRate()));
+    core_.SetScreenFrame(std::llround(1e9 / screen->refreshRate()));
   }
 }
 
@@ -199,9 +199,9 @@ void Station::ConnectControls() {
   connect(&w, &MainWindow::portDialogRequested, this, &Station::OpenPortDialog);
 
   connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
-  signalLineTimer_.setSingleShot(true);
-  signalLineTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&signalLineTimer_, &QTimer::timeout, this, &Station::RefreshSignalLine);
+  linesTimer_.setSingleShot(true);
+  linesTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&linesTimer_, &QTimer::timeout, this, &Station::RefreshLines);
 }
 
 void Station::Start() {
@@ -288,13 +288,13 @@ void Station::RunAction(StationAction action) {
   if (onStartupAction) onStartupAction(StationActionName(action));
 }
 
-void Station::OnWake() { ScheduleSignalLine(core_.OnWake(MonotonicNs())); }
+void Station::OnWake() { ScheduleLines(core_.OnWake(MonotonicNs())); }
 
-void Station::RefreshSignalLine() { ScheduleSignalLine(core_.RefreshSignalLine(MonotonicNs())); }
+void Station::RefreshLines() { ScheduleLines(core_.RefreshLines(MonotonicNs())); }
 
-void Station::ScheduleSignalLine(std::optional<std::int64_t> waitNs) {
-  if (!waitNs || signalLineTimer_.isActive()) return;
-  signalLineTimer_.start(static_cast<int>((*waitNs + 999'999) / 1'000'000));
+void Station::ScheduleLines(std::optional<std::int64_t> waitNs) {
+  if (!waitNs || linesTimer_.isActive()) return;
+  linesTimer_.start(static_cast<int>((*waitNs + 999'999) / 1'000'000));
 }
 
 void Station::CheckSafety() {

@@ -118,8 +118,8 @@ class Station : public QObject {
   void StartTimers();
   void RunAction(StationAction action);
   void OnWake();
-  void RefreshSignalLine();
-  void ScheduleSignalLine(std::optional<std::int64_t> waitNs);
+  void RefreshLines();
+  void ScheduleLines(std::optional<std::int64_t> waitNs);
   void ShowError(const QString& text);
   void StartRig();
   // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
@@ -161,9 +161,10 @@ class Station : public QObject {
   std::unique_ptr<SettingsDialog> settingsDialog_;
   FunctionKeyTracker functionKeyTracker_;
 
-  // GUI thread: the worker's wake, the held-back signal-line repaint, the table's timers.
+  // GUI thread: the worker's wake, the held-back repaint of the receive and signal lines, the
+  // table's timers.
   QSocketNotifier wakeNotifier_;
-  QTimer signalLineTimer_;
+  QTimer linesTimer_;
   std::vector<std::unique_ptr<QTimer>> timers_;
   bool exiting_ = false;
   bool asking_ = false;  // the journal question of ВЫХОД or the close box is open

@@ -247,8 +247,10 @@ void StationCore::OnKeyLogProblems(std::uint64_t lostRecords, int writeError) {
 
 std::optional<std::int64_t> StationCore::OnWake(std::int64_t nowNs) {
   wake_.Acknowledge();
+  pacedDrain_ = true;
   DrainReceiveEvents();
-  return RefreshSignalLine(nowNs);
+  pacedDrain_ = false;
+  return RefreshLines(nowNs);
 }
 
 void StationCore::DrainReceiveEvents() {
@@ -266,12 +268,13 @@ void StationCore::DrainReceiveEvents() {
   if (lineChanged) ShowReceiveLine();
 }
 
-std::optional<std::int64_t> StationCore::RefreshSignalLine(std::int64_t nowNs) {
-  if (lastSignalPaintNs_ && nowNs - *lastSignalPaintNs_ < frameNs_) return *lastSignalPaintNs_ + frameNs_ - nowNs;
-  if (const auto text = signalLine_.TextFor(keyer_.Progress(), kSignalLineUnits)) {
-    view_.ShowSignalLine(*text);
-    lastSignalPaintNs_ = nowNs;
-  }
+std::optional<std::int64_t> StationCore::RefreshLines(std::int64_t nowNs) {
+  if (lastPaintNs_ && nowNs - *lastPaintNs_ < frameNs_) return *lastPaintNs_ + frameNs_ - nowNs;
+  const std::optional<std::string> signalText = signalLine_.TextFor(keyer_.Progress(), kSignalLineUnits);
+  if (signalText) view_.ShowSignalLine(*signalText);
+  const bool receiveChanged = receiveLine_.Text() != shownReceiveLine_;
+  if (receiveChanged) PaintReceiveLine();
+  if (signalText || receiveChanged) lastPaintNs_ = nowNs;
   return std::nullopt;
 }
 
@@ -313,6 +316,10 @@ void StationCore::SetLanguage(LanguageMode mode) {
 }
 
 void StationCore::ShowReceiveLine() {
+  if (!pacedDrain_) PaintReceiveLine();
+}
+
+void StationCore::PaintReceiveLine() {
   if (receiveLine_.Text() == shownReceiveLine_) return;
   shownReceiveLine_ = receiveLine_.Text();
   view_.ShowReceiveLine(shownReceiveLine_);

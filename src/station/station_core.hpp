@@ -62,8 +62,8 @@ class StationCore {
   // Where the measured frequency comes from; the pulse counter until another is plugged in.
   // `source` must outlive the core or be replaced first.
   void SetFrequencySource(FrequencySource& source) { frequencySource_ = &source; }
-  // Shortest time between two repaints of the signal line, in nanoseconds.
-  void SetSignalLineFrame(std::int64_t frameNs) { frameNs_ = frameNs; }
+  // Shortest time between two repaints of the receive and signal lines, in nanoseconds.
+  void SetScreenFrame(std::int64_t frameNs) { frameNs_ = frameNs; }
 
   // --- The timed actions of the start-up and of every second.
   void LoadSettings();
@@ -120,15 +120,17 @@ class StationCore {
 
   // --- The worker's hand-over.
   // The wake is readable: acknowledges it, drains the receiver's events and refreshes the
-  // signal line. Returns when (nanoseconds from nowNs) RefreshSignalLine must run again
-  // because a repaint was held back to keep to the screen's rate.
+  // receive line and the signal line. Returns when (nanoseconds from nowNs) RefreshLines must
+  // run again because a repaint was held back to keep to the screen's rate: at the fastest
+  // speeds pieces come every millisecond, and each repaint lays out the whole receive line.
   std::optional<std::int64_t> OnWake(std::int64_t nowNs);
   // Every queued receiver event in order: pieces extend the receive line, a word gap hands
-  // the whole line to the journal.
+  // the whole line to the journal; the receive line is shown at once.
   void DrainReceiveEvents();
-  // Shows KeyQueue as the keyer last reported it, unless the last repaint is less than one
-  // frame old; then returns the wait before the next try, and shows nothing.
-  std::optional<std::int64_t> RefreshSignalLine(std::int64_t nowNs);
+  // Shows the receive line and KeyQueue as the keyer last reported it, where they changed,
+  // unless the last repaint is less than one frame old; then returns the wait before the next
+  // try, and shows nothing.
+  std::optional<std::int64_t> RefreshLines(std::int64_t nowNs);
   // A received text still in the receive line goes to the journal, as at a word gap; for
   // the end of the program.
   void FlushReceiveLine();
@@ -160,7 +162,10 @@ class StationCore {
   void AppendJournalEntry(const std::string& text);
   void SetLanguage(LanguageMode mode);
   void ReceiveWord();
+  // Shows the receive line where it changed, unless a paced drain is running (RefreshLines
+  // shows it then).
   void ShowReceiveLine();
+  void PaintReceiveLine();
   void ShowTxSpeed();
   void ShowWholeJournal();
   // The journal file read in place of the entries; Unreadable is reported and keeps them.
@@ -211,7 +216,8 @@ class StationCore {
   bool keyLogErrorShown_ = false;
 
   std::int64_t frameNs_ = kDefaultFrameNs;
-  std::optional<std::int64_t> lastSignalPaintNs_;
+  std::optional<std::int64_t> lastPaintNs_;
+  bool pacedDrain_ = false;
 };
 
 }  // namespace didada

@@ -608,27 +608,51 @@ TEST_F(Station, WhatIsKeyedOnTheLoopbackIsReceivedAndJournaled) {
   EXPECT_EQ(view.signalLine.back(), "") << "every unit keyed: the signal line ends empty";
 }
 
+// At the fastest speeds a piece comes every millisecond; each repaint lays out the whole
+// receive line, so the wake paints it at most once a frame and the held-back frame shows the
+// line as it is by then.
+TEST_F(Station, TheReceiveLineKeepsToTheScreenRateAndEndsOnTheLastState) {
+  testing::ReceiveTimeline timeline(core.receiver());
+  WarmUp(timeline);
+  core.OnLanguageBoxClicked(false);
+  core.SetScreenFrame(10'000'000);
+  const std::size_t before = view.receiveLine.size();
+  timeline.Play(testing::MorseRuns(".-", 100));
+  timeline.Play(testing::Space(250));
+  ASSERT_EQ(core.OnWake(1'000'000), std::nullopt);
+  ASSERT_EQ(view.receiveLine.size(), before + 1);
+  timeline.Play(testing::MorseRuns("-...", 100));
+  timeline.Play(testing::Space(250));
+  EXPECT_EQ(core.OnWake(5'000'000), 6'000'000);
+  EXPECT_EQ(view.receiveLine.size(), before + 1) << "within the frame: held back";
+  EXPECT_EQ(core.RefreshLines(11'000'000), std::nullopt);
+  ASSERT_EQ(view.receiveLine.size(), before + 2);
+  EXPECT_EQ(view.receiveLine.back(), U(core.receiveLineText()));
+  EXPECT_EQ(core.RefreshLines(30'000'000), std::nullopt);
+  EXPECT_EQ(view.receiveLine.size(), before + 2) << "nothing new: nothing painted";
+}
+
 TEST_F(Station, TheSignalLineKeepsToTheScreenRateShowsWhatFitsAndEndsOnTheLastState) {
   LoopbackPort port;
   StationLoop loop(port, core.receiver(), core.keyer(), core.frequencyCounter(), core.passCounter());
-  core.SetSignalLineFrame(10'000'000);
+  core.SetScreenFrame(10'000'000);
   core.OnSecondGate(1220);
   core.InitialiseModes();
-  EXPECT_EQ(core.RefreshSignalLine(0), std::nullopt);
+  EXPECT_EQ(core.RefreshLines(0), std::nullopt);
   EXPECT_TRUE(view.signalLine.empty()) << "nothing keyed yet: the line keeps its caption";
 
   const std::string text(100, 'T');  // 400 units: more than the line shows
   core.SendText(text);
   for (int pass = 0; pass < 150; ++pass) loop.RunPass();
-  ASSERT_EQ(core.RefreshSignalLine(1'000'000), std::nullopt);
+  ASSERT_EQ(core.RefreshLines(1'000'000), std::nullopt);
   ASSERT_EQ(view.signalLine.size(), 1u);
   EXPECT_EQ(view.signalLine[0].size(), StationCore::kSignalLineUnits);
   EXPECT_EQ(view.signalLine[0], std::string(core.keyer().KeyQueue()).substr(0, StationCore::kSignalLineUnits));
 
   for (int pass = 0; pass < 1000; ++pass) loop.RunPass();
-  EXPECT_EQ(core.RefreshSignalLine(5'000'000), 6'000'000) << "half a frame later: wait for the rest";
+  EXPECT_EQ(core.RefreshLines(5'000'000), 6'000'000) << "half a frame later: wait for the rest";
   EXPECT_EQ(view.signalLine.size(), 1u);
-  EXPECT_EQ(core.RefreshSignalLine(11'000'000), std::nullopt);
+  EXPECT_EQ(core.RefreshLines(11'000'000), std::nullopt);
   ASSERT_EQ(view.signalLine.size(), 2u);
   EXPECT_EQ(view.signalLine[1], std::string(core.keyer().KeyQueue()).substr(0, StationCore::kSignalLineUnits));
 }
