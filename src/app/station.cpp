@@ -201,7 +201,7 @@ void Station::ConnectControls() {
   connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
   linesTimer_.setSingleShot(true);
   linesTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&linesTimer_, &QTimer::timeout, this, &Station::RefreshLines);
+  connect(&linesTimer_, &QTimer::timeout, this, &Station::OnFrameTimer);
 }
 
 void Station::Start() {
@@ -290,11 +290,17 @@ void Station::RunAction(StationAction action) {
 
 void Station::OnWake() { ScheduleLines(core_.OnWake(MonotonicNs())); }
 
-void Station::RefreshLines() { ScheduleLines(core_.RefreshLines(MonotonicNs())); }
+void Station::OnFrameTimer() {
+  wakeNotifier_.setEnabled(true);
+  ScheduleLines(core_.OnWake(MonotonicNs()));
+}
 
 void Station::ScheduleLines(std::optional<std::int64_t> waitNs) {
-  if (!waitNs || linesTimer_.isActive()) return;
-  linesTimer_.start(static_cast<int>((*waitNs + 999'999) / 1'000'000));
+  if (!waitNs) return;
+  // The wake may be left unacknowledged until then: not watched meanwhile, or it would fire
+  // again at once.
+  wakeNotifier_.setEnabled(false);
+  if (!linesTimer_.isActive()) linesTimer_.start(static_cast<int>((*waitNs + 999'999) / 1'000'000));
 }
 
 void Station::CheckSafety() {

@@ -118,7 +118,8 @@ class Station : public QObject {
   void StartTimers();
   void RunAction(StationAction action);
   void OnWake();
-  void RefreshLines();
+  // The held-back drain or repaint is due: the wake is watched again, and looked at now.
+  void OnFrameTimer();
   void ScheduleLines(std::optional<std::int64_t> waitNs);
   void ShowError(const QString& text);
   void StartRig();

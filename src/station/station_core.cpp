@@ -1,5 +1,7 @@
 #include "station/station_core.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -246,6 +248,8 @@ void StationCore::OnKeyLogProblems(std::uint64_t lostRecords, int writeError) {
 }
 
 std::optional<std::int64_t> StationCore::OnWake(std::int64_t nowNs) {
+  if (drainNs_ && nowNs - *drainNs_ < frameNs_) return *drainNs_ + frameNs_ - nowNs;
+  drainNs_ = nowNs;
   wake_.Acknowledge();
   pacedDrain_ = true;
   DrainReceiveEvents();
@@ -269,13 +273,25 @@ void StationCore::DrainReceiveEvents() {
 }
 
 std::optional<std::int64_t> StationCore::RefreshLines(std::int64_t nowNs) {
-  if (lastPaintNs_ && nowNs - *lastPaintNs_ < frameNs_) return *lastPaintNs_ + frameNs_ - nowNs;
-  const std::optional<std::string> signalText = signalLine_.TextFor(keyer_.Progress(), kSignalLineUnits);
-  if (signalText) view_.ShowSignalLine(*signalText);
-  const bool receiveChanged = receiveLine_.Text() != shownReceiveLine_;
-  if (receiveChanged) PaintReceiveLine();
-  if (signalText || receiveChanged) lastPaintNs_ = nowNs;
-  return std::nullopt;
+  std::optional<std::int64_t> wait;
+  const auto holdUntil = [&](std::int64_t dueNs) {
+    if (!wait || dueNs - nowNs < *wait) wait = dueNs - nowNs;
+  };
+  if (signalPaintNs_ && nowNs - *signalPaintNs_ < frameNs_) {
+    holdUntil(*signalPaintNs_ + frameNs_);
+  } else if (const auto text = signalLine_.TextFor(keyer_.Progress(), kSignalLineUnits)) {
+    view_.ShowSignalLine(*text);
+    signalPaintNs_ = nowNs;
+  }
+  if (receiveLine_.Text() != shownReceiveLine_) {
+    if (nowNs < receivePaintDueNs_) {
+      holdUntil(receivePaintDueNs_);
+    } else {
+      const std::int64_t tookNs = PaintReceiveLine();
+      receivePaintDueNs_ = nowNs + std::max(frameNs_, kReceivePaintShare * tookNs);
+    }
+  }
+  return wait;
 }
 
 void StationCore::FlushReceiveLine() {
@@ -316,13 +332,15 @@ void StationCore::SetLanguage(LanguageMode mode) {
 }
 
 void StationCore::ShowReceiveLine() {
-  if (!pacedDrain_) PaintReceiveLine();
+  if (!pacedDrain_) static_cast<void>(PaintReceiveLine());
 }
 
-void StationCore::PaintReceiveLine() {
-  if (receiveLine_.Text() == shownReceiveLine_) return;
+std::int64_t StationCore::PaintReceiveLine() {
+  if (receiveLine_.Text() == shownReceiveLine_) return 0;
   shownReceiveLine_ = receiveLine_.Text();
+  const auto start = std::chrono::steady_clock::now();
   view_.ShowReceiveLine(shownReceiveLine_);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 void StationCore::ShowTxSpeed() { view_.ShowTxSpeed(keyerControl_.TxSpeed()); }

@@ -46,6 +46,9 @@ class StationCore {
   static constexpr std::size_t kSignalLineUnits = 380;
   // A screen at 60 Hz; the Qt shell sets the real rate.
   static constexpr std::int64_t kDefaultFrameNs = 16'666'667;
+  // The receive line waits this many times as long as its last repaint took: its repaints
+  // then take at most a twentieth of the GUI thread.
+  static constexpr std::int64_t kReceivePaintShare = 19;
 
   StationCore(StationView& view, std::filesystem::path dataDir);
   StationCore(const StationCore&) = delete;
@@ -120,16 +123,20 @@ class StationCore {
 
   // --- The worker's hand-over.
   // The wake is readable: acknowledges it, drains the receiver's events and refreshes the
-  // receive line and the signal line. Returns when (nanoseconds from nowNs) RefreshLines must
-  // run again because a repaint was held back to keep to the screen's rate: at the fastest
-  // speeds pieces come every millisecond, and each repaint lays out the whole receive line.
+  // receive line and the signal line — at most once a screen frame: at the fastest speeds
+  // pieces come every millisecond, and nothing shows them sooner than the next frame. Returns
+  // when (nanoseconds from nowNs) OnWake must run again because a drain or a repaint was held
+  // back; a held-back drain leaves the wake unacknowledged (the descriptor stays readable and
+  // the worker writes no more wakes meanwhile), so the caller stops watching it until then.
   std::optional<std::int64_t> OnWake(std::int64_t nowNs);
   // Every queued receiver event in order: pieces extend the receive line, a word gap hands
   // the whole line to the journal; the receive line is shown at once.
   void DrainReceiveEvents();
-  // Shows the receive line and KeyQueue as the keyer last reported it, where they changed,
-  // unless the last repaint is less than one frame old; then returns the wait before the next
-  // try, and shows nothing.
+  // Shows the receive line and KeyQueue as the keyer last reported it, where they changed.
+  // Each line is held back while its last repaint is less than one frame old, and the receive
+  // line also for kReceivePaintShare times as long as its last repaint took (laying out and
+  // painting a line of thousands of characters takes milliseconds, and a standard 7-unit word
+  // gap never empties it). Returns the wait before the next try when something was held back.
   std::optional<std::int64_t> RefreshLines(std::int64_t nowNs);
   // A received text still in the receive line goes to the journal, as at a word gap; for
   // the end of the program.
@@ -165,7 +172,8 @@ class StationCore {
   // Shows the receive line where it changed, unless a paced drain is running (RefreshLines
   // shows it then).
   void ShowReceiveLine();
-  void PaintReceiveLine();
+  // Shows it where it changed; how long the view took, in nanoseconds.
+  std::int64_t PaintReceiveLine();
   void ShowTxSpeed();
   void ShowWholeJournal();
   // The journal file read in place of the entries; Unreadable is reported and keeps them.
@@ -216,7 +224,9 @@ class StationCore {
   bool keyLogErrorShown_ = false;
 
   std::int64_t frameNs_ = kDefaultFrameNs;
-  std::optional<std::int64_t> lastPaintNs_;
+  std::optional<std::int64_t> drainNs_;        // when OnWake last drained
+  std::optional<std::int64_t> signalPaintNs_;  // when the signal line was last shown
+  std::int64_t receivePaintDueNs_ = 0;         // the receive line is not shown again before
   bool pacedDrain_ = false;
 };
 

@@ -340,6 +340,9 @@ void MainWindow::setReceiveLineText(const QString& text) {
   const bool typing = edit->hasFocus();
   edit->setText(text);
   if (typing) edit->setCursorPosition(std::min(caret, static_cast<int>(text.size())));
+  // Painted now rather than at the next event round, so that the caller's time for this call
+  // holds the paint as well as the layout: the station paces the line by it.
+  edit->repaint();
 }
 
 void MainWindow::setSignalLineText(const QString& text) { signalLine()->setText(text); }

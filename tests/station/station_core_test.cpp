@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loop/station_loop.hpp"
@@ -31,7 +33,10 @@ struct FakeView final : StationView {
     journal.clear();
     for (const std::string& line : lines) journal.push_back(U(line));
   }
-  void ShowReceiveLine(const std::string& text) override { receiveLine.push_back(U(text)); }
+  void ShowReceiveLine(const std::string& text) override {
+    receiveLine.push_back(U(text));
+    std::this_thread::sleep_for(receiveLinePaint);  // as a window laying out a long line
+  }
   void ShowSignalLine(const std::string& text) override { signalLine.push_back(text); }
   void ShowTxSpeed(std::int64_t speed) override { txSpeed.push_back(speed); }
   void ShowReceivedSpeed(std::int64_t speed) override { rxSpeed.push_back(speed); }
@@ -51,6 +56,7 @@ struct FakeView final : StationView {
 
   std::vector<std::string> journal;  // newest first, as the window shows it
   std::vector<std::string> receiveLine, signalLine;
+  std::chrono::nanoseconds receiveLinePaint{0};
   std::vector<std::int64_t> txSpeed, rxSpeed;
   std::vector<LanguageMode> language;
   std::pair<std::string, std::string> clock;
@@ -625,11 +631,30 @@ TEST_F(Station, TheReceiveLineKeepsToTheScreenRateAndEndsOnTheLastState) {
   timeline.Play(testing::Space(250));
   EXPECT_EQ(core.OnWake(5'000'000), 6'000'000);
   EXPECT_EQ(view.receiveLine.size(), before + 1) << "within the frame: held back";
-  EXPECT_EQ(core.RefreshLines(11'000'000), std::nullopt);
+  EXPECT_EQ(core.OnWake(11'000'000), std::nullopt);
   ASSERT_EQ(view.receiveLine.size(), before + 2);
   EXPECT_EQ(view.receiveLine.back(), U(core.receiveLineText()));
-  EXPECT_EQ(core.RefreshLines(30'000'000), std::nullopt);
+  EXPECT_EQ(core.OnWake(30'000'000), std::nullopt);
   EXPECT_EQ(view.receiveLine.size(), before + 2) << "nothing new: nothing painted";
+}
+
+// A repaint that takes long (a line of thousands of characters laid out again) holds the next
+// one back in proportion, so the receive line never takes more than its share of the GUI
+// thread.
+TEST_F(Station, ASlowReceiveLineRepaintHoldsTheNextOneBackInProportion) {
+  testing::ReceiveTimeline timeline(core.receiver());
+  WarmUp(timeline);
+  core.OnLanguageBoxClicked(false);
+  core.SetScreenFrame(1'000'000);
+  view.receiveLinePaint = std::chrono::milliseconds(3);
+  timeline.Play(testing::MorseRuns(".-", 100));
+  timeline.Play(testing::Space(250));
+  ASSERT_EQ(core.OnWake(0), std::nullopt);
+  timeline.Play(testing::MorseRuns("-...", 100));
+  timeline.Play(testing::Space(250));
+  const std::optional<std::int64_t> wait = core.OnWake(2'000'000);
+  ASSERT_TRUE(wait);
+  EXPECT_GE(*wait, StationCore::kReceivePaintShare * 3'000'000 - 2'000'000);
 }
 
 TEST_F(Station, TheSignalLineKeepsToTheScreenRateShowsWhatFitsAndEndsOnTheLastState) {
