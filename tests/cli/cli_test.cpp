@@ -4,62 +4,24 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "support/run_cli.hpp"
+#include "support/temp_folder.hpp"
 
 namespace didada {
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using Result = testing::CliResult;
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("didada_cli_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::string command = Quote(DIDADA_CLI_PATH);
-    for (const auto& a : args) command += " " + Quote(a);
-    const auto in = dir_ / "stdin";
-    const auto out = dir_ / "stdout";
-    const auto err = dir_ / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    command += " <" + Quote(in.string()) + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-    const int raw = std::system(command.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadAll(out);
-    r.err = ReadAll(err);
-    return r;
+    return testing::RunCli(DIDADA_CLI_PATH, folder_, args, input);
   }
 
-  std::filesystem::path dir_;
+  testing::TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(Cli, EachCommandPrintsOneLine) {
@@ -189,7 +151,7 @@ TEST_F(Cli, SettingsLoadPrintSave) {
       << r.out;
   EXPECT_NE(r.out.find("OscillatorMultiplier\t20\n"), std::string::npos);
   EXPECT_NE(r.out.find("KeyCaption12\tF12\nKeyText12\t12\n"), std::string::npos);
-  EXPECT_EQ(ReadAll(dir_ / "out" / "s.txt").substr(0, 12), "\xCC\xEE\xE9\xCF\xEE\xE7\xFB\xE2\xED\xEE\xE9=");
+  EXPECT_EQ(testing::ReadFile(dir_ / "out" / "s.txt").substr(0, 12), "\xCC\xEE\xE9\xCF\xEE\xE7\xFB\xE2\xED\xEE\xE9=");
 
   const Result defaults = Run({"settings", "--load", (dir_ / "missing.txt").string()});
   EXPECT_EQ(defaults.status, 0);
@@ -203,7 +165,7 @@ TEST_F(Cli, JournalOpenPrintSave) {
   const Result r = Run({"journal", "--open", file.string(), "--save", (dir_ / "copy.txt").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "C  7,0 МГц GMT\nB\nA\n");
-  EXPECT_EQ(ReadAll(dir_ / "copy.txt"), bytes);
+  EXPECT_EQ(testing::ReadFile(dir_ / "copy.txt"), bytes);
   EXPECT_EQ(Run({"journal", "--open", (dir_ / "missing.txt").string()}).status, 2);
 }
 
