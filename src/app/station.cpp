@@ -15,6 +15,7 @@
 #include "audio/audio_inputs.hpp"
 #include "audio/open_audio_port.hpp"
 #include "audio/sidetone_port.hpp"
+#include "loop/loop_clock.hpp"
 #include "port/key_log_port.hpp"
 #include "port/open_port.hpp"
 #include "port/port_list.hpp"
@@ -66,11 +67,6 @@ class CloseWatcher : public QObject {
 void DefaultMessageBox(const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
   box.exec();
-}
-
-std::int64_t MonotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace
@@ -207,14 +203,14 @@ void Station::ConnectControls() {
 void Station::Start() {
   // Step 2: the port, before the window is shown; a failure is reported once and the station
   // runs on without port access.
-  const Preferences preferences = options_.preferencesFile.empty()
-                                      ? Preferences()
-                                      : Preferences(QString::fromStdString(options_.preferencesFile.string()));
+  const Preferences preferences = OpenPreferences();
   const ToneDetectorOptions detector{.fixedPitchHz = preferences.audioPitch(),
                                      .regenerate = preferences.audioRegenerate() ? kRegenerateFraction : 0};
   PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_);
   // The sidetone follows whatever the port keys; without a sound output the port works the same
   // and the terminal is told once.
+  // The key log, if any, before the sidetone wraps it: the gate asks it for its problems.
+  keyLog_ = dynamic_cast<const KeyLogPort*>(opened.port.get());
   SidetoneWrapResult tone = WrapWithSidetone(std::move(opened.port), preferences.sidetone());
   if (!tone.warning.empty()) std::fprintf(stderr, "didada: %s\n", Cp1251ToUtf8(tone.warning).c_str());
   sidetone_ = std::move(tone.output);
@@ -288,11 +284,11 @@ void Station::RunAction(StationAction action) {
   if (onStartupAction) onStartupAction(StationActionName(action));
 }
 
-void Station::OnWake() { ScheduleLines(core_.OnWake(MonotonicNs())); }
+void Station::OnWake() { ScheduleLines(core_.OnWake(MonotonicNowNs())); }
 
 void Station::OnFrameTimer() {
   wakeNotifier_.setEnabled(true);
-  ScheduleLines(core_.OnWake(MonotonicNs()));
+  ScheduleLines(core_.OnWake(MonotonicNowNs()));
 }
 
 void Station::ScheduleLines(std::optional<std::int64_t> waitNs) {
@@ -305,8 +301,8 @@ void Station::ScheduleLines(std::optional<std::int64_t> waitNs) {
 
 void Station::CheckSafety() {
   if (stallGuard_) core_.OnStalls(stallGuard_->stalls());
-  if (const auto* log = dynamic_cast<const KeyLogPort*>(port_.get())) {
-    const KeyLogPort::Problems problems = log->problems();
+  if (keyLog_ != nullptr) {
+    const KeyLogPort::Problems problems = keyLog_->problems();
     core_.OnKeyLogProblems(problems.lostRecords, problems.writeError);
   }
 }
@@ -355,15 +351,18 @@ void Station::ShowRigStatus() {
 
 PortDialog* Station::portDialog() const { return portDialog_.data(); }
 
+Preferences Station::OpenPreferences() const {
+  if (options_.preferencesFile.empty()) return Preferences();
+  return Preferences(QString::fromStdString(options_.preferencesFile.string()));
+}
+
 void Station::OpenPortDialog() {
   if (portDialog_) {
     portDialog_->raise();
     portDialog_->activateWindow();
     return;
   }
-  const Preferences preferences = options_.preferencesFile.empty()
-                                      ? Preferences()
-                                      : Preferences(QString::fromStdString(options_.preferencesFile.string()));
+  const Preferences preferences = OpenPreferences();
   portDialog_ = new PortDialog(ListPorts(), ListAudioInputs(), mainWindow_.get());
   portDialog_->setAttribute(Qt::WA_DeleteOnClose);
   portDialog_->setPortValue(QString::fromStdString(options_.port));
@@ -376,24 +375,20 @@ void Station::OpenPortDialog() {
 }
 
 void Station::RememberPort(const QString& value) {
-  const std::string chosen = value.toStdString();
-  Preferences preferences = options_.preferencesFile.empty()
-                                ? Preferences()
-                                : Preferences(QString::fromStdString(options_.preferencesFile.string()));
-  const bool pitchKept = portDialog_ == nullptr || preferences.setAudioPitch(portDialog_->pitchHz());
-  const bool rigKept =
-      portDialog_ == nullptr || (preferences.setRigAddressText(portDialog_->rigAddressText().toStdString()) &&
-                                 preferences.setRigctld(portDialog_->rigctldOptions(), portDialog_->startRigctld()));
-  if (!preferences.setPort(chosen) || !pitchKept || !rigKept) {
+  // Only the dialog's portChosen calls this, so the dialog is there.
+  const PortDialog& dialog = *portDialog_;
+  Preferences preferences = OpenPreferences();
+  const bool kept = preferences.setPort(value.toStdString()) && preferences.setAudioPitch(dialog.pitchHz()) &&
+                    preferences.setRigAddressText(dialog.rigAddressText().toStdString()) &&
+                    preferences.setRigctld(dialog.rigctldOptions(), dialog.startRigctld());
+  if (!kept) {
     ShowError(QStringLiteral("Порт не запомнен: файл %1 не записан").arg(preferences.fileName()));
     return;
   }
   // The worker runs on one port for the whole run, and the rig client on one address; the
   // choice is what the next start opens.
   QString text = QStringLiteral("Порт будет открыт при следующем запуске: ") + value;
-  if (portDialog_ != nullptr && !portDialog_->rigAddressText().isEmpty()) {
-    text += QStringLiteral("\nТрансивер: ") + portDialog_->rigAddressText();
-  }
+  if (!dialog.rigAddressText().isEmpty()) text += QStringLiteral("\nТрансивер: ") + dialog.rigAddressText();
   auto* note =
       new QMessageBox(QMessageBox::Information, QStringLiteral("Порт"), text, QMessageBox::Ok, mainWindow_.get());
   note->setAttribute(Qt::WA_DeleteOnClose);

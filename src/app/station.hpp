@@ -29,6 +29,9 @@
 
 namespace didada {
 
+class KeyLogPort;
+class Preferences;
+
 class MainWindow;
 class PortDialog;
 class SettingsDialog;
@@ -61,7 +64,6 @@ class Station : public QObject {
 
   MainWindow& mainWindow() { return *mainWindow_; }
   SettingsDialog& settingsDialog() { return *settingsDialog_; }
-  StationCore& core() { return core_; }
   StationSettings& settings() { return core_.settings(); }
   const Journal& journal() const { return core_.journal(); }
   LanguageMode languageMode() const { return core_.languageMode(); }
@@ -127,6 +129,8 @@ class Station : public QObject {
   void ShowRigStatus();
   void OpenPortDialog();
   void RememberPort(const QString& value);
+  // The preferences file of this run: the one the options name, else the user's.
+  Preferences OpenPreferences() const;
   // The close box (or ВЫХОД's close): false keeps the window open.
   bool MayClose();
   bool ConfirmLeave();
@@ -151,6 +155,8 @@ class Station : public QObject {
   std::unique_ptr<Port> port_;
   // The spectrum of port_'s live sound input, shown by the port dialog; lives with port_.
   RunningSpectrum runningSpectrum_;
+  // The key log inside port_, or null; lives with port_.
+  const KeyLogPort* keyLog_ = nullptr;
   std::unique_ptr<Loop> loop_;
   // While the port is open: a fatal signal writes key-up on it. Goes before the port does.
   std::unique_ptr<FatalSignalRelease> fatalRelease_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/edge_status.hpp"
+#include "loop/loop_clock.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 
@@ -17,13 +18,6 @@ using namespace didada::literals;
 
 constexpr std::size_t kChunk = 1024;
 constexpr std::chrono::milliseconds kIdleWait{5};
-constexpr std::int64_t kStateEverySamples = 400;  // 50 ms at 8 kHz
-
-std::int64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 int InputCallback(const void* input, void* /*output*/, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
                   PaStreamCallbackFlags /*flags*/, void* port) {
@@ -72,7 +66,7 @@ AudioInputPort::~AudioInputPort() {
 void AudioInputPort::OnSamples(const float* input, unsigned long frames) {
   if (firstSampleNs_.load(std::memory_order_relaxed) < 0) {
     const auto bufferNs = static_cast<std::int64_t>(frames) * 1'000'000'000 / rate_;
-    firstSampleNs_.store(MonotonicNs() - bufferNs, std::memory_order_release);
+    firstSampleNs_.store(MonotonicNowNs() - bufferNs, std::memory_order_release);
   }
   const std::span<const float> samples(input, input == nullptr ? 0 : frames);
   const std::size_t stored = samples_.PushSome(samples);
@@ -83,7 +77,6 @@ void AudioInputPort::Detect(std::stop_token stop) {
   std::vector<float> chunk(kChunk);
   std::vector<ToneEdge> found;
   std::uint64_t silenced = 0;
-  std::int64_t nextState = 0;
   while (!stop.stop_requested()) {
     std::size_t got = samples_.PopSome(chunk);
     // Lost samples come back as silence, so every later edge keeps its sample's time.
@@ -105,17 +98,6 @@ void AudioInputPort::Detect(std::stop_token stop) {
       // The worker takes edges at every pass; a full ring means it has stopped, so drop.
       edges_.Push(ToTimedStatus(edge, rate_, startNs));
     }
-    if (detector_.SamplesTaken() >= nextState) {
-      nextState = detector_.SamplesTaken() + kStateEverySamples * rate_ / 8000;
-      const ToneDetectorState state = detector_.State();
-      shared_.pitchHz.store(state.pitchHz, std::memory_order_relaxed);
-      shared_.level.store(state.level, std::memory_order_relaxed);
-      shared_.threshold.store(state.threshold, std::memory_order_relaxed);
-      shared_.noise.store(state.noise, std::memory_order_relaxed);
-      shared_.unitSeconds.store(state.unitSeconds, std::memory_order_relaxed);
-      shared_.toneFound.store(state.toneFound, std::memory_order_relaxed);
-      shared_.keyDown.store(state.keyDown, std::memory_order_relaxed);
-    }
   }
 }
 
@@ -128,18 +110,6 @@ std::optional<TimedStatus> AudioInputPort::NextTimedStatus(std::int64_t untilNs)
   if (!next || next->timeNs > untilNs) return std::nullopt;
   edges_.Pop();
   return next;
-}
-
-ToneDetectorState AudioInputPort::DetectorState() const {
-  ToneDetectorState state;
-  state.pitchHz = shared_.pitchHz.load(std::memory_order_relaxed);
-  state.level = shared_.level.load(std::memory_order_relaxed);
-  state.threshold = shared_.threshold.load(std::memory_order_relaxed);
-  state.noise = shared_.noise.load(std::memory_order_relaxed);
-  state.unitSeconds = shared_.unitSeconds.load(std::memory_order_relaxed);
-  state.toneFound = shared_.toneFound.load(std::memory_order_relaxed);
-  state.keyDown = shared_.keyDown.load(std::memory_order_relaxed);
-  return state;
 }
 
 }  // namespace didada

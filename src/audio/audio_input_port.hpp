@@ -43,10 +43,6 @@ class AudioInputPort final : public Port {
   // The PortAudio callback only: stores a buffer of input samples.
   void OnSamples(const float* input, unsigned long frames);
 
-  // Any thread: what the detector sees (for a tuning display), a copy made at most every
-  // 50 ms.
-  ToneDetectorState DetectorState() const;
-  int SampleRate() const { return rate_; }
   // The tuning display's: Take only, from one thread.
   SpectrumTap& Spectrum() { return spectrum_; }
 
@@ -63,11 +59,7 @@ class AudioInputPort final : public Port {
   std::atomic<std::int64_t> firstSampleNs_{-1};  // set once by the callback
   std::atomic<std::uint64_t> dropped_{0};        // samples the callback could not store
   bool idleSent_ = false;                        // the worker's
-  struct SharedState {
-    std::atomic<double> pitchHz{0}, level{0}, threshold{0}, noise{0}, unitSeconds{0};
-    std::atomic<bool> toneFound{false}, keyDown{false};
-  } shared_;
-  SpectrumTap spectrum_;  // produced by the detector thread
+  SpectrumTap spectrum_;                         // produced by the detector thread
   std::jthread thread_;
 };
 

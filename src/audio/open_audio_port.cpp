@@ -22,12 +22,9 @@ constexpr std::string_view kWavPrefix = "wav:";
 // What may follow "+": the beginnings of the key ports' --port values.
 constexpr std::string_view kKeyPortStarts[] = {"/dev/", "serial:", "loopback", "replay:"};
 
-struct SplitName {
-  std::string_view input;
-  std::string_view key;  // empty: no key port
-};
+}  // namespace
 
-SplitName Split(std::string_view portName) {
+AudioPortParts SplitAudioPortName(std::string_view portName) {
   for (std::size_t plus = portName.rfind('+'); plus != std::string_view::npos;
        plus = plus == 0 ? std::string_view::npos : portName.rfind('+', plus - 1)) {
     const std::string_view after = portName.substr(plus + 1);
@@ -38,22 +35,15 @@ SplitName Split(std::string_view portName) {
   return {portName, {}};
 }
 
-}  // namespace
-
-AudioPortParts SplitAudioPortName(std::string_view portName) {
-  const SplitName name = Split(portName);
-  return {name.input, name.key};
-}
-
 bool IsAudioPortName(std::string_view portName) {
-  const std::string_view input = Split(portName).input;
+  const std::string_view input = SplitAudioPortName(portName).input;
   return input == kAudio || input.starts_with(kAudioPrefix) || input.starts_with(kWavPrefix);
 }
 
 PortOpenResult OpenAudioPort(std::string_view portName,
                              const std::function<PortOpenResult(std::string_view)>& openKeyPort,
                              ToneDetectorOptions options, RunningSpectrum* spectrum) {
-  const SplitName name = Split(portName);
+  const AudioPortParts name = SplitAudioPortName(portName);
   PortOpenResult result;
   if (name.input.starts_with(kWavPrefix)) {
     const std::string_view file = name.input.substr(kWavPrefix.size());

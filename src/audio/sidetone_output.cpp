@@ -3,6 +3,7 @@
 #include <ctime>
 #include <portaudio.h>
 
+#include "loop/loop_clock.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 
@@ -11,16 +12,10 @@ namespace {
 
 using namespace didada::literals;
 
-std::int64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 int OutputCallback(const void* /*input*/, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
                    PaStreamCallbackFlags /*flags*/, void* renderer) {
   static_cast<SidetoneRenderer*>(renderer)->Render(std::span<float>(static_cast<float*>(output), frames),
-                                                   MonotonicNs());
+                                                   MonotonicNowNs());
   return paContinue;
 }
 

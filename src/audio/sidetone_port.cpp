@@ -12,12 +12,6 @@ using namespace didada::literals;
 SidetonePort::SidetonePort(std::unique_ptr<Port> inner, SidetoneRenderer& renderer, Now now)
     : inner_(std::move(inner)), renderer_(renderer), now_(now) {}
 
-std::int64_t SidetonePort::MonotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 void SidetonePort::SetKeyingLine(bool keyDown) {
   inner_->SetKeyingLine(keyDown);
   // The line is written at every unit; only its changes are keying.

@@ -8,6 +8,7 @@
 
 #include "audio/sidetone_output.hpp"
 #include "audio/sidetone_renderer.hpp"
+#include "loop/loop_clock.hpp"
 #include "port/port.hpp"
 
 namespace didada {
@@ -21,17 +22,13 @@ class SidetonePort final : public Port {
   using Now = std::int64_t (*)();
 
   // `renderer` must outlive the port (it is usually the sidetone output's, kept alongside).
-  SidetonePort(std::unique_ptr<Port> inner, SidetoneRenderer& renderer, Now now = &MonotonicNow);
+  SidetonePort(std::unique_ptr<Port> inner, SidetoneRenderer& renderer, Now now = &MonotonicNowNs);
 
   void SetKeyingLine(bool keyDown) override;
   std::optional<std::uint8_t> ReadStatus() override { return inner_->ReadStatus(); }
   void OnLoopStart(std::chrono::steady_clock::time_point start) override { inner_->OnLoopStart(start); }
   std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return inner_->NextTimedStatus(untilNs); }
   void ReleaseKeyNow() noexcept override { inner_->ReleaseKeyNow(); }
-
-  Port& inner() { return *inner_; }
-
-  static std::int64_t MonotonicNow();
 
  private:
   std::unique_ptr<Port> inner_;

@@ -148,7 +148,6 @@ class StationCore {
   LanguageMode languageMode() const { return languageMode_; }
   const std::string& receiveLineText() const { return receiveLine_.Text(); }
   const std::string& greenwichText() const { return clock_.GreenwichText(); }
-  const KeyerControl& keyerControl() const { return keyerControl_; }
 
   // Observer of every received text (Windows-1251) right after it is journaled.
   std::function<void(const std::string& text)> onReceivedText;

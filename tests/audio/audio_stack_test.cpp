@@ -64,7 +64,7 @@ class NullSinkServer {
   bool running_ = false;
 };
 
-std::int64_t NowNs() { return SidetonePort::MonotonicNow(); }
+std::int64_t NowNs() { return MonotonicNowNs(); }
 
 TEST(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   NullSinkServer server;
