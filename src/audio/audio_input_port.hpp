@@ -10,10 +10,10 @@
 
 #include "audio/portaudio_session.hpp"
 #include "audio/spectrum_tap.hpp"
-#include "audio/spsc_ring.hpp"
 #include "audio/tone_detector.hpp"
 #include "port/port.hpp"
 #include "port/port_error.hpp"
+#include "port/spsc_ring.hpp"
 
 namespace didada {
 

@@ -27,12 +27,6 @@ class PitchSearch {
   double PeakHz() const { return peakHz_; }
   double RatioAt(double hz) const;
 
-  // The averaged power spectrum, bin i at i × BinHz(); arbitrary units.
-  std::span<const float> Spectrum() const { return average_; }
-  double BinHz() const { return binHz_; }
-  // Samples between two spectra.
-  std::size_t Hop() const { return hop_; }
-
  private:
   void Compute();
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "audio/sidetone_shaper.hpp"
-#include "audio/spsc_ring.hpp"
+#include "port/spsc_ring.hpp"
 
 namespace didada {
 

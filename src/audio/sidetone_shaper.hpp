@@ -16,7 +16,6 @@ class SidetoneShaper {
   // Pitch in Hz and level 0..1 (of full scale), taken from the next sample on.
   void SetTone(double pitchHz, double level);
   void Key(bool down) { down_ = down; }
-  bool KeyDown() const { return down_; }
 
   float Next();
 

@@ -10,9 +10,9 @@
 
 #include "audio/portaudio_session.hpp"
 #include "audio/spectrum_tap.hpp"
-#include "audio/spsc_ring.hpp"
 #include "audio/tone_detector.hpp"
 #include "audio/wav_reader.hpp"
+#include "port/spsc_ring.hpp"
 
 namespace didada {
 
@@ -35,7 +35,6 @@ class SpectrumMonitor {
 
   // The display's thread: the newest frame, see SpectrumTap::Take.
   bool Take(SpectrumFrame& frame) { return tap_.Take(frame); }
-  int SampleRate() const { return rate_; }
 
   // The PortAudio callback only.
   void OnSamples(const float* input, unsigned long frames);

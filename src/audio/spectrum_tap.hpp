@@ -47,7 +47,6 @@ class SpectrumTap {
   bool Take(SpectrumFrame& frame);
 
   std::size_t FftSize() const { return size_; }
-  double BinHz() const { return binHz_; }
 
  private:
   void Publish(const ToneDetectorState& detector);

@@ -25,9 +25,6 @@ class SplitPort final : public Port {
   std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return input_->NextTimedStatus(untilNs); }
   void ReleaseKeyNow() noexcept override { key_->ReleaseKeyNow(); }
 
-  Port& input() { return *input_; }
-  Port& key() { return *key_; }
-
  private:
   std::unique_ptr<Port> input_;
   std::unique_ptr<Port> key_;

@@ -54,6 +54,8 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       search_(sampleRate),
       decimation_(std::max(1, static_cast<int>(std::lround(sampleRate / kFilteredRateHz)))),
       filteredRate_(static_cast<double>(sampleRate) / decimation_),
+      peakDecay_(std::exp(-1.0 / (kPeakDecaySeconds * filteredRate_))),
+      levelWeight_(1.0 / (kLevelSeconds * filteredRate_)),
       unit_(options.initialUnitSeconds * filteredRate_) {
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
@@ -141,22 +143,20 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   ++filtered_;
   envelope_ = std::abs(sum_) / filterLength_;
 
-  const double peakDecay = std::exp(-1.0 / (kPeakDecaySeconds * filteredRate_));
-  const double levelWeight = 1.0 / (kLevelSeconds * filteredRate_);
   if (!anyLevel_) {
     noiseLevel_ = markLevel_ = peak_ = floor_ = envelope_;
     anyLevel_ = true;
   }
-  peak_ = std::max(envelope_, peak_ * peakDecay);
-  floor_ = envelope_ < floor_ ? envelope_ : floor_ + levelWeight * (envelope_ - floor_);
+  peak_ = std::max(envelope_, peak_ * peakDecay_);
+  floor_ = envelope_ < floor_ ? envelope_ : floor_ + levelWeight_ * (envelope_ - floor_);
   // By the immediate decision, not the confirmed one: the confirmation lags by half a unit,
   // which would put the start of every element into the noise floor.
   if (raw_) {
-    markLevel_ += levelWeight * (envelope_ - markLevel_);
+    markLevel_ += levelWeight_ * (envelope_ - markLevel_);
   } else if (envelope_ < onThreshold_) {
     // Not the samples that stay above the key-down threshold while too little contrast holds
     // the decision at key-up: fed into the floor, they would keep the contrast low for ever.
-    noiseLevel_ += levelWeight * (envelope_ - noiseLevel_);
+    noiseLevel_ += levelWeight_ * (envelope_ - noiseLevel_);
   }
   markLevel_ = std::min(markLevel_, peak_);
   // A new signal is seen at once through the peak; a fade through the decaying peak.

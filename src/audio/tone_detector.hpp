@@ -66,7 +66,6 @@ class ToneDetector {
   std::int64_t SettledSample() const;
   // Input samples taken so far.
   std::int64_t SamplesTaken() const { return taken_; }
-  int SampleRate() const { return sampleRate_; }
 
   ToneDetectorState State() const;
 
@@ -89,6 +88,8 @@ class ToneDetector {
   PitchSearch search_;
   int decimation_;  // input samples per filtered sample
   double filteredRate_;
+  double peakDecay_;    // per filtered sample
+  double levelWeight_;  // per filtered sample
 
   // Input stage.
   std::int64_t taken_ = 0;

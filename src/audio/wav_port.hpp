@@ -9,12 +9,12 @@
 #include <thread>
 #include <variant>
 
-#include "audio/spsc_ring.hpp"
 #include "audio/tone_detector.hpp"
 #include "audio/tone_edge.hpp"
 #include "audio/wav_reader.hpp"
 #include "port/port.hpp"
 #include "port/port_error.hpp"
+#include "port/spsc_ring.hpp"
 
 namespace didada {
 

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "files/data_files.hpp"
+
 namespace didada {
 namespace {
 
@@ -17,11 +19,6 @@ namespace fs = std::filesystem;
 
 // Far longer than writing and flushing a journal of any size takes.
 constexpr auto kSurelyInterrupted = std::chrono::hours(1);
-
-std::string NameText(const fs::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-}
 
 bool TakeNumber(std::string_view& text, long* value) {
   long number = 0;
@@ -45,12 +42,12 @@ bool ProcessGone(long pid) { return pid <= 0 || (::kill(static_cast<pid_t>(pid),
 std::string SaveTemporaryName(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   static thread_local std::mt19937 random{std::random_device{}()};
-  return "." + NameText(target.filename()) + "." + std::to_string(::getpid()) + "." +
+  return "." + PathText(target.filename()) + "." + std::to_string(::getpid()) + "." +
          std::to_string(counter.fetch_add(1)) + "." + std::to_string(random() % 1000000u) + ".tmp";
 }
 
 bool IsSaveTemporaryOf(const std::string& name, const fs::path& target, long* pid) {
-  const std::string prefix = "." + NameText(target.filename()) + ".";
+  const std::string prefix = "." + PathText(target.filename()) + ".";
   std::string_view rest(name);
   if (!rest.starts_with(prefix) || !rest.ends_with(".tmp")) return false;
   rest.remove_prefix(prefix.size());
@@ -69,7 +66,7 @@ int RemoveInterruptedSaves(const fs::path& target) {
   const auto now = fs::file_time_type::clock::now();
   for (const fs::directory_entry& entry : entries) {
     long pid = 0;
-    if (!IsSaveTemporaryOf(NameText(entry.path().filename()), target, &pid)) continue;
+    if (!IsSaveTemporaryOf(PathText(entry.path().filename()), target, &pid)) continue;
     if (!entry.is_regular_file(ec)) continue;
     const auto written = entry.last_write_time(ec);
     const bool old = !ec && now - written > kSurelyInterrupted;

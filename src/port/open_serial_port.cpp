@@ -32,13 +32,7 @@ PortOpenResult OpenSerialPort(std::string_view value, SerialSystem& system) {
                   Utf8ToCp1251Dropping(error->item), PortErrorKind::SerialDevice};
     return result;
   }
-  auto opened = SerialPort::Open(std::get<SerialOptions>(parsed), system);
-  if (auto* port = std::get_if<std::unique_ptr<SerialPort>>(&opened)) {
-    result.port = std::move(*port);
-  } else {
-    result.port = std::make_unique<NoAccessPort>();
-    result.error = std::move(std::get<PortError>(opened));
-  }
+  TakeOpened(SerialPort::Open(std::get<SerialOptions>(parsed), system), result);
   return result;
 }
 

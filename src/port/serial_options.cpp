@@ -20,7 +20,8 @@ constexpr LineName kOutputLines[] = {{"dtr", ModemLine::Dtr}, {"rts", ModemLine:
 constexpr LineName kInputLines[] = {{"cts", ModemLine::Cts}, {"dsr", ModemLine::Dsr}, {"dcd", ModemLine::Dcd}};
 
 constexpr std::string_view kNoDevice = "не указано устройство: нужно serial:/dev/ttyUSB0"_w;
-constexpr std::string_view kUnknownItem = "неизвестный параметр (key=, ptt=, lead=, tail=, in=, invert, freq=)"_w;
+constexpr std::string_view kUnknownItem =
+    "неизвестный параметр (key=, ptt=, lead=, tail=, in=, invert, freq=, power=)"_w;
 constexpr std::string_view kTwice = "параметр указан дважды"_w;
 constexpr std::string_view kNotOutput = "линия выхода может быть только dtr или rts"_w;
 constexpr std::string_view kNotInput = "линия входа может быть только cts, dsr или dcd"_w;

@@ -308,8 +308,11 @@ void SerialPort::Publish(int modemBits, std::int64_t timeNs) {
 
 std::optional<TimedStatus> SerialPort::NextTimedStatus(std::int64_t untilNs) {
   const std::int64_t nowNs = untilNs == std::numeric_limits<std::int64_t>::max() ? system_.NowNs() : untilNs;
-  lastPassNs_ = nowNs;
-  ServiceOutput(nowNs);
+  // The loop asks until nothing is left: the output lines are looked after once a pass.
+  if (nowNs != lastPassNs_) {
+    lastPassNs_ = nowNs;
+    ServiceOutput(nowNs);
+  }
   const std::optional<TimedStatus> next = ring_.Peek();
   if (!next || next->timeNs > untilNs) return std::nullopt;
   ring_.Pop();

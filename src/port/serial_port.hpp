@@ -14,7 +14,7 @@
 #include "port/port_error.hpp"
 #include "port/serial_options.hpp"
 #include "port/serial_system.hpp"
-#include "port/timed_status_ring.hpp"
+#include "port/spsc_ring.hpp"
 
 namespace didada {
 
@@ -88,7 +88,7 @@ class SerialPort final : public Port {
   const std::int64_t tailNs_;
 
   // Input thread → worker.
-  TimedStatusRing ring_;
+  SpscRing<TimedStatus, 1024> ring_;
   std::atomic<std::uint64_t> missedEdges_{0};
   std::atomic<bool> polling_{false};
   std::atomic<bool> unplugged_{false};

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "text/cp1251.hpp"
+#include "text/cp1251_table.hpp"
 
 namespace didada {
 namespace {
@@ -47,23 +48,9 @@ constexpr std::array kValueOptions = {
 // a port name or a path.
 bool Readable(std::string_view argument) {
   for (std::size_t i = 0; i < argument.size();) {
-    const auto lead = static_cast<unsigned char>(argument[i]);
-    if (lead < 0x80) {
-      if (lead < 0x20 || lead == 0x7F) return false;
-      ++i;
-      continue;
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > argument.size()) return false;
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(argument[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
+    const cp1251::Utf8Char c = cp1251::DecodeUtf8At(argument, i);
+    if (!c.wellFormed || c.code < 0x20 || c.code == 0x7F) return false;
+    i += c.length;
   }
   return true;
 }
