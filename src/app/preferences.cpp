@@ -1,7 +1,6 @@
 #include "app/preferences.hpp"
 
 #include "audio/pitch_search.hpp"
-#include "text/cp1251.hpp"
 
 namespace didada {
 namespace {
@@ -48,9 +47,7 @@ bool Preferences::setRigAddressText(const std::string& value) {
 std::optional<RigAddress> Preferences::rigAddress(std::string* error) const {
   const std::string text = rigAddressText();
   if (text.empty()) return std::nullopt;
-  // As on the command line: a character Windows-1251 lacks fails as a bad host name.
-  const std::optional<std::string> converted = Utf8ToCp1251(text);
-  RigAddressResult parsed = ParseRigAddress(converted ? *converted : text);
+  RigAddressResult parsed = ParseRigAddressUtf8(text);
   if (!parsed.address && error != nullptr) *error = parsed.error;
   return parsed.address;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 
 namespace didada {
@@ -81,6 +82,11 @@ RigAddressResult ParseRigAddress(std::string_view text) {
 std::string RigAddressText(const RigAddress& address) {
   if (address.host.find_first_of(":%") != std::string::npos) return "[" + address.host + "]:" + address.port;
   return address.host + ":" + address.port;
+}
+
+RigAddressResult ParseRigAddressUtf8(std::string_view text) {
+  const std::optional<std::string> converted = Utf8ToCp1251(text);
+  return ParseRigAddress(converted ? std::string_view(*converted) : text);
 }
 
 }  // namespace didada

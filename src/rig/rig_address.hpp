@@ -24,6 +24,11 @@ struct RigAddressResult {
 // only, the default is 4532.
 RigAddressResult ParseRigAddress(std::string_view text);
 
+// The same for a value typed by the operator (UTF-8: the command line, the preferences). A
+// character Windows-1251 cannot hold is never dropped (that could leave another valid host
+// name): the UTF-8 bytes go on as they are and fail as a character a host name cannot have.
+RigAddressResult ParseRigAddressUtf8(std::string_view text);
+
 // "host:port", or "[host]:port" for an IPv6 address (a ":" or a "%" in it): the form
 // ParseRigAddress reads back.
 std::string RigAddressText(const RigAddress& address);

@@ -16,10 +16,7 @@ struct ValueOption {
 };
 
 std::string StoreRig(CommandLine& line, std::string value) {
-  // A character Windows-1251 cannot hold is never dropped (that could leave another valid
-  // host name): the UTF-8 bytes go on as they are and fail as a character a host name cannot have.
-  const std::optional<std::string> converted = Utf8ToCp1251(value);
-  RigAddressResult parsed = ParseRigAddress(converted ? *converted : value);
+  RigAddressResult parsed = ParseRigAddressUtf8(value);
   if (!parsed.address) return "--rig: " + Cp1251ToUtf8(parsed.error);
   line.rig = std::move(parsed.address);
   return {};

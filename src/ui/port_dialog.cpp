@@ -20,7 +20,6 @@
 #include "audio/spectrum_monitor.hpp"
 #include "port/serial_options.hpp"
 #include "rig/rig_address.hpp"
-#include "text/cp1251.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/spectrum_view.hpp"
 
@@ -371,10 +370,7 @@ QString PortDialog::RigError() const {
   if (address.isEmpty()) {
     return startRigctldBox_->isChecked() ? QStringLiteral("Для rigctld нужен адрес") : QString();
   }
-  // As the station reads the preference: a character Windows-1251 lacks fails as a bad host.
-  const std::string utf8 = address.toStdString();
-  const std::optional<std::string> converted = Utf8ToCp1251(utf8);
-  const RigAddressResult parsed = ParseRigAddress(converted ? *converted : utf8);
+  const RigAddressResult parsed = ParseRigAddressUtf8(address.toStdString());
   if (!parsed.address) return FromCp1251(parsed.error);
   if (!startRigctldBox_->isChecked()) return QString();
   RigctldOptions options = rigctldOptions();
