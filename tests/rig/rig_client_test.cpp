@@ -92,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(Table, RigClientFailureTest, ::testing::ValuesIn(kFailu
 TEST(RigClient, ReadsARigWhoseRepliesComeInPieces) {
   std::atomic<long long> hz{7012345};
   FakeRigServer server([&hz](int fd, const std::stop_token& stop) { ServeSplit(fd, stop, hz); });
-  RigClient client(server.Address(), QuickTiming());
+  // Nothing here is meant to time out: a machine busy with other tests may stall a reply's
+  // pieces for longer than the quick timeout, which would reconnect.
+  RigTiming timing = QuickTiming();
+  timing.exchangeTimeout = 3000ms;
+  RigClient client(server.Address(), timing);
   EXPECT_EQ(U(client.Snapshot()->reason), "соединение с rigctld 127.0.0.1:" + server.Address().port);
   const auto ok = WaitForSnapshot(client, [](const RigSnapshot& s) { return s.state == RigState::Ok; });
   ASSERT_EQ(ok->state, RigState::Ok) << U(ok->reason);
