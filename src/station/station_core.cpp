@@ -1,7 +1,6 @@
 #include "station/station_core.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -338,9 +337,9 @@ void StationCore::ShowReceiveLine() {
 std::int64_t StationCore::PaintReceiveLine() {
   if (receiveLine_.Text() == shownReceiveLine_) return 0;
   shownReceiveLine_ = receiveLine_.Text();
-  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t startNs = paintClock_();
   view_.ShowReceiveLine(shownReceiveLine_);
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  return paintClock_() - startNs;
 }
 
 void StationCore::ShowTxSpeed() { view_.ShowTxSpeed(keyerControl_.TxSpeed()); }

@@ -13,6 +13,7 @@
 #include "journal/journal.hpp"
 #include "journal/journal_recovery.hpp"
 #include "loop/event_queue.hpp"
+#include "loop/loop_clock.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/wake_flag.hpp"
 #include "receive/receive_event.hpp"
@@ -129,6 +130,9 @@ class StationCore {
   // back; a held-back drain leaves the wake unacknowledged (the descriptor stays readable and
   // the worker writes no more wakes meanwhile), so the caller stops watching it until then.
   std::optional<std::int64_t> OnWake(std::int64_t nowNs);
+  // The clock a receive-line repaint is timed by (CLOCK_MONOTONIC nanoseconds, GUI thread):
+  // MonotonicNowNs unless a test gives a manual one.
+  void SetPaintClock(std::function<std::int64_t()> nowNs) { paintClock_ = std::move(nowNs); }
   // Every queued receiver event in order: pieces extend the receive line, a word gap hands
   // the whole line to the journal; the receive line is shown at once.
   void DrainReceiveEvents();
@@ -226,6 +230,7 @@ class StationCore {
   std::optional<std::int64_t> drainNs_;        // when OnWake last drained
   std::optional<std::int64_t> signalPaintNs_;  // when the signal line was last shown
   std::int64_t receivePaintDueNs_ = 0;         // the receive line is not shown again before
+  std::function<std::int64_t()> paintClock_ = MonotonicNowNs;
   bool pacedDrain_ = false;
 };
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "loop/station_loop.hpp"
@@ -35,7 +34,7 @@ struct FakeView final : StationView {
   }
   void ShowReceiveLine(const std::string& text) override {
     receiveLine.push_back(U(text));
-    std::this_thread::sleep_for(receiveLinePaint);  // as a window laying out a long line
+    paintClockNs += receiveLinePaint.count();  // as a window laying out a long line
   }
   void ShowSignalLine(const std::string& text) override { signalLine.push_back(text); }
   void ShowTxSpeed(std::int64_t speed) override { txSpeed.push_back(speed); }
@@ -57,6 +56,7 @@ struct FakeView final : StationView {
   std::vector<std::string> journal;  // newest first, as the window shows it
   std::vector<std::string> receiveLine, signalLine;
   std::chrono::nanoseconds receiveLinePaint{0};
+  std::int64_t paintClockNs = 0;  // the core's repaint clock, moved only by the repaints
   std::vector<std::int64_t> txSpeed, rxSpeed;
   std::vector<LanguageMode> language;
   std::pair<std::string, std::string> clock;
@@ -130,6 +130,10 @@ struct Station : ::testing::Test {
   FakeView view;
   StationCore core{view, folder.path()};
   std::int64_t loopRate = 0;
+
+  void SetUp() override {
+    core.SetPaintClock([this] { return view.paintClockNs; });
+  }
 };
 
 // "TEXT  F МГц DD:MM:YYYY__HH:mm:ss GMT"
