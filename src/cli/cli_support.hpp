@@ -50,5 +50,6 @@ int RunFrequency(Args args);
 int RunSettings(Args args);
 int RunReceive(Args args);
 int RunJournal(Args args);
+int RunLog(Args args);
 
 }  // namespace didada::cli

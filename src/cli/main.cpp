@@ -30,6 +30,8 @@ constexpr std::string_view kUsage =
     "  settings [--load FILE] [--save FILE]\n"
     "                                     print (and write) the station settings\n"
     "  journal --open FILE [--save FILE]  print (and write) a journal file, newest line first\n"
+    "  log import|export FILE.adi|FILE.adx [--data-dir DIR]\n"
+    "  log list [--data-dir DIR]          the QSO log: ADIF in and out, one contact a line\n"
     "\n"
     "Every command answers --help. Exit status: 0 success, 2 bad input.\n";
 
@@ -39,11 +41,17 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"pattern", didada::cli::RunPattern},     {"decode", didada::cli::RunDecode},
-    {"translate", didada::cli::RunTranslate}, {"number", didada::cli::RunNumber},
-    {"receive", didada::cli::RunReceive},     {"gmt", didada::cli::RunGmt},
-    {"frequency", didada::cli::RunFrequency}, {"settings", didada::cli::RunSettings},
-    {"journal", didada::cli::RunJournal},     {"audio", didada::cli::RunAudio},
+    {"pattern", didada::cli::RunPattern},
+    {"decode", didada::cli::RunDecode},
+    {"translate", didada::cli::RunTranslate},
+    {"number", didada::cli::RunNumber},
+    {"receive", didada::cli::RunReceive},
+    {"gmt", didada::cli::RunGmt},
+    {"frequency", didada::cli::RunFrequency},
+    {"settings", didada::cli::RunSettings},
+    {"journal", didada::cli::RunJournal},
+    {"audio", didada::cli::RunAudio},
+    {"log", didada::cli::RunLog},
 };
 
 }  // namespace

@@ -95,6 +95,8 @@ class StationCore {
   void OnLanguageBoxClicked(bool checked);  // checked = Russian
   void SetQCode(bool on) { switches_.qCode = on; }
   void SetAbbreviations(bool on) { switches_.abbreviations = on; }
+  // The preference for Q-codes heard in Russian mode (off by default).
+  void SetQCodesInRussian(bool on) { switches_.qCodesInRussian = on; }
   // The band the operator picked from the list, or none once a text was typed over it.
   void PickBand(std::optional<std::string> band);
   // "Открыть ЖУРНАЛ" and "Удалить записи": with unsaved entries the operator is asked first.

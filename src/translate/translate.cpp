@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <span>
 
+#include "receive/morse_latin.hpp"
+#include "text/cp1251_literal.hpp"
 #include "text/replace_all.hpp"
 #include "translate/abbreviation_table.hpp"
 #include "translate/q_code_table.hpp"
 
 namespace didada {
 namespace {
+
+using namespace didada::literals;
 
 // A superset of the three-byte sequences of a text, hashed into 4096 bits. A row whose first
 // three bytes are not in it cannot occur in the text, so most of the 378 rows cost one bit test
@@ -55,11 +59,39 @@ void ApplyTable(std::string& text, std::span<const ReplacementRow> rows) {
   }
 }
 
+constexpr char kCyrillicQ = "Щ"_w[0];
+
+bool QCodeStartsAt(std::string_view latin, std::size_t pos) {
+  for (const ReplacementRow& row : QCodeTable)
+    if (latin.substr(pos, row.search.size()) == row.search) return true;
+  return false;
+}
+
+// Runs of bytes with a Latin Morse twin that hold a Q-code starting at a «Щ» become Latin.
+void ReadRussianQCodes(std::string& text) {
+  if (text.find(kCyrillicQ) == std::string::npos) return;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!LatinByMorse(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && LatinByMorse(text[i])) ++i;
+    const std::string_view run = std::string_view(text).substr(start, i - start);
+    const std::string latin = *LatinByMorse(run);
+    bool qCode = false;
+    for (std::size_t k = 0; k < run.size() && !qCode; ++k) qCode = run[k] == kCyrillicQ && QCodeStartsAt(latin, k);
+    if (qCode) text.replace(start, latin.size(), latin);
+  }
+}
+
 }  // namespace
 
 std::string TranslateReceivedText(std::string_view text, TranslationSwitches switches) {
   std::string result(text);
   if (result.empty()) return result;
+  if (switches.qCode && switches.qCodesInRussian) ReadRussianQCodes(result);
   if (switches.qCode) ApplyTable(result, QCodeTable);
   if (switches.abbreviations) ApplyTable(result, AbbreviationTable);
   return result;

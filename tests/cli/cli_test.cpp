@@ -67,6 +67,8 @@ TEST_F(Cli, BadInputExitsTwoWithOneLine) {
       {"frequency", "many", "20", "0"},
       {"nonsense"},
       {"receive", "--q", "/no/such/file"},
+      {"log", "import", "contacts.txt"},
+      {"log", "frobnicate"},
   };
   for (const auto& args : cases) {
     const Result r = Run(args);
@@ -80,7 +82,7 @@ TEST_F(Cli, BadInputExitsTwoWithOneLine) {
 
 TEST_F(Cli, EveryCommandAnswersHelp) {
   for (const char* command :
-       {"pattern", "decode", "translate", "number", "receive", "gmt", "frequency", "settings", "journal"}) {
+       {"pattern", "decode", "translate", "number", "receive", "gmt", "frequency", "settings", "journal", "log"}) {
     const Result r = Run({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_NE(r.out.find("usage: didada-cli"), std::string::npos) << command;
@@ -167,6 +169,35 @@ TEST_F(Cli, JournalOpenPrintSave) {
   EXPECT_EQ(r.out, "C  7,0 МГц GMT\nB\nA\n");
   EXPECT_EQ(testing::ReadFile(dir_ / "copy.txt"), bytes);
   EXPECT_EQ(Run({"journal", "--open", (dir_ / "missing.txt").string()}).status, 2);
+}
+
+// A file from another program in, out in both forms and into a second log: the same contacts.
+TEST_F(Cli, LogImportListExportAndBackIn) {
+  const std::string fixtures = DIDADA_LOG_FIXTURES;
+  const std::string first = (dir_ / "first").string();
+  const std::string second = (dir_ / "second").string();
+  Result imported = Run({"log", "import", fixtures + "/spec_examples.adi", "--data-dir", first});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "added 3, skipped as duplicates 0, refused 2\n");
+  EXPECT_NE(imported.err.find("spec_examples.adi:31: QSO_DATE 20111399"), std::string::npos) << imported.err;
+  imported = Run({"log", "import", fixtures + "/spec_examples.adi", "--data-dir", first});
+  EXPECT_EQ(imported.out, "added 0, skipped as duplicates 3, refused 2\n");
+
+  const Result list = Run({"log", "list", "--data-dir", first});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out,
+            "1990-06-20 15:23:00 VK9NS - 20m - -\n"
+            "2010-10-22 01:11:30 ON4UN 7.02512 40m 579 559\n"
+            "2011-11-22 02:15:00 WN4AZY - 80m - -\n");
+  for (const char* file : {"out.adi", "out.adx"}) {
+    const std::string path = (dir_ / file).string();
+    EXPECT_EQ(Run({"log", "export", path, "--data-dir", first}).out, "exported 3 contacts to " + path + "\n");
+    const std::string into = second + file;
+    EXPECT_EQ(Run({"log", "import", path, "--data-dir", into}).out, "added 3, skipped as duplicates 0, refused 0\n");
+    EXPECT_EQ(Run({"log", "list", "--data-dir", into}).out, list.out) << file;
+  }
+  const Result none = Run({"log", "list", "--data-dir", (dir_ / "none").string()});
+  EXPECT_EQ(none.status, 2);
 }
 
 }  // namespace

@@ -113,5 +113,27 @@ TEST(TranslateReceivedText, SameAsEveryRowApplied) {
   }
 }
 
+// The preference for Q-codes heard in Russian mode: off, the Cyrillic text stays as received.
+TEST(TranslateReceivedText, QCodesHeardInRussianModeWhenPreferred) {
+  constexpr TranslationSwitches kRussianQ{.qCode = true, .qCodesInRussian = true};
+  constexpr TranslationSwitches kPreferenceOnly{.qCodesInRussian = true};
+  struct Case {
+    const char* text;
+    TranslationSwitches switches;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"_ЩРА?_", kQ, "_ЩРА?_"},
+      {"_ЩРА?_", kPreferenceOnly, "_ЩРА?_"},
+      {"_ЩРА?_", kRussianQ, "_Q.RA?(Как называется Ваша станция?)_"},
+      {"_ЩТХ__МОСЦОW_", kRussianQ, "_Q.TH(Я нахожусь ..)__МОСЦОW_"},
+      {"_ПСЕЩСЫ_", kRussianQ, "_PSEQ.SY(Пожалуйста, уйдите с частоты)_"},
+      {"_ЩИ__ЩУКА_", kRussianQ, "_ЩИ__ЩУКА_"},  // Russian words that are no Q-code
+      {"_ЧЩРЛ_", kRussianQ, "_ЧQ.RL(Я занят)_"},
+      {"_QRL__ЩРЛ?_", kRussianQ, "_Q.RL(Я занят)__Q.RL?(Заняты ли Вы?)_"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(U(TranslateReceivedText(W(c.text), c.switches)), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace didada
