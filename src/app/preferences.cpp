@@ -96,6 +96,24 @@ double Preferences::audioPitch() const {
 
 bool Preferences::audioRegenerate() const { return settings_.value(kAudioRegenerateKey, false).toBool(); }
 
+bool Preferences::qCodesInRussian() const {
+  return settings_.value(QStringLiteral("log/qCodesInRussian"), false).toBool();
+}
+
+bool Preferences::setQCodesInRussian(bool on) {
+  settings_.setValue(QStringLiteral("log/qCodesInRussian"), on);
+  settings_.sync();
+  return settings_.status() == QSettings::NoError;
+}
+
+bool Preferences::cutNumbers() const { return settings_.value(QStringLiteral("log/cutNumbers"), false).toBool(); }
+
+bool Preferences::setCutNumbers(bool on) {
+  settings_.setValue(QStringLiteral("log/cutNumbers"), on);
+  settings_.sync();
+  return settings_.status() == QSettings::NoError;
+}
+
 bool Preferences::setAudioPitch(double hz) {
   settings_.setValue(kAudioPitchKey, hz);
   settings_.sync();

@@ -55,6 +55,14 @@ class Preferences {
   // `didada-cli audio --regenerate`); off unless set.
   bool audioRegenerate() const;
 
+  // log/qCodesInRussian: Q-codes heard in Russian mode («ЩРА?») translated as their Latin
+  // twins; off unless set, so the journal's translation stays as it always was.
+  bool qCodesInRussian() const;
+  bool setQCodesInRussian(bool on);
+  // log/cutNumbers: {NR} keyed with 0 as T and 9 as N; off unless set.
+  bool cutNumbers() const;
+  bool setCutNumbers(bool on);
+
   QString fileName() const { return settings_.fileName(); }
 
  private:

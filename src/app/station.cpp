@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "app/preferences.hpp"
+#include "app/qso_desk.hpp"
 #include "audio/audio_inputs.hpp"
 #include "audio/open_audio_port.hpp"
 #include "audio/sidetone_port.hpp"
@@ -165,6 +166,9 @@ void Station::BuildWindows() {
   settingsDialog_ = std::make_unique<SettingsDialog>(core_.settings());
   mainWindow_->setWindowIcon(StationIcon());
   settingsDialog_->setWindowIcon(StationIcon());
+  qsoDesk_ = std::make_unique<QsoDesk>(
+      core_, *mainWindow_,
+      QsoDesk::Options{options_.dataDir, options_.preferencesFile, [this] { return rig_.get(); }, options_.utcNow});
   mainWindow_->installEventFilter(new CloseWatcher(mainWindow_.get(), [this] { return MayClose(); }));
   qApp->installEventFilter(&functionKeyTracker_);
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && screen->refreshRate() > 0) {
@@ -175,7 +179,8 @@ void Station::BuildWindows() {
 void Station::ConnectControls() {
   MainWindow& w = *mainWindow_;
   StationCore& core = core_;
-  connect(&w, &MainWindow::textEntered, this, [&core](const QString& text) { core.SendTypedText(ToCp1251(text)); });
+  connect(&w, &MainWindow::textEntered, this,
+          [&core, &desk = *qsoDesk_](const QString& text) { core.SendTypedText(desk.ExpandTyped(ToCp1251(text))); });
   connect(&w, &MainWindow::functionButtonClicked, this, [&core](int n) { core.AppendStoredText(n); });
   connect(&w, &MainWindow::receiveLineEdited, this,
           [&core](const QString& text) { core.SetOperatorReceiveText(ToCp1251(text)); });

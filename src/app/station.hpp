@@ -34,6 +34,7 @@ class Preferences;
 
 class MainWindow;
 class PortDialog;
+class QsoDesk;
 class SettingsDialog;
 
 struct StationOptions {
@@ -46,6 +47,8 @@ struct StationOptions {
   std::optional<RigctldOptions> rigctld;
   // Where "Порт" remembers its choice; empty: the platform's preferences file.
   std::filesystem::path preferencesFile;
+  // The QSO log's clock, seconds since 1970 UTC; empty: the system clock. For tests.
+  std::function<std::int64_t()> utcNow;
 };
 
 // The Qt shell of the station: the two windows, the timers, the worker thread and the wiring
@@ -64,6 +67,7 @@ class Station : public QObject {
 
   MainWindow& mainWindow() { return *mainWindow_; }
   SettingsDialog& settingsDialog() { return *settingsDialog_; }
+  QsoDesk& qsoDesk() { return *qsoDesk_; }
   StationSettings& settings() { return core_.settings(); }
   const Journal& journal() const { return core_.journal(); }
   LanguageMode languageMode() const { return core_.languageMode(); }
@@ -166,6 +170,8 @@ class Station : public QObject {
   // Windows.
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<SettingsDialog> settingsDialog_;
+  // The QSO log's window and its wiring (app/qso_desk.cpp).
+  std::unique_ptr<QsoDesk> qsoDesk_;
   FunctionKeyTracker functionKeyTracker_;
 
   // GUI thread: the worker's wake, the held-back repaint of the receive and signal lines, the

@@ -14,6 +14,8 @@ std::string AsciiUpper(std::string_view text) {
 
 }  // namespace
 
+bool MentionsSerial(std::string_view text) { return AsciiUpper(text).find("{NR}") != std::string::npos; }
+
 std::string SerialText(std::int64_t serial, bool cut) {
   std::string digits = std::to_string(serial);
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');

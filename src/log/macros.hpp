@@ -22,6 +22,9 @@ struct MacroValues {
 // text without "{" comes back byte for byte.
 std::string ExpandMacros(std::string_view text, const MacroValues& values);
 
+// Whether the text keys the serial number ({NR} in any case).
+bool MentionsSerial(std::string_view text);
+
 // The serial number as keyed: at least three digits, and cut when asked (1 → "001" or "TT1").
 std::string SerialText(std::int64_t serial, bool cut);
 

@@ -121,6 +121,8 @@ TEST(Macros, ExpandInStoredTextsAndLeaveOtherTextsAlone) {
       {W("ПРИВЕТ }{"), &values, W("ПРИВЕТ }{")},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandMacros(c.text, *c.values), c.sent) << c.text;
+  EXPECT_TRUE(MentionsSerial("UR 599 {nr} K"));
+  EXPECT_FALSE(MentionsSerial("UR 599 NR K"));
   EXPECT_EQ(SerialText(1234, false), "1234");
   EXPECT_EQ(SerialText(1090, true), "1TNT");
 }
