@@ -20,6 +20,12 @@ std::string Value(const AdifFields& fields, std::string_view name) {
   return value != nullptr ? *value : std::string();
 }
 
+// A field the format holds in ASCII only (reports, locator, band, mode, calls): what another
+// program wrote in other letters is kept transliterated, as it would be written again.
+std::string AsciiValue(const AdifFields& fields, std::string_view name) {
+  return TransliterateToAscii(Value(fields, name));
+}
+
 // The international field when there is one, else its ASCII twin.
 std::string Text(const AdifFields& fields, std::string_view name) {
   if (const std::string* intl = Find(fields, std::string(name) + "_INTL"); intl != nullptr && !intl->empty())
@@ -46,9 +52,29 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// A value as the log keeps it: control characters (a line break in a one-line field, a NUL)
+// and the two non-characters XML cannot hold become spaces, and the spaces around it go.
+std::string Clean(std::string_view value) {
+  std::string clean(value);
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(clean[i]);
+    if (byte < 0x20 || byte == 0x7F) clean[i] = ' ';
+    // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+    if (byte == 0xEF && i + 2 < clean.size() && static_cast<unsigned char>(clean[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(clean[i + 2]) & 0xFE) == 0xBE)
+      clean.replace(i, 3, "?");
+  }
+  const std::size_t first = clean.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return clean.substr(first, clean.find_last_not_of(' ') + 1 - first);
+}
+
 }  // namespace
 
-std::optional<QsoRecord> RecordFromFields(const AdifFields& fields, std::string* problem) {
+std::optional<QsoRecord> RecordFromFields(const AdifFields& rawFields, std::string* problem) {
+  AdifFields fields;
+  fields.reserve(rawFields.size());
+  for (const auto& [name, value] : rawFields) fields.emplace_back(name, Clean(value));
   const auto refuse = [problem](std::string reason) {
     *problem = std::move(reason);
     return std::nullopt;
@@ -56,6 +82,7 @@ std::optional<QsoRecord> RecordFromFields(const AdifFields& fields, std::string*
   QsoRecord r;
   r.call = Upper(Value(fields, "CALL"));
   if (r.call.empty()) return refuse("no CALL");
+  if (!IsPrintableAscii(r.call)) return refuse("CALL " + r.call + " is not in Latin letters");
   const std::string date = Value(fields, "QSO_DATE");
   const std::string timeOn = Value(fields, "TIME_ON");
   if (date.empty() || timeOn.empty()) return refuse("no QSO_DATE or TIME_ON");
@@ -79,14 +106,14 @@ std::optional<QsoRecord> RecordFromFields(const AdifFields& fields, std::string*
     if (!hz) return refuse("FREQ " + freq + " is no frequency in MHz");
     r.frequencyHz = *hz;
   }
-  r.band = Lower(Value(fields, "BAND"));
+  r.band = Lower(AsciiValue(fields, "BAND"));
   if (r.band.empty()) r.band = std::string(BandOfFrequency(r.frequencyHz));
-  r.mode = Upper(Value(fields, "MODE"));
-  r.rstSent = Value(fields, "RST_SENT");
-  r.rstReceived = Value(fields, "RST_RCVD");
+  r.mode = Upper(AsciiValue(fields, "MODE"));
+  r.rstSent = AsciiValue(fields, "RST_SENT");
+  r.rstReceived = AsciiValue(fields, "RST_RCVD");
   r.name = Text(fields, "NAME");
   r.qth = Text(fields, "QTH");
-  r.locator = Value(fields, "GRIDSQUARE");
+  r.locator = AsciiValue(fields, "GRIDSQUARE");
   r.comment = Text(fields, "COMMENT");
   for (const auto& [name, target] : {std::pair{"STX", &r.serialSent}, std::pair{"SRX", &r.serialReceived}}) {
     const std::string text = Value(fields, name);
@@ -95,8 +122,8 @@ std::optional<QsoRecord> RecordFromFields(const AdifFields& fields, std::string*
     if (!number) return refuse(std::string(name) + " " + text + " is no serial number");
     *target = number;
   }
-  r.stationCall = Upper(Value(fields, "STATION_CALLSIGN"));
-  if (r.stationCall.empty()) r.stationCall = Upper(Value(fields, "OPERATOR"));
+  r.stationCall = Upper(AsciiValue(fields, "STATION_CALLSIGN"));
+  if (r.stationCall.empty()) r.stationCall = Upper(AsciiValue(fields, "OPERATOR"));
   return r;
 }
 
