@@ -20,10 +20,27 @@ std::string Value(const AdifFields& fields, std::string_view name) {
   return value != nullptr ? *value : std::string();
 }
 
+// A value as the log keeps it: control characters (a line break in a one-line field, a NUL)
+// and the two non-characters XML cannot hold become spaces, and the spaces around it go.
+std::string Clean(std::string_view value) {
+  std::string clean(value);
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(clean[i]);
+    if (byte < 0x20 || byte == 0x7F) clean[i] = ' ';
+    // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+    if (byte == 0xEF && i + 2 < clean.size() && static_cast<unsigned char>(clean[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(clean[i + 2]) & 0xFE) == 0xBE)
+      clean.replace(i, 3, "?");
+  }
+  const std::size_t first = clean.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return clean.substr(first, clean.find_last_not_of(' ') + 1 - first);
+}
+
 // A field the format holds in ASCII only (reports, locator, band, mode, calls): what another
 // program wrote in other letters is kept transliterated, as it would be written again.
 std::string AsciiValue(const AdifFields& fields, std::string_view name) {
-  return TransliterateToAscii(Value(fields, name));
+  return Clean(TransliterateToAscii(Value(fields, name)));
 }
 
 // The international field when there is one, else its ASCII twin.
@@ -50,23 +67,6 @@ std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
-}
-
-// A value as the log keeps it: control characters (a line break in a one-line field, a NUL)
-// and the two non-characters XML cannot hold become spaces, and the spaces around it go.
-std::string Clean(std::string_view value) {
-  std::string clean(value);
-  for (std::size_t i = 0; i < clean.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(clean[i]);
-    if (byte < 0x20 || byte == 0x7F) clean[i] = ' ';
-    // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
-    if (byte == 0xEF && i + 2 < clean.size() && static_cast<unsigned char>(clean[i + 1]) == 0xBF &&
-        (static_cast<unsigned char>(clean[i + 2]) & 0xFE) == 0xBE)
-      clean.replace(i, 3, "?");
-  }
-  const std::size_t first = clean.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return clean.substr(first, clean.find_last_not_of(' ') + 1 - first);
 }
 
 }  // namespace

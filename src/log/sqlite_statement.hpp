@@ -36,7 +36,6 @@ class SqliteStatement {
   std::string Text(int column) const;
 
  private:
-  sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
