@@ -1,6 +1,7 @@
 #include "app/qso_desk.hpp"
 
 #include <chrono>
+#include <cstdio>
 
 #include <QEvent>
 #include <QKeySequence>
@@ -70,14 +71,10 @@ QString DateTimeText(std::int64_t utc) { return QString::fromStdString(UtcDispla
 QsoDesk::QsoDesk(StationCore& core, MainWindow& mainWindow, Options options)
     : core_(core), mainWindow_(mainWindow), options_(std::move(options)), panel_(std::make_unique<QsoPanel>()) {
   panel_->setWindowIcon(mainWindow.windowIcon());
-  FileResult<std::unique_ptr<QsoLog>> opened = QsoLog::Open(LogFilePath(options_.dataDir));
-  if (opened) {
-    log_ = std::move(*opened);
-    ShowRecent();
-  } else {
-    panel_->setStatus(QStringLiteral("Журнал связей не открыт: ") + QString::fromStdString(opened.error().message),
-                      true);
-  }
+  // A log already there is opened (and checked) at once; a new one only when it is first
+  // needed, so that the data folder is not made before something is kept in it.
+  std::error_code ignored;
+  if (std::filesystem::exists(LogFilePath(options_.dataDir), ignored)) OpenLog();
 
   const Preferences preferences = OpenPreferences();
   cutNumbers_ = preferences.cutNumbers();
@@ -111,9 +108,28 @@ QsoDesk::QsoDesk(StationCore& core, MainWindow& mainWindow, Options options)
 }
 
 // The core outlives the desk: it stops calling in here.
+QsoLog* QsoDesk::OpenLog() {
+  if (log_ || logRefused_) return log_.get();
+  std::error_code ignored;
+  std::filesystem::create_directories(options_.dataDir, ignored);
+  FileResult<std::unique_ptr<QsoLog>> opened = QsoLog::Open(LogFilePath(options_.dataDir));
+  if (!opened) {
+    // Said once, in the window and on the terminal; the file is left for the operator to see to.
+    logRefused_ = true;
+    panel_->setStatus(QStringLiteral("Журнал связей не открыт: ") + QString::fromStdString(opened.error().message),
+                      true);
+    std::fprintf(stderr, "didada: the QSO log is not open: %s\n", opened.error().message.c_str());
+    return nullptr;
+  }
+  log_ = std::move(*opened);
+  ShowRecent();
+  return log_.get();
+}
+
 QsoDesk::~QsoDesk() { core_.onReceivedText = std::move(previousReceived_); }
 
 void QsoDesk::OpenPanel() {
+  OpenLog();
   panel_->show();
   panel_->raise();
   panel_->activateWindow();
@@ -150,8 +166,8 @@ std::string QsoDesk::ExpandTyped(const std::string& text) {
   values.rst = ToCp1251(fields.rstSent);
   values.name = ToCp1251(fields.name);
   values.cutNumbers = cutNumbers_;
-  if (log_) {
-    if (const FileResult<std::int64_t> count = log_->Count()) values.serial = *count + 1;
+  if (QsoLog* log = OpenLog()) {
+    if (const FileResult<std::int64_t> count = log->Count()) values.serial = *count + 1;
   }
   const std::string expanded = ExpandMacros(text, values);
   // Keyed for this contact: the number goes into its record.
@@ -171,8 +187,8 @@ void QsoDesk::OnCallEdited(const QString& call) {
     journalMark_ = core_.journal().size();
   }
   QStringList worked;
-  if (log_) {
-    if (const FileResult<std::vector<QsoRecord>> before = log_->WorkedBefore(call.toStdString())) {
+  if (QsoLog* log = OpenLog()) {
+    if (const FileResult<std::vector<QsoRecord>> before = log->WorkedBefore(call.toStdString())) {
       for (const QsoRecord& r : *before)
         worked.push_back(DateTimeText(r.startUtc) + QLatin1Char(' ') + QString::fromStdString(r.band));
     }
@@ -208,7 +224,7 @@ bool QsoDesk::LogContact() {
     panel_->setStatus(QStringLiteral("Нет позывного"), true);
     return false;
   }
-  if (!log_) {
+  if (OpenLog() == nullptr) {
     panel_->setStatus(QStringLiteral("Журнал связей не открыт: запись осталась в окне"), true);
     return false;
   }

@@ -53,8 +53,9 @@ class QsoDesk : public QObject {
   bool LogContact();
 
   QsoPanel& panel() { return *panel_; }
-  // The open log, or null when it could not be opened (the panel says why).
-  QsoLog* log() { return log_.get(); }
+  // The log, opened (and the data folder made) when first needed; null when it could not be
+  // opened (the panel says why).
+  QsoLog* OpenLog();
 
  private:
   // The contact in hand began when its call was first typed.
@@ -72,6 +73,7 @@ class QsoDesk : public QObject {
   Options options_;
   std::unique_ptr<QsoPanel> panel_;
   std::unique_ptr<QsoLog> log_;
+  bool logRefused_ = false;
   QShortcut* shortcut_ = nullptr;  // owned by the main window
   CallSpotter spotter_;
   std::function<void(const std::string&)> previousReceived_;

@@ -29,7 +29,9 @@ namespace {
 constexpr std::int64_t kNow = 1'798'143'545;  // 2026-12-24 20:19:05 UTC
 
 struct DeskFixture {
-  DeskFixture() {
+  // `logBytes`: what log.sqlite holds before the station starts; empty: no file.
+  explicit DeskFixture(const std::string& logBytes = {}) {
+    if (!logBytes.empty()) testing::WriteBytes(LogFilePath(folder.path().toStdString()), logBytes);
     StationOptions options;
     options.port = "loopback";
     options.dataDir = folder.path().toStdString();
@@ -63,7 +65,6 @@ class QsoDeskTest : public QObject {
  private slots:
   void aDecodedCallIsOfferedTakenAndLogged() {
     DeskFixture f;
-    QVERIFY(f.desk().log() != nullptr);
     f.window().bandCombo()->setCurrentIndex(4);
     emit f.window().bandCombo()->activated(4);  // "14,0"
 
@@ -84,7 +85,7 @@ class QsoDeskTest : public QObject {
     QCOMPARE(f.panel().statusLabel()->text(), QStringLiteral("Записано: RA3XYZ"));
     QCOMPARE(f.panel().callEdit()->text(), QString());
     QCOMPARE(f.panel().rstReceivedEdit()->text(), QStringLiteral("599"));
-    auto all = f.desk().log()->All();
+    auto all = f.desk().OpenLog()->All();
     QVERIFY(all && all->size() == 1);
     const QsoRecord& r = all->front();
     QCOMPARE(r.call, std::string("RA3XYZ"));
@@ -148,7 +149,7 @@ class QsoDeskTest : public QObject {
     QTest::keyClick(f.window().typingLine(), Qt::Key_Return);
     QVERIFY2(f.station->journal().line(0).rfind("RA3XYZ NR TT1  ", 0) == 0, f.station->journal().line(0).c_str());
     QVERIFY(f.desk().LogContact());
-    QCOMPARE(f.desk().log()->All()->front().serialSent, std::optional<std::int64_t>(1));
+    QCOMPARE(f.desk().OpenLog()->All()->front().serialSent, std::optional<std::int64_t>(1));
   }
 
   void aFullDiskIsReportedAndTheContactStaysInTheWindow() {
@@ -164,7 +165,19 @@ class QsoDeskTest : public QObject {
     QCOMPARE(f.panel().callEdit()->text(), QStringLiteral("RA3XYZ"));
     QCOMPARE(f.panel().noteEdit()->text().size(), 20000);
     QVERIFY(f.desk().LogContact());
-    QCOMPARE(*f.desk().log()->Count(), std::int64_t{1});
+    QCOMPARE(*f.desk().OpenLog()->Count(), std::int64_t{1});
+  }
+
+  void aDamagedLogIsSaidAtStartAndTheContactStays() {
+    DeskFixture f("not a log at all, but a text the operator put here\n");
+    QVERIFY2(f.panel().statusLabel()->text().startsWith(QStringLiteral("Журнал связей не открыт: ")),
+             qPrintable(f.panel().statusLabel()->text()));
+    QVERIFY(f.panel().statusLabel()->text().contains(QStringLiteral("log.sqlite")));
+    f.panel().setCall(QStringLiteral("RA3XYZ"));
+    QVERIFY(!f.desk().LogContact());
+    QCOMPARE(f.panel().callEdit()->text(), QStringLiteral("RA3XYZ"));
+    QCOMPARE(testing::ReadBytes(LogFilePath(f.folder.path().toStdString())),
+             std::string("not a log at all, but a text the operator put here\n"));
   }
 };
 
