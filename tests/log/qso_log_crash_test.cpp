@@ -49,6 +49,9 @@ TEST(QsoLogCrash, AKillDuringWritesLosesAtMostTheContactBeingWritten) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    // The writer ran on while the parent read: what it acknowledged before it died is in the
+    // pipe still, and counts.
+    for (std::int64_t n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) last = n;
     close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own with " << WEXITSTATUS(status);
 
