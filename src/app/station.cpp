@@ -198,6 +198,7 @@ void Station::ConnectControls() {
   connect(&w, &MainWindow::settingsClicked, settingsDialog_.get(), &SettingsDialog::toggleVisible);
   connect(&w, &MainWindow::exitClicked, this, &Station::Exit);
   connect(&w, &MainWindow::portDialogRequested, this, &Station::OpenPortDialog);
+  connect(&w, &MainWindow::stopRequested, this, [&core] { core.StopSending(); });
 
   connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
   linesTimer_.setSingleShot(true);

@@ -21,6 +21,7 @@ namespace {
 using namespace didada::literals;
 
 constexpr std::string_view kStartupText = "Э"_w;
+constexpr std::string_view kStoppedEntry = " [стоп]"_w;
 constexpr std::string_view kJournalNotOpened = "Журнал не открыт: "_w;
 constexpr std::string_view kJournalNotSaved = "Журнал не сохранен: "_w;
 constexpr std::string_view kSettingsNotSaved = "Установки не сохранены: "_w;
@@ -87,6 +88,13 @@ void StationCore::SendText(const std::string& text) {
   const SendResult sent = keyer_.Send(pattern);
   signalLine_.OnSend(sent, std::move(pattern));
   JournalText(text);
+}
+
+void StationCore::StopSending() {
+  const bool cut = signalLine_.Busy(keyer_.Progress());
+  signalLine_.OnStop(keyer_.Stop());
+  if (const auto text = signalLine_.TextFor(keyer_.Progress(), kSignalLineUnits)) view_.ShowSignalLine(*text);
+  if (cut) AppendJournalEntry(std::string(kStoppedEntry));
 }
 
 void StationCore::AppendStoredText(int key) {

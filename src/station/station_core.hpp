@@ -87,6 +87,10 @@ class StationCore {
   // The send path: MakeKeyPattern → the keyer and the signal line, then the journal. The text is
   // Windows-1251 and already upper-cased.
   void SendText(const std::string& text);
+  // Ends the transmission: nothing still queued or pending is keyed, the key goes up at the
+  // worker's next pass and the signal line empties; PTT follows the key as after any text.
+  // When something was cut, the journal records it with a short entry after the text's own.
+  void StopSending();
   void AppendStoredText(int key);  // 1..12
   void SetOperatorReceiveText(std::string text);
   void OnSpeedChange(int speedIndex);

@@ -1,5 +1,6 @@
 #include "transmit/keyer.hpp"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -26,9 +27,31 @@ Keyer::~Keyer() {
 SendResult Keyer::Send(std::string pattern) {
   DeleteList(spent_.exchange(nullptr, std::memory_order_acquire));
   auto* send = new PendingSend{++lastSendId_, std::move(pattern)};
-  PendingSend* replaced = pending_.exchange(send, std::memory_order_acq_rel);
+  PendingSend* replaced = Hand(send);
+  const bool replacedSend = replaced != nullptr && replaced->id != 0;
   delete replaced;
-  return SendResult{send->id, replaced != nullptr};
+  return SendResult{send->id, replacedSend};
+}
+
+std::uint64_t Keyer::Stop() {
+  DeleteList(spent_.exchange(nullptr, std::memory_order_acquire));
+  auto* stop = new PendingSend{0, {}, ++lastStop_};
+  delete Hand(stop);
+  stopRequest_.store(lastStop_, std::memory_order_release);
+  return lastStop_;
+}
+
+Keyer::PendingSend* Keyer::Hand(PendingSend* send) {
+  const std::uint64_t own = send->stop;
+  PendingSend* current = pending_.load(std::memory_order_acquire);
+  // The worker may take `current` meanwhile; the exchange then fails and is tried again with
+  // what is there now. Only this thread retries, and only this thread frees hand-overs, so
+  // `current` stays readable. The worker never waits.
+  for (;;) {
+    send->stop = current != nullptr ? std::max(own, current->stop) : own;
+    if (pending_.compare_exchange_weak(current, send, std::memory_order_acq_rel, std::memory_order_acquire))
+      return current;
+  }
 }
 
 void Keyer::SetUnitLoops(std::optional<std::int64_t> unitLoops) {
@@ -49,11 +72,41 @@ void Keyer::SetUnitTickListener(std::function<void()> listener) { listener_ = st
 
 std::string Keyer::KeyQueue() const { return queue_.substr(head_); }
 
+bool Keyer::Take(PendingSend* taken) {
+  const bool stopped = taken->stop > stopsDone_;
+  if (stopped) {
+    queue_.clear();
+    head_ = 0;
+    stopsDone_ = taken->stop;
+    unitsAtStop_ = unitsTaken_;
+  }
+  Append(taken->pattern);
+  if (taken->id != 0) lastAppended_ = taken->id;
+  Retire(taken);
+  return stopped;
+}
+
+bool Keyer::TakeStop() {
+  stopSeen_ = stopRequest_.load(std::memory_order_acquire);
+  if (PendingSend* taken = pending_.exchange(nullptr, std::memory_order_acquire)) Take(taken);
+  // Whatever is sent after the stop starts on a whole unit.
+  unitCounter_ = 0;
+  Publish();
+  if (listener_) listener_();
+  lineWritten_ = true;
+  lineDown_ = false;
+  return false;
+}
+
 std::optional<bool> Keyer::UnitTick() {
   if (PendingSend* taken = pending_.exchange(nullptr, std::memory_order_acquire)) {
-    Append(taken->pattern);
-    lastAppended_ = taken->id;
-    Retire(taken);
+    if (Take(taken)) {
+      Publish();
+      if (listener_) listener_();
+      lineWritten_ = true;
+      lineDown_ = false;
+      return false;
+    }
     if (head_ == queue_.size()) {
       // An empty pattern reached an empty queue: no unit, but the send has been taken.
       Publish();
@@ -98,6 +151,8 @@ void Keyer::Publish() {
   // Release stores: a reader that sees either new value also sees the odd sequence before it.
   publishedUnitsTaken_.store(unitsTaken_, std::memory_order_release);
   publishedLastAppended_.store(lastAppended_, std::memory_order_release);
+  publishedStops_.store(stopsDone_, std::memory_order_release);
+  publishedUnitsAtStop_.store(unitsAtStop_, std::memory_order_release);
   progressSequence_.store(sequence + 2, std::memory_order_release);
 }
 
@@ -108,6 +163,8 @@ KeyerProgress Keyer::Progress() const {
       KeyerProgress progress;
       progress.unitsTaken = publishedUnitsTaken_.load(std::memory_order_acquire);
       progress.lastAppendedSend = publishedLastAppended_.load(std::memory_order_acquire);
+      progress.stops = publishedStops_.load(std::memory_order_acquire);
+      progress.unitsAtStop = publishedUnitsAtStop_.load(std::memory_order_acquire);
       if (progressSequence_.load(std::memory_order_relaxed) == before) {
         progress.anyUnitKeyed = progress.unitsTaken > 0;
         return progress;

@@ -15,6 +15,8 @@ struct KeyerProgress {
   std::uint64_t unitsTaken = 0;        // units taken from KeyQueue since start
   std::uint64_t lastAppendedSend = 0;  // id of the last send moved from PendingPattern into KeyQueue (0: none)
   bool anyUnitKeyed = false;           // false until the first unit is keyed
+  std::uint64_t stops = 0;             // the last Stop the keyer has carried out (0: none)
+  std::uint64_t unitsAtStop = 0;       // unitsTaken right after that stop emptied KeyQueue
 };
 
 // What Send did. Ids count from 1 in the order of the sends. replacedPending: the send before
@@ -43,6 +45,10 @@ class Keyer {
   // GUI thread. PendingPattern := pattern, whole: a pattern not yet moved to KeyQueue is
   // replaced, not extended, and the result says so.
   SendResult Send(std::string pattern);
+  // GUI thread. Ends the transmission: PendingPattern is dropped at once, and at its next pass
+  // the worker empties KeyQueue and writes key-up. A Send after it is keyed normally. Returns the
+  // stop's number (from 1), which Progress().stops reaches once the worker has carried it out.
+  std::uint64_t Stop();
   // GUI thread. nullopt: not computed yet, which counts as 0 (a unit every pass).
   void SetUnitLoops(std::optional<std::int64_t> unitLoops);
   // GUI thread. The transmit "Авто" flag.
@@ -54,6 +60,8 @@ class Keyer {
   // now, in passes; read only while "Авто" is on. Returns the keying-line state to write
   // (true = key down) when a unit tick takes a unit, nullopt when nothing is written this pass.
   std::optional<bool> OnPass(std::int64_t dotEstimate) {
+    if (stopRequest_.load(std::memory_order_relaxed) != stopSeen_) [[unlikely]]
+      return TakeStop();
     if (++unitCounter_ > kUnitCounterMax) unitCounter_ = 0;
     const std::int64_t unit =
         auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed);
@@ -73,6 +81,7 @@ class Keyer {
   std::int64_t PassesToNextEdge(std::int64_t dotEstimate) const {
     const std::int64_t unit =
         auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed);
+    if (stopRequest_.load(std::memory_order_relaxed) != stopSeen_) return 1;
     if (unit > kUnitCounterMax) return kNoEdge;  // the counter wraps before it gets there
     // An unset unit (below every counter value) ticks every pass, like 0.
     const std::int64_t toTick = unit <= unitCounter_ ? 1 : unit - unitCounter_;
@@ -96,8 +105,11 @@ class Keyer {
 
  private:
   struct PendingSend {
-    std::uint64_t id;
+    std::uint64_t id;  // 0: no send, only a stop
     std::string pattern;
+    // Not 0: KeyQueue is emptied before the pattern is appended (the number of the Stop this
+    // hand-over carries; a send that replaces a pending stop carries it on).
+    std::uint64_t stop = 0;
     PendingSend* nextSpent = nullptr;
   };
 
@@ -108,6 +120,12 @@ class Keyer {
   static constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::min();
 
   std::optional<bool> UnitTick();
+  // Takes PendingPattern now, with the stop it carries; key-up.
+  bool TakeStop();
+  // A hand-over taken from pending_: a stop it carries empties KeyQueue first. True when it did.
+  bool Take(PendingSend* taken);
+  // GUI thread: pending_ := send, carrying on the stop of a pending hand-over it replaces.
+  PendingSend* Hand(PendingSend* send);
   // The unit's character read as a decimal number: only a digit 1..9 is non-zero.
   static bool IsKeyDown(char unit) { return unit >= '1' && unit <= '9'; }
   void Append(const std::string& pattern);
@@ -119,6 +137,10 @@ class Keyer {
   std::atomic<std::int64_t> unitLoops_{kUnset};
   std::atomic<bool> auto_{false};
   std::uint64_t lastSendId_ = 0;  // GUI thread only
+  std::uint64_t lastStop_ = 0;    // GUI thread only
+  // The number of the last Stop: raised after the stop is in pending_, so that the worker
+  // looks at pending_ at its next pass rather than at its next unit tick.
+  std::atomic<std::uint64_t> stopRequest_{0};
 
   // Sends the worker has appended, pushed onto this list and freed by the GUI thread at its
   // next send, so that the worker never releases memory.
@@ -132,6 +154,9 @@ class Keyer {
   std::int64_t unitCounter_ = 0;  // passes, 0..kUnitCounterMax
   std::uint64_t unitsTaken_ = 0;
   std::uint64_t lastAppended_ = 0;
+  std::uint64_t stopSeen_ = 0;  // the last stopRequest_ acted on
+  std::uint64_t stopsDone_ = 0;
+  std::uint64_t unitsAtStop_ = 0;
   bool lineWritten_ = false;  // a unit has been keyed; lineDown_ is its state
   bool lineDown_ = false;
   std::function<void()> listener_;
@@ -140,6 +165,8 @@ class Keyer {
   std::atomic<std::uint64_t> progressSequence_{0};
   std::atomic<std::uint64_t> publishedUnitsTaken_{0};
   std::atomic<std::uint64_t> publishedLastAppended_{0};
+  std::atomic<std::uint64_t> publishedStops_{0};
+  std::atomic<std::uint64_t> publishedUnitsAtStop_{0};
 };
 
 }  // namespace didada

@@ -5,8 +5,10 @@
 #include <span>
 #include <vector>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -220,6 +222,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   BuildControls();
   ConnectSignals();
   BuildPortButton();
+  BuildStopAction();
   move(kWindowPosition.x, kWindowPosition.y);
   resize(kClientWidth, kClientHeight);
   // The operator starts by typing: the typing line has the focus when the window opens.
@@ -305,6 +308,16 @@ void MainWindow::BuildPortButton() {
   portButton_->setGeometry(row.box.rect());
   QWidget::setTabOrder(settingsButton(), portButton_);
   connect(portButton_, &QPushButton::clicked, this, &MainWindow::portDialogRequested);
+}
+
+void MainWindow::BuildStopAction() {
+  stopAction_ = new QAction(QString::fromUtf8("Стоп"), this);
+  stopAction_->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Pause)});
+  // Whichever control has the focus: the action belongs to the window, not to a field.
+  stopAction_->setShortcutContext(Qt::WindowShortcut);
+  stopAction_->setToolTip(QString::fromUtf8("Стоп (Esc): передача прекращается"));
+  addAction(stopAction_);
+  connect(stopAction_, &QAction::triggered, this, &MainWindow::stopRequested);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "text/language_mode.hpp"
 #include "ui/station_resources.hpp"  // StationIcon(), the window icon of both windows
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -79,6 +80,8 @@ class MainWindow : public QWidget {
   QPushButton* exitButton() const;
   // "Порт", added in the gap between "Установки" and "ВЫХОД"; not one of the table's items.
   QPushButton* portButton() const { return portButton_; }
+  // "Стоп": Esc (or Pause) wherever the focus is in the window; no control of its own.
+  QAction* stopAction() const { return stopAction_; }
 
   // The band the operator last picked from the list; empty once the operator has typed into
   // the combo's edit field (a typed text is never a band) and before the first pick.
@@ -108,6 +111,7 @@ class MainWindow : public QWidget {
   void settingsClicked();
   void exitClicked();
   void portDialogRequested();
+  void stopRequested();  // "Стоп": the transmission is to end now
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -117,10 +121,12 @@ class MainWindow : public QWidget {
   void ConnectSignals();
   void SetUpBandCombo(QComboBox* combo);
   void BuildPortButton();
+  void BuildStopAction();
 
   std::array<QWidget*, kControlCount> controls_{};
   std::optional<QString> selectedBand_;
   QPushButton* portButton_ = nullptr;
+  QAction* stopAction_ = nullptr;
 };
 
 }  // namespace didada

@@ -661,6 +661,36 @@ TEST_F(Station, ASlowReceiveLineRepaintHoldsTheNextOneBackInProportion) {
   EXPECT_GE(*wait, StationCore::kReceivePaintShare * 3'000'000 - 2'000'000);
 }
 
+// Stop in the middle of a text: the key is up after the next pass and stays up, the signal
+// line empties, and the journal shows the text's entry with the stop's entry above it. A stop
+// with nothing being keyed makes no entry.
+TEST_F(Station, StopSendingCutsTheTextAndJournalsTheCut) {
+  LoopbackPort port;
+  StationLoop loop(port, core.receiver(), core.keyer(), core.frequencyCounter(), core.passCounter());
+  core.OnSecondGate(1220);
+  core.InitialiseModes();
+  core.SendText(W("PARIS PARIS"));
+  for (int pass = 0; pass < 150; ++pass) loop.RunPass();
+  ASSERT_TRUE(loop.KeyIsDown().load());  // inside the first dot... of P's dash
+
+  core.StopSending();
+  EXPECT_EQ(view.signalLine.back(), "");
+  loop.RunPass();
+  EXPECT_FALSE(loop.KeyIsDown().load());
+  for (int pass = 0; pass < 20000; ++pass) {
+    loop.RunPass();
+    ASSERT_FALSE(loop.KeyIsDown().load()) << pass;
+  }
+  EXPECT_EQ(core.keyer().KeyQueue(), "");
+  const std::vector<std::string> lines = JournalLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with(" [стоп]  ")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("PARIS PARIS  ")) << lines[1];
+
+  core.StopSending();
+  EXPECT_EQ(JournalLines().size(), 2u);
+}
+
 TEST_F(Station, TheSignalLineKeepsToTheScreenRateShowsWhatFitsAndEndsOnTheLastState) {
   LoopbackPort port;
   StationLoop loop(port, core.receiver(), core.keyer(), core.frequencyCounter(), core.passCounter());

@@ -260,6 +260,60 @@ TEST_F(KeyerTest, ProgressAndListenerFollowTheUnitsTaken) {
   EXPECT_EQ(notified, 3);  // ticks on an empty queue take no unit and notify nobody
 }
 
+// A stop acts at the next pass, not at the next unit tick: the key goes up there, nothing of
+// the queue or of a pending pattern is keyed later, and a send after it is keyed whole.
+TEST_F(KeyerTest, StopEmptiesTheQueueAndKeysUpAtTheNextPass) {
+  struct Case {
+    const char* name;
+    int passesBefore;           // passes run between the send and the stop
+    bool pendingToo;            // a second send still pending when the stop comes
+    bool sendAfterStop;         // a send made before the worker has seen the stop
+    std::vector<Write> writes;  // from the first pass after the stop on
+  };
+  const Case cases[] = {
+      {"in the middle of a dash", 25, false, false, {{26, false}}},
+      {"with a pattern still pending", 25, true, false, {{26, false}}},
+      {"before the first unit", 3, false, false, {{4, false}}},
+      {"a send right after it is keyed from the next tick", 25, true, true, {{26, false}, {36, true}, {46, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keyer keyer;
+    keyer.SetUnitLoops(10);
+    keyer.Send("1110111000");
+    int pass = 0;
+    for (; pass < c.passesBefore; ++pass) keyer.OnPass(0);
+    if (c.pendingToo) keyer.Send("1010101");
+    const std::uint64_t stop = keyer.Stop();
+    EXPECT_EQ(keyer.PassesToNextEdge(0), 1);
+    if (c.sendAfterStop) keyer.Send("10");
+    std::vector<Write> writes;
+    for (int i = 0; i < 200; ++i) {
+      ++pass;
+      if (const auto line = keyer.OnPass(0)) writes.push_back({pass, *line});
+    }
+    EXPECT_EQ(writes, c.writes);
+    EXPECT_EQ(keyer.KeyQueue(), "");
+    EXPECT_EQ(keyer.Progress().stops, stop);
+    EXPECT_EQ(keyer.PassesToNextEdge(0), Keyer::kNoEdge);
+  }
+}
+
+// A stop that reaches the worker through a unit tick (the tick takes it before the stop is
+// announced) acts the same, and a stop with nothing to stop only writes key-up.
+TEST_F(KeyerTest, StopTakenByAUnitTickAndStopWhenIdle) {
+  keyer_.SetUnitLoops(1);
+  EXPECT_EQ(keyer_.Stop(), 1u);
+  EXPECT_EQ(Run(3), (std::vector<Write>{{1, false}}));
+  Send("111");
+  Run(1);
+  const std::uint64_t second = keyer_.Stop();
+  Send("1");  // replaces the pending stop and carries it: the old queue still goes
+  EXPECT_EQ(Run(5), (std::vector<Write>{{5, false}, {6, true}}));
+  EXPECT_EQ(keyer_.Progress().stops, second);
+  EXPECT_EQ(keyer_.Progress().lastAppendedSend, lastId_);
+}
+
 // The queue is cut only now and then: keying a long text in pieces, with more text appended at
 // every stage, still keys every unit exactly once and in order.
 TEST_F(KeyerTest, LongQueueKeysEveryUnitInOrderAcrossAppends) {

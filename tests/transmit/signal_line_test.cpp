@@ -43,6 +43,29 @@ TEST_F(SignalLineTest, DroppedSendNeverAppears) {
   EXPECT_EQ(keyer_.KeyQueue(), "0");
 }
 
+// After a stop the line is empty at once, stays so until the worker has emptied KeyQueue, and
+// then follows what is sent after the stop.
+TEST_F(SignalLineTest, StopEmptiesTheLineAndASendAfterItShowsAlone) {
+  keyer_.SetUnitLoops(2);
+  Send("11101110");
+  for (int i = 0; i < 4; ++i) keyer_.OnPass(0);
+  Send("1010");
+  EXPECT_TRUE(model_.Busy(keyer_.Progress()));
+  const KeyerProgress before = keyer_.Progress();
+  model_.OnStop(keyer_.Stop());
+  EXPECT_EQ(model_.TextFor(before), "");
+  Send("10111");
+  keyer_.OnPass(0);  // the stop: KeyQueue is the new send alone
+  EXPECT_EQ(model_.TextFor(keyer_.Progress()), "10111");
+  keyer_.OnPass(0);
+  keyer_.OnPass(0);  // the first unit of the new send
+  EXPECT_EQ(model_.TextFor(keyer_.Progress()), "0111");
+  EXPECT_EQ(keyer_.KeyQueue(), "0111");
+  for (int i = 0; i < 8; ++i) keyer_.OnPass(0);
+  EXPECT_EQ(model_.TextFor(keyer_.Progress()), "");
+  EXPECT_FALSE(model_.Busy(keyer_.Progress()));
+}
+
 // A refresh may come late: the text belongs to the progress it is given, not to the queue now.
 TEST_F(SignalLineTest, TextBelongsToTheProgressGiven) {
   Send("10111000");

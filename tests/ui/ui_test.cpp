@@ -3,6 +3,8 @@
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -126,6 +128,7 @@ class UiTest : public QObject {
   void speedControlIsAnUpDownControl();
   void bandComboKeepsOnlyAPickedBand();
   void mainWindowShowsWhatTheStationSets();
+  void escapeStopsFromEveryControl();
 
   void journalMemoPrependsNewestFirst();
   void journalMemoKeepsALoneLineFeedInItsLine();
@@ -472,6 +475,32 @@ void UiTest::bandComboKeepsOnlyAPickedBand() {
 
   QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
   QCOMPARE(window.selectedBand(), std::nullopt);
+}
+
+// Esc reaches "Стоп" whichever control has the focus, including the typing line while it
+// holds text (which Esc leaves as it is), and Pause does the same.
+void UiTest::escapeStopsFromEveryControl() {
+  MainWindow window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QSignalSpy stops(&window, &MainWindow::stopRequested);
+  window.typingLine()->setText(QStringLiteral("CQ"));
+  int expected = 0;
+  for (int item = 1; item <= MainWindow::kControlCount; ++item) {
+    QWidget* control = window.control(item);
+    if (control->focusPolicy() == Qt::NoFocus) continue;
+    control->setFocus(Qt::OtherFocusReason);
+    if (!control->hasFocus()) continue;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY2(stops.count() == ++expected, qPrintable(QString::number(item)));
+  }
+  QVERIFY(expected > 20);
+  QCOMPARE(window.typingLine()->text(), QStringLiteral("CQ"));
+  QTest::keyClick(window.typingLine(), Qt::Key_Pause);
+  QCOMPARE(stops.count(), expected + 1);
+  QCOMPARE(window.stopAction()->text(), QStringLiteral("Стоп"));
 }
 
 void UiTest::mainWindowShowsWhatTheStationSets() {
