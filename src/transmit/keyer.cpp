@@ -58,6 +58,11 @@ void Keyer::SetUnitLoops(std::optional<std::int64_t> unitLoops) {
   unitLoops_.store(unitLoops.value_or(kUnset), std::memory_order_relaxed);
 }
 
+void Keyer::SetShape(std::int64_t dashPermille, std::int64_t gapPermille) {
+  dashPermille_.store(std::max<std::int64_t>(1, dashPermille), std::memory_order_relaxed);
+  gapPermille_.store(std::max<std::int64_t>(1, gapPermille), std::memory_order_relaxed);
+}
+
 void Keyer::SetAuto(bool on) { auto_.store(on, std::memory_order_relaxed); }
 
 std::optional<std::int64_t> Keyer::UnitLoops() const {
@@ -77,6 +82,8 @@ bool Keyer::Take(PendingSend* taken) {
   if (stopped) {
     queue_.clear();
     head_ = 0;
+    runLeft_ = 0;
+    unitScale_ = kWholeUnit;
     stopsDone_ = taken->stop;
     unitsAtStop_ = unitsTaken_;
   }
@@ -116,6 +123,7 @@ std::optional<bool> Keyer::UnitTick() {
   if (head_ == queue_.size()) return std::nullopt;
 
   const char unit = queue_[head_++];
+  unitScale_ = ShapeOfTakenUnit(IsKeyDown(unit));
   if (head_ == queue_.size()) {
     queue_.clear();  // keeps the capacity: no allocation for the next pattern of similar length
     head_ = 0;
@@ -126,6 +134,27 @@ std::optional<bool> Keyer::UnitTick() {
   lineWritten_ = true;
   lineDown_ = IsKeyDown(unit);
   return lineDown_;
+}
+
+std::int64_t Keyer::ShapeOfTakenUnit(bool down) {
+  if (runLeft_ > 0) {
+    --runLeft_;
+    return runScale_;
+  }
+  // A new run: how many units of the same state follow in KeyQueue. Each unit is looked at
+  // once more, at the start of its run. The space inside a sign is one unit, a character gap three.
+  constexpr std::size_t kShortestGap = 3;
+  std::size_t run = 1;
+  for (std::size_t i = head_; i < queue_.size() && IsKeyDown(queue_[i]) == down; ++i) ++run;
+  runLeft_ = run - 1;
+  if (down && run >= 2) {
+    runScale_ = dashPermille_.load(std::memory_order_relaxed);
+  } else if (!down && run >= kShortestGap) {
+    runScale_ = gapPermille_.load(std::memory_order_relaxed);
+  } else {
+    runScale_ = kWholeUnit;
+  }
+  return runScale_;
 }
 
 void Keyer::Append(const std::string& pattern) {

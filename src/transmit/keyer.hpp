@@ -51,9 +51,17 @@ class Keyer {
   std::uint64_t Stop();
   // GUI thread. nullopt: not computed yet, which counts as 0 (a unit every pass).
   void SetUnitLoops(std::optional<std::int64_t> unitLoops);
+  // GUI thread. The shape of the signs, in thousandths of a unit: every unit of a dash lasts
+  // dashPermille (weight: 1000 keys the dash at three dots, 1500 at four and a half), every unit
+  // of a gap between characters or words gapPermille (the stretch of slower overall spacing).
+  // Units are told apart by their runs in KeyQueue: two or more key-down units are a dash,
+  // three or more key-up units a gap. 1000 and 1000 key every unit at U, as without a shape.
+  void SetShape(std::int64_t dashPermille, std::int64_t gapPermille);
   // GUI thread. The transmit "Авто" flag.
   void SetAuto(bool on);
   std::optional<std::int64_t> UnitLoops() const;
+  std::int64_t DashPermille() const { return dashPermille_.load(std::memory_order_relaxed); }
+  std::int64_t GapPermille() const { return gapPermille_.load(std::memory_order_relaxed); }
   bool Auto() const;
 
   // Worker thread, step 4 of every StationLoop pass. dotEstimate: the receiver's DotEstimate
@@ -63,8 +71,8 @@ class Keyer {
     if (stopRequest_.load(std::memory_order_relaxed) != stopSeen_) [[unlikely]]
       return TakeStop();
     if (++unitCounter_ > kUnitCounterMax) unitCounter_ = 0;
-    const std::int64_t unit =
-        auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed);
+    const std::int64_t unit = Scaled(
+        auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed), unitScale_);
     if (unitCounter_ < unit) return std::nullopt;
     unitCounter_ = 0;
     return UnitTick();
@@ -79,15 +87,19 @@ class Keyer {
   // kNoEdge: nothing is queued or pending. A pending pattern is not looked into (the GUI
   // thread owns it until it is taken); its first unit counts as an edge.
   std::int64_t PassesToNextEdge(std::int64_t dotEstimate) const {
-    const std::int64_t unit =
+    const std::int64_t base =
         auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed);
+    const std::int64_t unit = Scaled(base, unitScale_);
     if (stopRequest_.load(std::memory_order_relaxed) != stopSeen_) return 1;
     if (unit > kUnitCounterMax) return kNoEdge;  // the counter wraps before it gets there
     // An unset unit (below every counter value) ticks every pass, like 0.
     const std::int64_t toTick = unit <= unitCounter_ ? 1 : unit - unitCounter_;
     if (head_ < queue_.size()) {
       if (!lineWritten_ || IsKeyDown(queue_[head_]) != lineDown_) return toTick;
-      return toTick + std::max<std::int64_t>(1, unit);
+      // The next unit keeps the line: it lasts at least the shortest unit the shape makes.
+      const std::int64_t shortest = std::min<std::int64_t>(
+          {kWholeUnit, dashPermille_.load(std::memory_order_relaxed), gapPermille_.load(std::memory_order_relaxed)});
+      return toTick + std::max<std::int64_t>(1, Scaled(base, shortest));
     }
     if (pending_.load(std::memory_order_relaxed) != nullptr) return toTick;
     return kNoEdge;
@@ -119,7 +131,16 @@ class Keyer {
   // Below every counter value, so an unset UnitLoops compares exactly like 0.
   static constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::min();
 
+  static constexpr std::int64_t kWholeUnit = 1000;  // a unit's length in its thousandths
+  // A unit of `unit` passes lengthened to `permille` thousandths; an unset or zero unit stays.
+  static std::int64_t Scaled(std::int64_t unit, std::int64_t permille) {
+    if (permille == kWholeUnit || unit <= 0) return unit;
+    return (unit * permille + kWholeUnit / 2) / kWholeUnit;
+  }
+
   std::optional<bool> UnitTick();
+  // The length, in thousandths, of the unit just taken from the front of KeyQueue (at head_ - 1).
+  std::int64_t ShapeOfTakenUnit(bool down);
   // Takes PendingPattern now, with the stop it carries; key-up.
   bool TakeStop();
   // A hand-over taken from pending_: a stop it carries empties KeyQueue first. True when it did.
@@ -136,6 +157,8 @@ class Keyer {
   std::atomic<PendingSend*> pending_{nullptr};
   std::atomic<std::int64_t> unitLoops_{kUnset};
   std::atomic<bool> auto_{false};
+  std::atomic<std::int64_t> dashPermille_{kWholeUnit};
+  std::atomic<std::int64_t> gapPermille_{kWholeUnit};
   std::uint64_t lastSendId_ = 0;  // GUI thread only
   std::uint64_t lastStop_ = 0;    // GUI thread only
   // The number of the last Stop: raised after the stop is in pending_, so that the worker
@@ -157,6 +180,9 @@ class Keyer {
   std::uint64_t stopSeen_ = 0;  // the last stopRequest_ acted on
   std::uint64_t stopsDone_ = 0;
   std::uint64_t unitsAtStop_ = 0;
+  std::int64_t unitScale_ = kWholeUnit;  // the length of the unit being keyed, in thousandths
+  std::size_t runLeft_ = 0;              // units of the current run still to come after this one
+  std::int64_t runScale_ = kWholeUnit;
   bool lineWritten_ = false;  // a unit has been keyed; lineDown_ is its state
   bool lineDown_ = false;
   std::function<void()> listener_;

@@ -1,6 +1,7 @@
 #include "transmit/keyer_control.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "transmit/speed.hpp"
 
@@ -9,6 +10,9 @@ namespace {
 
 constexpr int kMinSpeedIndex = 1;
 constexpr int kMaxSpeedIndex = 128;
+constexpr double kMinWeight = 2.5;
+constexpr double kMaxWeight = 4.5;
+constexpr double kDefaultWeight = 3.0;
 
 }  // namespace
 
@@ -20,6 +24,18 @@ void KeyerControl::OnSpeedChange(int speedIndex) {
   speedIndex_ = std::clamp(speedIndex, kMinSpeedIndex, kMaxSpeedIndex);
   RecomputeTxSpeed();
   RecomputeUnitLoops();
+}
+
+void KeyerControl::SetShape(double weight, double overallWpm) {
+  weight_ = std::isfinite(weight) ? std::clamp(weight, kMinWeight, kMaxWeight) : kDefaultWeight;
+  overallWpm_ = std::isfinite(overallWpm) ? std::max(0.0, overallWpm) : 0.0;
+  ApplyShape();
+}
+
+void KeyerControl::ApplyShape() {
+  // The pattern's dash is three units: each of them lasts weight / 3 of a unit.
+  const std::int64_t dash = weight_ == kDefaultWeight ? 1000 : std::llround(1000.0 * weight_ / 3.0);
+  keyer_.SetShape(dash, FarnsworthGapPermille(TxSpeedFor(speedIndex_), overallWpm_));
 }
 
 void KeyerControl::OnAutoChange(bool autoChecked) {
@@ -36,6 +52,7 @@ void KeyerControl::OnModeInitialisation(bool autoChecked) {
 void KeyerControl::RecomputeTxSpeed() {
   txSpeed_ = TxSpeedFor(speedIndex_);
   shownTxSpeed_ = txSpeed_;
+  ApplyShape();
 }
 
 void KeyerControl::RecomputeUnitLoops() { keyer_.SetUnitLoops(UnitLoopsFor(loopRate_, txSpeed_)); }

@@ -26,6 +26,14 @@ class KeyerControl {
   // and shown and UnitLoops recomputed again.
   void OnModeInitialisation(bool autoChecked);
 
+  // The operator's shape of the signs: weight, the dash over the dot (2.5..4.5; 3 keys as the
+  // patterns are), and the overall speed in WPM the gaps between characters and words are
+  // stretched to (0: none); the signs stay at TxSpeed. Values outside are taken as the nearest
+  // end. Applied at once, and again at every speed change.
+  void SetShape(double weight, double overallWpm);
+  double Weight() const { return weight_; }
+  double OverallWpm() const { return overallWpm_; }
+
   std::int64_t TxSpeed() const { return txSpeed_; }
   // nullopt until first shown: the label reads "Перед".
   std::optional<std::int64_t> ShownTxSpeed() const { return shownTxSpeed_; }
@@ -35,12 +43,15 @@ class KeyerControl {
  private:
   void RecomputeTxSpeed();
   void RecomputeUnitLoops();
+  void ApplyShape();
 
   Keyer& keyer_;
   int speedIndex_ = 25;
   std::int64_t txSpeed_;
   std::optional<std::int64_t> shownTxSpeed_;
   std::int64_t loopRate_ = 0;  // passes per second
+  double weight_ = 3.0;
+  double overallWpm_ = 0;
 };
 
 }  // namespace didada

@@ -260,6 +260,50 @@ TEST_F(KeyerTest, ProgressAndListenerFollowTheUnitsTaken) {
   EXPECT_EQ(notified, 3);  // ticks on an empty queue take no unit and notify nobody
 }
 
+// Weight lengthens or shortens every unit of a dash, the overall spacing every unit of a gap
+// between characters and words; dots and the space inside a sign keep the unit. The passes
+// of each change of the key line, at 10 passes a unit.
+TEST_F(KeyerTest, TheShapeSetsTheDashAndTheGapUnits) {
+  struct Case {
+    const char* name;
+    std::int64_t dash, gap;
+    std::vector<int> edges;
+  };
+  // "Т И": a dash, the word gap, a dot, the space inside И, a dot, the character gap.
+  const std::string pattern = "1110000000101000";
+  const Case cases[] = {
+      {"as the patterns are", 1000, 1000, {10, 40, 110, 120, 130, 140}},
+      {"weight 4.5", 1500, 1000, {10, 55, 125, 135, 145, 155}},
+      {"weight 2.5: 8 passes a dash unit", 833, 1000, {10, 34, 104, 114, 124, 134}},
+      {"gaps twice as long", 1000, 2000, {10, 40, 180, 190, 200, 210}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keyer keyer;
+    keyer.SetUnitLoops(10);
+    keyer.SetShape(c.dash, c.gap);
+    keyer.Send(pattern + "1");
+    std::vector<int> edges;
+    std::vector<std::int64_t> announced{keyer.PassesToNextEdge(0)};
+    std::optional<bool> line;
+    for (int pass = 1; pass <= 400; ++pass) {
+      const auto down = keyer.OnPass(0);
+      if (down && down != line) edges.push_back(pass);
+      if (down) line = down;
+      announced.push_back(keyer.PassesToNextEdge(0));
+    }
+    // The loop may sleep up to the announced pass: never beyond the next change.
+    for (int pass = 0; pass < static_cast<int>(announced.size()); ++pass) {
+      const auto next = std::upper_bound(edges.begin(), edges.end(), pass);
+      if (next != edges.end()) {
+        EXPECT_LE(pass + announced[pass], *next) << pass;
+      }
+    }
+    edges.pop_back();  // the key-down of the closing "1"
+    EXPECT_EQ(edges, c.edges);
+  }
+}
+
 // A stop acts at the next pass, not at the next unit tick: the key goes up there, nothing of
 // the queue or of a pending pattern is keyed later, and a send after it is keyed whole.
 TEST_F(KeyerTest, StopEmptiesTheQueueAndKeysUpAtTheNextPass) {

@@ -1,6 +1,7 @@
 #include "transmit/speed.hpp"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "transmit/keyer.hpp"
 #include "transmit/keyer_control.hpp"
@@ -20,6 +21,37 @@ TEST(UnitLoopsFor, PassesPerUnitToTheNearestHalvesToEven) {
   EXPECT_EQ(UnitLoopsFor(63, 10), 32);            // 31.5
   EXPECT_EQ(UnitLoopsFor(0, 61), 0);              // no window closed yet
   EXPECT_EQ(UnitLoopsFor(1000, 0), 0);
+}
+
+TEST(WordsPerMinute, ParisConventionAndTheControlInWholeWords) {
+  EXPECT_DOUBLE_EQ(WordsPerMinute(61), 14.64);  // a unit of 82 ms: 1.2 s / 0.082 s
+  EXPECT_DOUBLE_EQ(WordsPerMinute(125), 30.0);
+  const std::pair<double, int> nearest[] = {{0, 1}, {5, 1}, {14.64, 25}, {20, 32}, {30, 41}, {2000, 128}};
+  for (const auto& [wpm, index] : nearest) EXPECT_EQ(SpeedIndexForWpm(wpm), index) << wpm;
+
+  struct Step {
+    int from, steps, to;
+  };
+  // Slow positions are less than a word apart and are skipped; fast ones more than a word
+  // apart are taken one by one.
+  const Step steps[] = {{25, 1, 27}, {25, -1, 24},  {25, 0, 25},   {1, -1, 1},   {128, 1, 128},
+                        {1, 1, 5},   {100, 1, 101}, {100, -3, 99}, {28, -1, 27}, {25, 5, 32}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(SpeedIndexSteppedByWpm(s.from, s.steps), s.to) << s.from << " " << s.steps;
+  }
+}
+
+TEST(FarnsworthGapPermille, StretchesTheGapsToTheOverallSpeed) {
+  const std::tuple<std::int64_t, double, std::int64_t> cases[] = {
+      {125, 0, 1000},   // off
+      {125, 30, 1000},  // the overall speed is the character speed
+      {125, 40, 1000},  // faster than the signs can go: nothing to stretch
+      {125, 15, 3632},  // 30 WPM characters at 15 WPM: (1800 - 558) / 342
+      {61, 10, 2221},   // (878.4 - 372) / 228
+  };
+  for (const auto& [txSpeed, overall, permille] : cases) {
+    EXPECT_EQ(FarnsworthGapPermille(txSpeed, overall), permille) << txSpeed << " " << overall;
+  }
 }
 
 class KeyerControlTest : public ::testing::Test {
@@ -82,6 +114,29 @@ TEST_F(KeyerControlTest, SpeedChangeShowsTheSpeedAndRecomputesUnitLoops) {
   EXPECT_EQ(control_.TxSpeed(), 21);
   control_.OnSpeedChange(500);
   EXPECT_EQ(control_.TxSpeed(), 5950);
+}
+
+// The shape follows the control: weight within 2.5..4.5, the gap stretch recomputed from the
+// speed of the moment; weight 3 and no overall speed leave every unit whole.
+TEST_F(KeyerControlTest, ShapeFromWeightAndOverallSpeedFollowsTheSpeed) {
+  struct Case {
+    double weight, overallWpm;
+    int speedIndex;
+    std::int64_t dash, gap;
+  };
+  const Case cases[] = {
+      {3.0, 0, 25, 1000, 1000}, {4.5, 0, 25, 1500, 1000},  {2.5, 0, 25, 833, 1000},   {9.0, 0, 25, 1500, 1000},
+      {1.0, 0, 25, 833, 1000},  {3.0, 10, 25, 1000, 2221}, {3.0, 10, 10, 1000, 1000},  // 7.44 WPM signs
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.weight << " " << c.overallWpm << " " << c.speedIndex);
+    control_.OnSpeedChange(c.speedIndex);
+    control_.SetShape(c.weight, c.overallWpm);
+    EXPECT_EQ(keyer_.DashPermille(), c.dash);
+    EXPECT_EQ(keyer_.GapPermille(), c.gap);
+  }
+  control_.OnSpeedChange(41);  // 29.76 WPM signs at 10 WPM overall
+  EXPECT_EQ(keyer_.GapPermille(), FarnsworthGapPermille(124, 10));
 }
 
 }  // namespace
