@@ -21,7 +21,8 @@ constexpr LineName kInputLines[] = {{"cts", ModemLine::Cts}, {"dsr", ModemLine::
 
 constexpr std::string_view kNoDevice = "не указано устройство: нужно serial:/dev/ttyUSB0"_w;
 constexpr std::string_view kUnknownItem =
-    "неизвестный параметр (key=, ptt=, lead=, tail=, in=, invert, freq=, power=)"_w;
+    "неизвестный параметр (key=, ptt=, lead=, tail=, in=, invert, freq=, power=, dit=, dah=, handkey=, "
+    "paddle-invert)"_w;
 constexpr std::string_view kTwice = "параметр указан дважды"_w;
 constexpr std::string_view kNotOutput = "линия выхода может быть только dtr или rts"_w;
 constexpr std::string_view kNotInput = "линия входа может быть только cts, dsr или dcd"_w;
@@ -30,6 +31,11 @@ constexpr std::string_view kSameOutput = "манипуляция и PTT на о�
 constexpr std::string_view kSameSupply = "питание на линии манипуляции или PTT"_w;
 constexpr std::string_view kSameInput = "сигнал и частотомер на одной линии"_w;
 constexpr std::string_view kNeedsPtt = "lead и tail действуют только с ptt="_w;
+constexpr std::string_view kSameKeyInput = "два входа ключа на одной линии"_w;
+constexpr std::string_view kKeyOnSignal = "ключ на линии сигнала или частотомера"_w;
+constexpr std::string_view kPaddleAndKey = "handkey= вместе с dit=/dah=: нужен либо ключ, либо манипулятор"_w;
+constexpr std::string_view kHalfPaddle = "у манипулятора два контакта: нужны и dit=, и dah="_w;
+constexpr std::string_view kInvertWithoutKey = "paddle-invert действует только с dit=, dah= или handkey="_w;
 
 constexpr int kMaxMilliseconds = 1000;
 
@@ -49,6 +55,24 @@ std::string_view NameOf(const LineName (&names)[N], ModemLine line) {
   return {};
 }
 
+bool HasKeyInput(const SerialOptions& options) {
+  return options.ditLine != ModemLine::None || options.dahLine != ModemLine::None ||
+         options.handKeyLine != ModemLine::None;
+}
+
+// The received signal's line when `in=` is not given: cts, or with a key the first line the
+// keys and the frequency counter leave free.
+ModemLine DefaultInputLine(const SerialOptions& options) {
+  if (!HasKeyInput(options)) return ModemLine::Cts;
+  for (const LineName& row : kInputLines) {
+    if (row.line != options.frequencyLine && row.line != options.ditLine && row.line != options.dahLine &&
+        row.line != options.handKeyLine) {
+      return row.line;
+    }
+  }
+  return ModemLine::None;
+}
+
 std::optional<int> ParseMilliseconds(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -58,6 +82,24 @@ std::optional<int> ParseMilliseconds(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view InputLineClash(const SerialOptions& options) {
+  const ModemLine keys[] = {options.ditLine, options.dahLine, options.handKeyLine};
+  const bool anyKey = HasKeyInput(options);
+  if (options.handKeyLine != ModemLine::None &&
+      (options.ditLine != ModemLine::None || options.dahLine != ModemLine::None)) {
+    return kPaddleAndKey;
+  }
+  if ((options.ditLine == ModemLine::None) != (options.dahLine == ModemLine::None)) return kHalfPaddle;
+  if (options.ditLine != ModemLine::None && options.ditLine == options.dahLine) return kSameKeyInput;
+  for (const ModemLine key : keys) {
+    if (key == ModemLine::None) continue;
+    if (key == options.inputLine || key == options.frequencyLine) return kKeyOnSignal;
+  }
+  if (options.inputLine != ModemLine::None && options.frequencyLine == options.inputLine) return kSameInput;
+  if (options.paddleInvert && !anyKey) return kInvertWithoutKey;
+  return {};
+}
 
 int ModemLineBit(ModemLine line) {
   switch (line) {
@@ -89,7 +131,8 @@ std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_vi
 
   // Which items were given, so that a repeat is an error rather than a silent override.
   bool seenKey = false, seenPtt = false, seenLead = false, seenTail = false, seenIn = false, seenInvert = false,
-       seenFreq = false, seenPower = false;
+       seenFreq = false, seenPower = false, seenDit = false, seenDah = false, seenHandKey = false,
+       seenPaddleInvert = false;
   bool pttAlone = false;
   std::string_view rest = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
   while (comma != std::string_view::npos) {
@@ -140,6 +183,15 @@ std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_vi
       const auto line = FindLine(kOutputLines, value);
       if (!line) return fail(kNotOutput, item);
       options.supplyLine = *line;
+    } else if ((name == "dit" || name == "dah" || name == "handkey") && hasValue) {
+      bool& seen = name == "dit" ? seenDit : name == "dah" ? seenDah : seenHandKey;
+      if (!once(seen)) return fail(kTwice, item);
+      const auto line = FindLine(kInputLines, value);
+      if (!line) return fail(kNotInput, item);
+      (name == "dit" ? options.ditLine : name == "dah" ? options.dahLine : options.handKeyLine) = *line;
+    } else if (name == "paddle-invert" && !hasValue) {
+      if (!once(seenPaddleInvert)) return fail(kTwice, item);
+      options.paddleInvert = true;
     } else if (name == "invert" && !hasValue) {
       if (!once(seenInvert)) return fail(kTwice, item);
       options.invert = true;
@@ -156,7 +208,10 @@ std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_vi
       (options.supplyLine == options.keyLine || options.supplyLine == options.pttLine)) {
     return fail(kSameSupply, text.substr(comma + 1));
   }
-  if (options.frequencyLine == options.inputLine) return fail(kSameInput, text.substr(comma + 1));
+  if (!seenIn) options.inputLine = DefaultInputLine(options);
+  if (const std::string_view clash = InputLineClash(options); !clash.empty()) {
+    return fail(clash, text.substr(comma + 1));
+  }
   if (options.pttLine == ModemLine::None && (options.lead.count() > 0 || options.tail.count() > 0)) {
     return fail(kNeedsPtt, text.substr(comma + 1));
   }
@@ -171,7 +226,8 @@ std::string FormatSerialOptions(const SerialOptions& options) {
     if (options.lead.count() > 0) text += ",lead=" + std::to_string(options.lead.count());
     if (options.tail.count() > 0) text += ",tail=" + std::to_string(options.tail.count());
   }
-  if (options.inputLine != ModemLine::Cts) text += ",in=" + std::string(NameOf(kInputLines, options.inputLine));
+  if (options.inputLine != DefaultInputLine(options))
+    text += ",in=" + std::string(NameOf(kInputLines, options.inputLine));
   if (options.invert) text += ",invert";
   if (options.frequencyLine != ModemLine::None) {
     text += ",freq=" + std::string(NameOf(kInputLines, options.frequencyLine));
@@ -179,6 +235,12 @@ std::string FormatSerialOptions(const SerialOptions& options) {
   if (options.supplyLine != ModemLine::None) {
     text += ",power=" + std::string(NameOf(kOutputLines, options.supplyLine));
   }
+  if (options.ditLine != ModemLine::None) text += ",dit=" + std::string(NameOf(kInputLines, options.ditLine));
+  if (options.dahLine != ModemLine::None) text += ",dah=" + std::string(NameOf(kInputLines, options.dahLine));
+  if (options.handKeyLine != ModemLine::None) {
+    text += ",handkey=" + std::string(NameOf(kInputLines, options.handKeyLine));
+  }
+  if (options.paddleInvert) text += ",paddle-invert";
   return text;
 }
 

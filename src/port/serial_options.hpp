@@ -25,6 +25,12 @@ struct SerialOptions {
   ModemLine frequencyLine = ModemLine::None;  // the frequency counter's pulses
   // Held set while the port is open: the supply of key contacts wired to the input.
   ModemLine supplyLine = ModemLine::None;
+  // A paddle's two contacts, or a straight key (or a bug's own contacts) on one line; asserted
+  // = closed, unless paddleInvert.
+  ModemLine ditLine = ModemLine::None;
+  ModemLine dahLine = ModemLine::None;
+  ModemLine handKeyLine = ModemLine::None;
+  bool paddleInvert = false;
 
   bool operator==(const SerialOptions&) const = default;
 };
@@ -34,10 +40,17 @@ struct SerialOptionError {
   std::string item;    // the offending part as written
 };
 
+// The rule that no two inputs share a line: the received signal, the frequency counter, the
+// paddle's dit and dah contacts and the hand key each need a line of their own, and a hand key
+// goes without a paddle. The reason (Windows-1251), or empty when the options keep to it.
+std::string_view InputLineClash(const SerialOptions& options);
+
 // "/dev/ttyUSB0,key=dtr,ptt=rts,lead=30,tail=50,in=cts,invert,freq=dcd,power=rts" (the text
-// after "serial:"). Items in any order, each at most once; `ptt` alone takes the line the key
+// after "serial:"), and a paddle's "dit=cts,dah=dsr" or a key's "handkey=dcd", with
+// "paddle-invert". Items in any order, each at most once; `ptt` alone takes the line the key
 // does not use; lead and tail are whole milliseconds 0..1000 and need a PTT line; no two
-// functions on one line.
+// functions on one line. Without `in=` the received signal takes the first of cts, dsr, dcd no
+// other input uses (none when all three are taken); a paddle needs both its contacts.
 std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text);
 
 // The shortest text ParseSerialOptions reads back as `options` (defaults left out).

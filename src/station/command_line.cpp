@@ -22,6 +22,12 @@ std::string StoreRig(CommandLine& line, std::string value) {
   return {};
 }
 
+std::string StoreKeyerMode(CommandLine& line, std::string value) {
+  line.keyerMode = ParsePaddleMode(value);
+  if (!line.keyerMode) return "--keyer-mode: '" + value + "' is none of iambic-a, iambic-b, ultimatic, bug, straight";
+  return {};
+}
+
 constexpr std::array kValueOptions = {
     ValueOption{"--port",
                 [](CommandLine& line, std::string value) {
@@ -39,6 +45,7 @@ constexpr std::array kValueOptions = {
                   return std::string();
                 }},
     ValueOption{"--rig", &StoreRig},
+    ValueOption{"--keyer-mode", &StoreKeyerMode},
 };
 
 // Valid UTF-8 without control characters: what can be shown back in a message and used as
@@ -99,13 +106,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 const char* CommandLineUsage() {
   return "usage: didada [--port PORT] [--rig HOST[:PORT]] [--data-dir DIR] [--key-log FILE]\n"
+         "              [--keyer-mode MODE]\n"
          "       didada /i         (what the program was built with)\n"
          "       didada --version\n"
          "\n"
          "  --port PORT      /dev/parportN: a parallel port through ppdev (default: the port last\n"
          "                   chosen in the window, else /dev/parport0);\n"
          "                   serial:DEVICE[,key=dtr|rts][,ptt[=rts|dtr]][,lead=MS][,tail=MS]\n"
-         "                          [,in=cts|dsr|dcd][,invert][,freq=cts|dsr|dcd][,power=dtr|rts]:\n"
+         "                          [,in=cts|dsr|dcd][,invert][,freq=cts|dsr|dcd][,power=dtr|rts]\n"
+         "                          [,dit=LINE,dah=LINE | ,handkey=LINE][,paddle-invert]:\n"
          "                   a serial port keyed on a modem line (default key=dtr, in=cts), e.g.\n"
          "                   serial:/dev/ttyUSB0,ptt=rts,lead=20; the device needs the dialout group;\n"
          "                   loopback: the station hears what it keys;\n"
@@ -120,6 +129,8 @@ const char* CommandLineUsage() {
          "  --data-dir DIR   folder of the settings and journal files\n"
          "                   (default: the per-user data folder, ~/.local/share/didada)\n"
          "  --key-log FILE   record every write of the keying line as '<microseconds> <0|1>'\n"
+         "  --keyer-mode MODE  how a paddle keys, for this run: iambic-a, iambic-b (default),\n"
+         "                   ultimatic, bug or straight (default: the mode in the preferences)\n"
          "\n"
          "The station needs a graphical desktop. It keys its start-up letter 1.3 s after every\n"
          "start, so a connected transmitter sends it.\n";

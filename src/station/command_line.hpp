@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "paddle/paddle_mode.hpp"
 #include "rig/rig_address.hpp"
 
 namespace didada {
@@ -19,6 +20,8 @@ struct CommandLine {
   std::optional<RigAddress> rig;
   std::optional<std::string> dataDir;  // default: the platform's per-user data folder
   std::string keyLog;                  // empty: no key log
+  // How the paddle keys, for this run; none: the mode in the preferences.
+  std::optional<PaddleMode> keyerMode;
   // Not empty: the line cannot be followed (an unknown option, an option without its value,
   // an argument that is not UTF-8 text); one line in UTF-8 naming the argument. The program
   // then says so and ends with status 2 before it opens a port or keys anything.
