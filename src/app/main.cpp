@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
     }
   }
   options.keyLog = line.keyLog;
+  options.keyerMode = line.keyerMode;
   options.dataDir = line.dataDir ? std::filesystem::path(*line.dataDir) : DefaultDataFolder();
 
   // What a save cut short (kill -9, power loss) left behind in earlier runs.

@@ -114,6 +114,30 @@ bool Preferences::setCutNumbers(bool on) {
   return settings_.status() == QSettings::NoError;
 }
 
+KeyerPreferences Preferences::keyer() const {
+  KeyerPreferences keyer;
+  const auto number = [this](const char* key, double fallback, double low, double high) {
+    bool ok = false;
+    const double value = settings_.value(QString::fromLatin1(key), fallback).toDouble(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
+  };
+  const QString mode = settings_.value(QStringLiteral("keyer/mode")).toString().trimmed();
+  if (!mode.isEmpty()) {
+    if (const std::optional<PaddleMode> parsed = ParsePaddleMode(mode.toStdString())) {
+      keyer.paddle.mode = *parsed;
+    } else {
+      keyer.error = "keyer/mode: '" + mode.toStdString() + "' is none of iambic-a, iambic-b, ultimatic, bug, straight";
+    }
+  }
+  keyer.paddle.swap = settings_.value(QStringLiteral("keyer/swap"), false).toBool();
+  keyer.paddle.switchpointPercent = static_cast<int>(number("keyer/switchpoint", 50, 0, 100));
+  keyer.debounceMs = number("keyer/debounceMs", keyer.debounceMs, 0, 50);
+  keyer.weight = number("keyer/weight", keyer.weight, 2.5, 4.5);
+  keyer.overallWpm = number("keyer/farnsworthWpm", 0, 0, 100);
+  keyer.speedStepsInWpm = settings_.value(QStringLiteral("keyer/speedStepsInWpm"), false).toBool();
+  return keyer;
+}
+
 bool Preferences::setAudioPitch(double hz) {
   settings_.setValue(kAudioPitchKey, hz);
   settings_.sync();

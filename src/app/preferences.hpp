@@ -7,10 +7,22 @@
 #include <QString>
 
 #include "audio/sidetone_output.hpp"
+#include "paddle/paddle_keyer.hpp"
 #include "rig/rig_address.hpp"
 #include "rig/rigctld_process.hpp"
 
 namespace didada {
+
+// How the operator keys, beyond the station's settings file.
+struct KeyerPreferences {
+  PaddleSettings paddle;         // keyer/mode, keyer/swap, keyer/switchpoint (percent)
+  double debounceMs = 3;         // keyer/debounceMs: a contact's bounces after a change are ignored
+  double weight = 3;             // keyer/weight: the dah over the dit, 2.5..4.5
+  double overallWpm = 0;         // keyer/farnsworthWpm: the gaps stretched to this speed; 0: off
+  bool speedStepsInWpm = false;  // keyer/speedStepsInWpm: the speed control steps a word a minute
+  // keyer/mode names none of the modes: the reason (UTF-8); the default mode is taken.
+  std::string error;
+};
 
 // What the station remembers beyond its own two files: the chosen port (the --port value,
 // with its line mapping), the rig to read the frequency from and the sidetone. Kept in the
@@ -62,6 +74,8 @@ class Preferences {
   // log/cutNumbers: {NR} keyed with 0 as T and 9 as N; off unless set.
   bool cutNumbers() const;
   bool setCutNumbers(bool on);
+  // The keyer's preferences; a value out of its range falls back to its default.
+  KeyerPreferences keyer() const;
 
   QString fileName() const { return settings_.fileName(); }
 

@@ -222,6 +222,7 @@ void Station::Start() {
   sidetone_ = std::move(tone.output);
   port_ = std::move(tone.port);
   fatalRelease_ = std::make_unique<FatalSignalRelease>(*port_);
+  ApplyKeyerPreferences(preferences);
   if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
   loop_ =
       std::make_unique<Loop>(*port_, core_.receiver(), core_.keyer(), core_.frequencyCounter(), core_.passCounter());
@@ -356,6 +357,17 @@ void Station::ShowRigStatus() {
 }
 
 PortDialog* Station::portDialog() const { return portDialog_.data(); }
+
+void Station::ApplyKeyerPreferences(const Preferences& preferences) {
+  const KeyerPreferences keyer = preferences.keyer();
+  if (!keyer.error.empty()) std::fprintf(stderr, "didada: %s\n", keyer.error.c_str());
+  PaddleSettings paddle = keyer.paddle;
+  if (options_.keyerMode) paddle.mode = *options_.keyerMode;
+  paddle.debouncePasses = std::llround(keyer.debounceMs * 1e6 / static_cast<double>(LoopTiming::kDefaultTickNs));
+  core_.paddle().Set(paddle);
+  core_.SetKeyerShape(keyer.weight, keyer.overallWpm);
+  mainWindow_->setSpeedStepsInWpm(keyer.speedStepsInWpm);
+}
 
 Preferences Station::OpenPreferences() const {
   if (options_.preferencesFile.empty()) return Preferences();

@@ -45,6 +45,8 @@ struct StationOptions {
   std::optional<RigAddress> rig;
   // Started for the operator before the client connects, on the rig address's port.
   std::optional<RigctldOptions> rigctld;
+  // How a paddle keys for this run; none: the mode in the preferences.
+  std::optional<PaddleMode> keyerMode;
   // Where "Порт" remembers its choice; empty: the platform's preferences file.
   std::filesystem::path preferencesFile;
   // The QSO log's clock, seconds since 1970 UTC; empty: the system clock. For tests.
@@ -135,6 +137,9 @@ class Station : public QObject {
   void RememberPort(const QString& value);
   // The preferences file of this run: the one the options name, else the user's.
   Preferences OpenPreferences() const;
+  // The paddle, the shape of the signs and the speed control's steps, from the preferences and
+  // the command line; an unknown mode is told on the terminal.
+  void ApplyKeyerPreferences(const Preferences& preferences);
   // The close box (or ВЫХОД's close): false keeps the window open.
   bool MayClose();
   bool ConfirmLeave();

@@ -16,6 +16,7 @@
 #include "loop/loop_clock.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/wake_flag.hpp"
+#include "paddle/paddle_keyer.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "receive/receiver.hpp"
@@ -58,6 +59,7 @@ class StationCore {
   // The blocks the station loop runs on the worker thread.
   Receiver& receiver() { return receiver_; }
   Keyer& keyer() { return keyer_; }
+  PaddleKeyer& paddle() { return paddle_; }
   FrequencyCounter& frequencyCounter() { return frequencyCounter_; }
   PassCounter& passCounter() { return passCounter_; }
   // Readable when the worker has handed something over; then call OnWake.
@@ -95,6 +97,9 @@ class StationCore {
   void SetOperatorReceiveText(std::string text);
   void OnSpeedChange(int speedIndex);
   void OnTxAutoChange(bool checked);
+  // The operator's preferences for the signs: weight (the dah over the dit) and the overall
+  // speed in WPM the gaps are stretched to (0: none).
+  void SetKeyerShape(double weight, double overallWpm) { keyerControl_.SetShape(weight, overallWpm); }
   void OnFreqAutoChange(bool checked);
   void OnLanguageBoxClicked(bool checked);  // checked = Russian
   void SetQCode(bool on) { switches_.qCode = on; }
@@ -207,6 +212,7 @@ class StationCore {
   FrequencySource* frequencySource_ = &pulseFrequency_;
   PassCounter passCounter_;
   Keyer keyer_;
+  PaddleKeyer paddle_;
   KeyerControl keyerControl_{keyer_};
   SignalLineModel signalLine_;
   ReceiveLine receiveLine_;

@@ -7,6 +7,8 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include "transmit/speed.hpp"
+
 namespace didada {
 namespace {
 
@@ -92,6 +94,14 @@ ArrowSpinBox::ArrowSpinBox(QWidget* parent) : QSpinBox(parent) {
   // The number is never shown or typed: the edit stays empty-sized, hidden and read-only.
   lineEdit()->setReadOnly(true);
   lineEdit()->hide();
+}
+
+void ArrowSpinBox::stepBy(int steps) {
+  if (!wpmSteps_) {
+    QSpinBox::stepBy(steps);
+    return;
+  }
+  setValue(SpeedIndexSteppedByWpm(value(), steps));
 }
 
 }  // namespace didada

@@ -12,6 +12,15 @@ class ArrowSpinBox : public QSpinBox {
 
  public:
   explicit ArrowSpinBox(QWidget* parent = nullptr);
+
+  // The value is the speed control's position (1..128); with WPM steps each step moves to the
+  // position a whole word a minute faster or slower, instead of to the next position.
+  void setWpmSteps(bool on) { wpmSteps_ = on; }
+  bool wpmSteps() const { return wpmSteps_; }
+  void stepBy(int steps) override;
+
+ private:
+  bool wpmSteps_ = false;
 };
 
 }  // namespace didada

@@ -1,6 +1,7 @@
 #include "ui/main_window.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QStyle>
 
+#include "transmit/speed.hpp"
 #include "ui/arrow_spin_box.hpp"
 #include "ui/check_box_style.hpp"
 #include "ui/control_table.hpp"
@@ -223,6 +225,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   ConnectSignals();
   BuildPortButton();
   BuildStopAction();
+  BuildWpmLabel();
   move(kWindowPosition.x, kWindowPosition.y);
   resize(kClientWidth, kClientHeight);
   // The operator starts by typing: the typing line has the focus when the window opens.
@@ -310,6 +313,14 @@ void MainWindow::BuildPortButton() {
   connect(portButton_, &QPushButton::clicked, this, &MainWindow::portDialogRequested);
 }
 
+void MainWindow::BuildWpmLabel() {
+  wpmLabel_ = new QLabel(this);
+  wpmLabel_->setTextFormat(Qt::PlainText);
+  wpmLabel_->setFont(MakeFont(kTnr8));
+  wpmLabel_->setToolTip(QString::fromUtf8("Скорость передачи в словах в минуту (PARIS)"));
+  wpmLabel_->hide();
+}
+
 void MainWindow::BuildStopAction() {
   stopAction_ = new QAction(QString::fromUtf8("Стоп"), this);
   stopAction_->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Pause)});
@@ -330,8 +341,15 @@ void SetFittedText(QLabel* label, const QString& text) {
 }  // namespace
 
 void MainWindow::setTxSpeed(qint64 charactersPerMinute) {
-  SetFittedText(txSpeedLabel(), QString::number(charactersPerMinute));
+  QLabel* label = txSpeedLabel();
+  SetFittedText(label, QString::number(charactersPerMinute));
+  // Just right of the number, on the same line, in the small font.
+  SetFittedText(wpmLabel_, QStringLiteral("%1 WPM").arg(std::lround(WordsPerMinute(charactersPerMinute))));
+  wpmLabel_->move(label->geometry().right() + 4, label->y() + 2);
+  wpmLabel_->show();
 }
+
+void MainWindow::setSpeedStepsInWpm(bool on) { static_cast<ArrowSpinBox*>(speedControl())->setWpmSteps(on); }
 
 void MainWindow::setReceivedSpeed(qint64 charactersPerMinute) {
   SetFittedText(rxSpeedLabel(), QString::number(charactersPerMinute));

@@ -40,7 +40,10 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   // What the station shows.
+  // The label shows characters per minute, the one beside it the same in words per minute.
   void setTxSpeed(qint64 charactersPerMinute);
+  // The speed control steps a word a minute at a time (else a position at a time).
+  void setSpeedStepsInWpm(bool on);
   void setReceivedSpeed(qint64 charactersPerMinute);
   // The RU/EN box, its label and the typing line's keyboard follow the mode.
   void setLanguage(LanguageMode mode);
@@ -68,6 +71,8 @@ class MainWindow : public QWidget {
   QSpinBox* speedControl() const;
   QLabel* txSpeedLabel() const;
   QLabel* rxSpeedLabel() const;
+  // Beside the transmit speed: it in words per minute (PARIS); empty until the speed is shown.
+  QLabel* wpmLabel() const { return wpmLabel_; }
   QCheckBox* languageBox() const;  // checked = Russian
   QLabel* languageLabel() const;
   QComboBox* bandCombo() const;
@@ -122,11 +127,13 @@ class MainWindow : public QWidget {
   void SetUpBandCombo(QComboBox* combo);
   void BuildPortButton();
   void BuildStopAction();
+  void BuildWpmLabel();
 
   std::array<QWidget*, kControlCount> controls_{};
   std::optional<QString> selectedBand_;
   QPushButton* portButton_ = nullptr;
   QAction* stopAction_ = nullptr;
+  QLabel* wpmLabel_ = nullptr;
 };
 
 }  // namespace didada

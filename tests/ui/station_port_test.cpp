@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,49 @@ class StationPortTest : public QObject {
     QVERIFY2(notes.front()->text().startsWith(QStringLiteral("Порт будет открыт при следующем запуске: serial:")),
              qPrintable(notes.front()->text()));
     QVERIFY(errors.isEmpty());
+  }
+
+  // The keyer's preferences as written in the file, each falling back to its default when
+  // absent or out of range; an unknown mode is named.
+  void keyerPreferencesAndTheirDefaults() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("didada.conf"));
+    const KeyerPreferences defaults = Preferences(file).keyer();
+    QCOMPARE(defaults.paddle, PaddleSettings{});
+    QCOMPARE(defaults.weight, 3.0);
+    QCOMPARE(defaults.overallWpm, 0.0);
+    QCOMPARE(defaults.debounceMs, 3.0);
+    QVERIFY(!defaults.speedStepsInWpm);
+    QVERIFY(defaults.error.empty());
+    {
+      QSettings settings(file, QSettings::IniFormat);
+      settings.setValue(QStringLiteral("keyer/mode"), QStringLiteral("ultimatic"));
+      settings.setValue(QStringLiteral("keyer/swap"), true);
+      settings.setValue(QStringLiteral("keyer/switchpoint"), 30);
+      settings.setValue(QStringLiteral("keyer/weight"), 3.5);
+      settings.setValue(QStringLiteral("keyer/farnsworthWpm"), 12);
+      settings.setValue(QStringLiteral("keyer/speedStepsInWpm"), true);
+      settings.setValue(QStringLiteral("keyer/debounceMs"), 1.5);
+    }
+    KeyerPreferences keyer = Preferences(file).keyer();
+    QCOMPARE(keyer.paddle.mode, PaddleMode::Ultimatic);
+    QVERIFY(keyer.paddle.swap);
+    QCOMPARE(keyer.paddle.switchpointPercent, 30);
+    QCOMPARE(keyer.weight, 3.5);
+    QCOMPARE(keyer.overallWpm, 12.0);
+    QCOMPARE(keyer.debounceMs, 1.5);
+    QVERIFY(keyer.speedStepsInWpm);
+    {
+      QSettings settings(file, QSettings::IniFormat);
+      settings.setValue(QStringLiteral("keyer/mode"), QStringLiteral("iambic"));
+      settings.setValue(QStringLiteral("keyer/weight"), 7);
+      settings.setValue(QStringLiteral("keyer/switchpoint"), 150);
+    }
+    keyer = Preferences(file).keyer();
+    QCOMPARE(keyer.paddle.mode, kDefaultPaddleMode);
+    QCOMPARE(keyer.error, std::string("keyer/mode: 'iambic' is none of iambic-a, iambic-b, ultimatic, bug, straight"));
+    QCOMPARE(keyer.weight, 3.0);
+    QCOMPARE(keyer.paddle.switchpointPercent, 50);
   }
 };
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "settings/station_settings.hpp"
 #include "support/cp1251_literals.hpp"
+#include "transmit/speed.hpp"
 #include "ui/journal_memo.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
@@ -129,6 +131,7 @@ class UiTest : public QObject {
   void bandComboKeepsOnlyAPickedBand();
   void mainWindowShowsWhatTheStationSets();
   void escapeStopsFromEveryControl();
+  void wordsPerMinuteBesideTheSpeedAndWpmSteps();
 
   void journalMemoPrependsNewestFirst();
   void journalMemoKeepsALoneLineFeedInItsLine();
@@ -501,6 +504,33 @@ void UiTest::escapeStopsFromEveryControl() {
   QTest::keyClick(window.typingLine(), Qt::Key_Pause);
   QCOMPARE(stops.count(), expected + 1);
   QCOMPARE(window.stopAction()->text(), QStringLiteral("Стоп"));
+}
+
+void UiTest::wordsPerMinuteBesideTheSpeedAndWpmSteps() {
+  MainWindow window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(!window.wpmLabel()->isVisible());
+  window.setTxSpeed(61);
+  QCOMPARE(window.txSpeedLabel()->text(), QStringLiteral("61"));
+  QCOMPARE(window.wpmLabel()->text(), QStringLiteral("15 WPM"));
+  QVERIFY(window.wpmLabel()->isVisible());
+  QCOMPARE(window.wpmLabel()->y(), window.txSpeedLabel()->y() + 2);
+  QVERIFY(window.wpmLabel()->x() > window.txSpeedLabel()->geometry().right());
+  window.setTxSpeed(125);
+  QCOMPARE(window.wpmLabel()->text(), QStringLiteral("30 WPM"));
+
+  QSpinBox* spin = window.speedControl();
+  QTest::keyClick(spin, Qt::Key_Up);
+  QCOMPARE(spin->value(), 26);
+  window.setSpeedStepsInWpm(true);
+  spin->setValue(25);
+  QTest::keyClick(spin, Qt::Key_Up);
+  QCOMPARE(spin->value(), 27);  // 14.64 WPM to 15.84
+  QTest::keyClick(spin, Qt::Key_PageDown);
+  QCOMPARE(spin->value(), 5);  // ten words slower: 6 WPM, from 15.84
+  QTest::keyClick(spin, Qt::Key_Up);
+  QVERIFY(std::abs(didada::WordsPerMinute(didada::TxSpeedFor(spin->value())) - 7) < 0.5);
 }
 
 void UiTest::mainWindowShowsWhatTheStationSets() {
