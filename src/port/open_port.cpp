@@ -20,6 +20,9 @@ constexpr std::string_view kDefaultDevice = "/dev/parport0";
 constexpr std::string_view kLoopback = "loopback";
 constexpr std::string_view kReplayPrefix = "replay:";
 constexpr std::string_view kSerialPrefix = "serial:";
+constexpr std::string_view kUnknownParallelOption =
+    "после имени параллельного порта можно указать только ,paddle (контакты на выводах 12 и 13) или "
+    ",handkey (ключ на выводе 12)"_w;
 
 }  // namespace
 
@@ -79,7 +82,23 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
       TakeOpened(ReplayPort::Open(std::filesystem::path(file)), result);
     }
   } else {
-    TakeOpened(PpdevPort::Open(std::string(portName.empty() ? kDefaultDevice : portName), system), result);
+    // "/dev/parport0,paddle" or ",handkey": contacts on the status lines.
+    std::string_view device = portName.empty() ? kDefaultDevice : portName;
+    PpdevKeyInput keyInput = PpdevKeyInput::None;
+    if (const std::size_t comma = device.find(','); comma != std::string_view::npos) {
+      const std::string_view option = device.substr(comma + 1);
+      device = device.substr(0, comma);
+      if (option == "paddle") {
+        keyInput = PpdevKeyInput::Paddle;
+      } else if (option == "handkey") {
+        keyInput = PpdevKeyInput::HandKey;
+      } else {
+        result.port = std::make_unique<NoAccessPort>();
+        result.error = PortError{std::string(portName), std::string(kUnknownParallelOption), {}, PortErrorKind::Device};
+        return result;
+      }
+    }
+    TakeOpened(PpdevPort::Open(std::string(device), system, keyInput), result);
   }
 
   if (!keyLogFile.empty()) {

@@ -6,8 +6,14 @@
 
 namespace didada {
 
+// The contacts of a paddle in a status byte, set = closed: the dit contact (or a straight key)
+// and the dah contact. A port without a paddle leaves both bits clear.
+inline constexpr std::uint8_t kDitContactBit = 0x20;
+inline constexpr std::uint8_t kDahContactBit = 0x10;
+
 // A status byte a port took with its own time stamp: the byte as ReadStatus would give it
-// (bit 7 the received signal, 0 = present; bit 6 the frequency counter's input), and the
+// (bit 7 the received signal, 0 = present; bit 6 the frequency counter's input; bits 5 and 4
+// a paddle's contacts), and the
 // CLOCK_MONOTONIC time it became true, in nanoseconds.
 struct TimedStatus {
   std::int64_t timeNs = 0;
@@ -24,8 +30,9 @@ class Port {
   // when the state does not change.
   virtual void SetKeyingLine(bool keyDown) = 0;
 
-  // The status register byte as the hardware presents it: bit 7 is the received signal
-  // (0 = signal present), bit 6 the frequency counter's input. nullopt: no port access.
+  // The status register byte: bit 7 is the received signal (0 = signal present), bit 6 the
+  // frequency counter's input, bits 5 and 4 a paddle's contacts (kDitContactBit,
+  // kDahContactBit; clear without a paddle). nullopt: no port access.
   virtual std::optional<std::uint8_t> ReadStatus() = 0;
 
   // Called once by the worker as the station loop starts: replays and the key log count

@@ -27,7 +27,8 @@ PpdevSystem& RealPpdevSystem() {
   return system;
 }
 
-std::variant<std::unique_ptr<PpdevPort>, PortError> PpdevPort::Open(const std::string& device, PpdevSystem& system) {
+std::variant<std::unique_ptr<PpdevPort>, PortError> PpdevPort::Open(const std::string& device, PpdevSystem& system,
+                                                                    PpdevKeyInput keyInput) {
   const auto failure = [&](const char* operation, int errorNumber) {
     return PortError{Utf8ToCp1251Dropping(device), SystemReason(errorNumber, SystemReasonKind::Device),
                      SystemErrorDetail(operation, errorNumber), PortErrorKind::Device};
@@ -51,11 +52,17 @@ std::variant<std::unique_ptr<PpdevPort>, PortError> PpdevPort::Open(const std::s
   if (system.Ioctl(fd, PPRDATA, &data) < 0) return undo("PPRDATA");
   unsigned char status = 0;
   if (system.Ioctl(fd, PPRSTATUS, &status) < 0) return undo("PPRSTATUS");
-  return std::unique_ptr<PpdevPort>(new PpdevPort(system, fd, data));
+  return std::unique_ptr<PpdevPort>(new PpdevPort(system, fd, data, keyInput));
 }
 
-PpdevPort::PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow)
-    : system_(system), fd_(fd), keyUpData_(WithKeyingBit(shadow, false)), shadow_(shadow) {}
+PpdevPort::PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow, PpdevKeyInput keyInput)
+    : system_(system),
+      fd_(fd),
+      keyUpData_(WithKeyingBit(shadow, false)),
+      shadow_(shadow),
+      contactBits_(keyInput == PpdevKeyInput::Paddle    ? kDitContactBit | kDahContactBit
+                   : keyInput == PpdevKeyInput::HandKey ? kDitContactBit
+                                                        : 0) {}
 
 PpdevPort::~PpdevPort() {
   SetKeyingLine(false);
@@ -78,7 +85,9 @@ void PpdevPort::ReleaseKeyNow() noexcept {
 std::optional<std::uint8_t> PpdevPort::ReadStatus() {
   unsigned char status = 0;
   if (system_.Ioctl(fd_, PPRSTATUS, &status) < 0) return std::nullopt;
-  return status;
+  constexpr std::uint8_t kContacts = kDitContactBit | kDahContactBit;
+  // A contact pulls its pin low: closed reads 0, reported as set.
+  return static_cast<std::uint8_t>((status & ~kContacts) | (~status & contactBits_));
 }
 
 }  // namespace didada

@@ -27,18 +27,26 @@ PpdevSystem& RealPpdevSystem();
 // A parallel port through Linux ppdev, claimed exclusively. Needs read and write access to the
 // device (the lp group), never root. At destruction the key is written up, then the port is
 // released and closed: a real data register keeps its last value after the process ends.
+// What the status lines carry besides the received signal (pin 11, BUSY) and the frequency
+// counter (pin 10, ACK). A paddle's contacts close to ground (pins 18..25): the dit contact on
+// pin 12 (PAPER-OUT), the dah contact on pin 13 (SELECT); a straight key on pin 12. The port's
+// pull-ups make an open contact read high.
+enum class PpdevKeyInput { None, Paddle, HandKey };
+
 class PpdevPort final : public Port {
  public:
   // Opens `device` (O_RDWR), PPEXCL, PPCLAIM, reads the data register into the shadow byte and
   // the status register once. The error is a PortError of kind Device.
-  static std::variant<std::unique_ptr<PpdevPort>, PortError> Open(const std::string& device, PpdevSystem& system);
+  static std::variant<std::unique_ptr<PpdevPort>, PortError> Open(const std::string& device, PpdevSystem& system,
+                                                                  PpdevKeyInput keyInput = PpdevKeyInput::None);
 
   ~PpdevPort() override;
   PpdevPort(const PpdevPort&) = delete;
   PpdevPort& operator=(const PpdevPort&) = delete;
 
   void SetKeyingLine(bool keyDown) override;
-  // PPRSTATUS; nullopt when the ioctl fails (the port has gone away).
+  // PPRSTATUS; nullopt when the ioctl fails (the port has gone away). Bits 5 and 4 are the
+  // paddle's contacts, set = closed (clear without a paddle); the others as read.
   std::optional<std::uint8_t> ReadStatus() override;
   // One PPWDATA of the byte as opened with bit 7 clear; reads only what is fixed at opening,
   // so it is safe from a signal handler and from another thread while the worker is stuck.
@@ -47,12 +55,13 @@ class PpdevPort final : public Port {
   std::uint8_t DataShadow() const { return shadow_; }
 
  private:
-  PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow);
+  PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow, PpdevKeyInput keyInput);
 
   PpdevSystem& system_;
   const int fd_;
-  const std::uint8_t keyUpData_;  // bits 0..6 as read at opening, bit 7 clear
-  std::uint8_t shadow_;           // bits 0..6 as read at opening; bit 7 the keying line
+  const std::uint8_t keyUpData_;    // bits 0..6 as read at opening, bit 7 clear
+  std::uint8_t shadow_;             // bits 0..6 as read at opening; bit 7 the keying line
+  const std::uint8_t contactBits_;  // the status bits wired to contacts: read low = closed
 };
 
 }  // namespace didada

@@ -125,7 +125,8 @@ SerialPort::SerialPort(const SerialOptions& options, SerialSystem& system, int f
       fd_(fd),
       keyBit_(ModemLineBit(options.keyLine)),
       pttBit_(ModemLineBit(options.pttLine)),
-      inputMask_(ModemLineBit(options.inputLine) | ModemLineBit(options.frequencyLine)),
+      inputMask_(ModemLineBit(options.inputLine) | ModemLineBit(options.frequencyLine) | ModemLineBit(options.ditLine) |
+                 ModemLineBit(options.dahLine) | ModemLineBit(options.handKeyLine)),
       leadNs_(options.lead.count() * kNsPerMs),
       tailNs_(options.tail.count() * kNsPerMs),
       output_(std::make_unique<OutputChange[]>(kOutputCapacity)) {
@@ -294,6 +295,11 @@ std::uint8_t SerialPort::StatusOf(int modemBits) const {
   if (options_.frequencyLine != ModemLine::None && (modemBits & ModemLineBit(options_.frequencyLine)) != 0) {
     status |= 0x40;
   }
+  const auto closed = [&](ModemLine line) {
+    return line != ModemLine::None && ((modemBits & ModemLineBit(line)) != 0) != options_.paddleInvert;
+  };
+  if (closed(options_.ditLine) || closed(options_.handKeyLine)) status |= kDitContactBit;
+  if (closed(options_.dahLine)) status |= kDahContactBit;
   return status;
 }
 

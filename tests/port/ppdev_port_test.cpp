@@ -46,6 +46,29 @@ TEST(PpdevPort, KeyingWritesTheWholeByteKeepingBits0To6) {
   EXPECT_EQ(fake.written, (std::vector<std::uint8_t>{0x7F}));
 }
 
+// Contacts pull pins 12 and 13 low: read low, they are reported closed (set); without a
+// paddle those two bits are always clear.
+TEST(PpdevPort, PaddleContactsOnPins12And13) {
+  struct Case {
+    PpdevKeyInput input;
+    std::uint8_t raw;
+    std::uint8_t status;
+  };
+  const Case cases[] = {
+      {PpdevKeyInput::None, 0xB8, 0x88},    {PpdevKeyInput::None, 0x80, 0x80},   {PpdevKeyInput::Paddle, 0xB8, 0x88},
+      {PpdevKeyInput::Paddle, 0x98, 0xA8},  {PpdevKeyInput::Paddle, 0x80, 0xB0}, {PpdevKeyInput::HandKey, 0x80, 0xA0},
+      {PpdevKeyInput::HandKey, 0xB0, 0x80},
+  };
+  for (const Case& c : cases) {
+    FakePpdev fake;
+    auto opened = PpdevPort::Open("/dev/parport0", fake, c.input);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PpdevPort>>(opened));
+    fake.status = c.raw;
+    EXPECT_EQ(std::get<std::unique_ptr<PpdevPort>>(opened)->ReadStatus(), std::optional<std::uint8_t>(c.status))
+        << static_cast<int>(c.input) << " " << int{c.raw};
+  }
+}
+
 TEST(PpdevPort, StatusIsTheRawRegisterAndNothingWhenTheReadFails) {
   FakePpdev fake;
   auto port = OpenOk(fake);

@@ -186,6 +186,32 @@ TEST(SerialPort, AnInvertedInputOnDsrMeansSignalWhileTheLineIsClear) {
   EXPECT_EQ(NextChange(*port, kStart + 3 * kMs), (TimedStatus{kStart + 3 * kMs, 0x00}));
 }
 
+// A paddle's contacts arrive in the same timed status as the signal: dit in bit 5, dah in bit 4,
+// set while closed; inverted with paddle-invert. The received signal has moved to DCD.
+TEST(SerialPort, PaddleContactsArriveTimedInTheirOwnBits) {
+  struct Case {
+    const char* options;
+    int lines;
+    std::uint8_t status;
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_CTS, 0x80 | kDitContactBit},
+      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_CTS | TIOCM_DSR, 0x80 | kDitContactBit | kDahContactBit},
+      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_DSR | TIOCM_CD, kDahContactBit},
+      {"/dev/ttyUSB0,dit=cts,dah=dsr,paddle-invert", TIOCM_CTS, 0x80 | kDahContactBit},
+      {"/dev/ttyUSB0,handkey=dsr", TIOCM_DSR, 0x80 | kDitContactBit},
+      {"/dev/ttyUSB0,handkey=dsr", TIOCM_CTS, 0x00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.options << " " << c.lines);
+    FakeSerial fake;
+    auto port = OpenOk(fake, c.options);
+    NextChange(*port, kStart);
+    fake.SetInputs(c.lines, kStart + kMs);
+    EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedStatus{kStart + kMs, c.status}));
+  }
+}
+
 TEST(SerialPort, EdgesTheDriverCountedButThePortNeverSawAreCounted) {
   FakeSerial fake;
   auto port = OpenOk(fake);
