@@ -225,7 +225,7 @@ void Station::Start() {
   ApplyKeyerPreferences(preferences);
   if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
   loop_ =
-      std::make_unique<Loop>(*port_, core_.receiver(), core_.keyer(), core_.frequencyCounter(), core_.passCounter());
+      std::make_unique<Loop>(*port_, core_.receiver(), core_.keying(), core_.frequencyCounter(), core_.passCounter());
   StartRig();
   fatalRelease_->HoldKeying(loop_->Hold());
   stallGuard_ = std::make_unique<StallGuard>(LoopWatch{loop_->Heartbeat(), loop_->KeyIsDown(), loop_->Hold(), *port_});

@@ -97,7 +97,7 @@ class Station : public QObject {
   std::function<void(const char* action)> onStartupAction;
 
  private:
-  using Loop = StationLoop<Receiver, Keyer, FrequencyCounter>;
+  using Loop = StationLoop<Receiver, StationKeying, FrequencyCounter>;
 
   // Shows the core's texts in the windows.
   class View final : public StationView {

@@ -25,7 +25,8 @@ namespace didada {
 // KeyerT: OnPass(dotEstimate) → std::optional<bool>, the keying line when a unit is due;
 //   optionally PassesToNextEdge(dotEstimate) → passes to its next change of the key line
 //   (Pacer::kNoEdge: none known), so that the loop spins only before those passes. Without
-//   it every pass may be an edge and the loop never sleeps.
+//   it every pass may be an edge and the loop never sleeps; optionally OnStatus(status), every
+//   new status byte (a paddle's contacts are in it).
 // FrequencyT: OnLevelChange().
 template <class ReceiverT, class KeyerT, class FrequencyT>
 class StationLoop {
@@ -128,6 +129,7 @@ class StationLoop {
 
   void ApplyStatus(std::uint8_t status) {
     if (anyStatus_ && status == status_) return;
+    if constexpr (requires(KeyerT & k) { k.OnStatus(std::uint8_t{}); }) keyer_.OnStatus(status);
     const int signalBit = status >> 7;
     const int counterBit = (status >> 6) & 1;
     // The first read is forwarded whatever its value: the receiver and the frequency counter

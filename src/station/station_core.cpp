@@ -8,6 +8,7 @@
 
 #include "files/data_files.hpp"
 #include "journal/journal_file.hpp"
+#include "receive/sign_table.hpp"
 #include "settings/settings_file.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
@@ -254,7 +255,39 @@ void StationCore::OnKeyLogProblems(std::uint64_t lostRecords, int writeError) {
   }
 }
 
+void StationCore::DrainPaddle() {
+  if (keying_.TakeBreakIn()) StopSending();
+  paddleSigns_.Drain([&](HandSign sign) {
+    switch (sign) {
+      case HandSign::Dot:
+        paddleSign_ += '#';
+        break;
+      case HandSign::Dash:
+        paddleSign_ += '$';
+        break;
+      case HandSign::LetterGap:
+        // A sign no row holds stays framed, as in a received text.
+        if (const auto letter = FindSign(paddleSign_, languageMode_)) {
+          paddleText_ += *letter;
+        } else {
+          paddleText_ += "_" + paddleSign_ + "_";
+        }
+        paddleSign_.clear();
+        break;
+      case HandSign::WordGap:
+        paddleText_ += ' ';
+        break;
+      case HandSign::End:
+        while (!paddleText_.empty() && paddleText_.back() == ' ') paddleText_.pop_back();
+        if (!paddleText_.empty()) JournalText(paddleText_);
+        paddleText_.clear();
+        break;
+    }
+  });
+}
+
 std::optional<std::int64_t> StationCore::OnWake(std::int64_t nowNs) {
+  DrainPaddle();
   if (drainNs_ && nowNs - *drainNs_ < frameNs_) return *drainNs_ + frameNs_ - nowNs;
   drainNs_ = nowNs;
   wake_.Acknowledge();

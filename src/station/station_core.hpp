@@ -24,6 +24,7 @@
 #include "settings/station_settings.hpp"
 #include "settings/working_frequency.hpp"
 #include "station/frequency_source.hpp"
+#include "station/station_keying.hpp"
 #include "station/station_view.hpp"
 #include "text/language_mode.hpp"
 #include "translate/translate.hpp"
@@ -60,6 +61,8 @@ class StationCore {
   Receiver& receiver() { return receiver_; }
   Keyer& keyer() { return keyer_; }
   PaddleKeyer& paddle() { return paddle_; }
+  // The key line as the loop runs it: the text keyer and the paddle together.
+  StationKeying& keying() { return keying_; }
   FrequencyCounter& frequencyCounter() { return frequencyCounter_; }
   PassCounter& passCounter() { return passCounter_; }
   // Readable when the worker has handed something over; then call OnWake.
@@ -156,6 +159,9 @@ class StationCore {
   // A received text still in the receive line goes to the journal, as at a word gap; for
   // the end of the program.
   void FlushReceiveLine();
+  // The paddle's hand-over: a break-in stops the text; each hand-sent word is journaled as a
+  // typed text is. OnWake runs it first.
+  void DrainPaddle();
 
   // --- State, for the shell and for tests.
   StationSettings& settings() { return settings_; }
@@ -220,6 +226,11 @@ class StationCore {
   FunctionKeyPoller functionKeys_;
   EventQueue<ReceiveEvent> receiveEvents_;
   WakeFlag wake_;
+  // What the paddle sent, as receiver events, decoded here like a received text.
+  EventQueue<HandSign> paddleSigns_;
+  std::string paddleSign_;  // the elements of the letter being sent, "#" dot, "$" dash
+  std::string paddleText_;  // the letters so far
+  StationKeying keying_{keyer_, paddle_, paddleSigns_, wake_};
   Sink sink_{*this};
   Receiver receiver_{sink_};
 

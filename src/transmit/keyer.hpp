@@ -105,6 +105,12 @@ class Keyer {
     return kNoEdge;
   }
 
+  // Worker thread: something is queued or pending, or a stop is still to be carried out.
+  bool HasWork() const {
+    return head_ < queue_.size() || pending_.load(std::memory_order_relaxed) != nullptr ||
+           stopRequest_.load(std::memory_order_relaxed) != stopSeen_;
+  }
+
   // Any thread: both counters come from the same unit tick.
   KeyerProgress Progress() const;
 

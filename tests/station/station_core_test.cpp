@@ -13,6 +13,7 @@
 
 #include "loop/station_loop.hpp"
 #include "port/loopback_port.hpp"
+#include "port/port.hpp"
 #include "station/station_schedule.hpp"
 #include "support/cp1251_literals.hpp"
 #include "support/receive_timeline.hpp"
@@ -689,6 +690,78 @@ TEST_F(Station, StopSendingCutsTheTextAndJournalsTheCut) {
 
   core.StopSending();
   EXPECT_EQ(JournalLines().size(), 2u);
+}
+
+// A port with a paddle on its status lines, contacts set by the test; every key-line write kept.
+struct PaddlePort final : Port {
+  void SetKeyingLine(bool keyDown) override { writes.push_back({pass, keyDown}); }
+  std::optional<std::uint8_t> ReadStatus() override { return static_cast<std::uint8_t>(0x80 | contacts); }
+  std::uint8_t contacts = 0;
+  int pass = 0;
+  std::vector<std::pair<int, bool>> writes;
+};
+
+struct PaddleStation : Station {
+  PaddleStation() {
+    core.OnSecondGate(1000);  // 5000 / 61: 82 passes a unit
+    core.InitialiseModes();
+    core.OnLanguageBoxClicked(false);
+  }
+  // Runs passes with the contacts as given; the pass count goes on across calls.
+  void Run(int passes, std::uint8_t contacts) {
+    port.contacts = contacts;
+    for (int i = 0; i < passes; ++i) {
+      ++port.pass;
+      loop.RunPass();
+    }
+  }
+  PaddlePort port;
+  StationLoop<Receiver, StationKeying, FrequencyCounter> loop{port, core.receiver(), core.keying(),
+                                                              core.frequencyCounter(), core.passCounter()};
+  static constexpr int kUnit = 82;
+};
+
+// A touch keys at the pass it is seen; a text being keyed is stopped, journaled as cut, and
+// none of it comes back once the paddle is let go.
+TEST_F(PaddleStation, ThePaddleKeysAtOnceAndBreaksIntoAText) {
+  core.SendText(W("PARIS PARIS PARIS"));
+  Run(kUnit * 5, 0);
+  ASSERT_FALSE(port.writes.empty());
+  const std::size_t textWrites = port.writes.size();
+  Run(1, kDitContactBit);
+  ASSERT_EQ(port.writes.size(), textWrites + 1);
+  EXPECT_EQ(port.writes.back(), (std::pair<int, bool>{port.pass, true})) << "the touch keys on its own pass";
+  core.OnWake(0);  // the worker asked the GUI thread to stop the text
+  EXPECT_TRUE(JournalLines()[0].starts_with(" [стоп]")) << JournalLines()[0];
+  Run(kUnit - 1, kDitContactBit);
+  EXPECT_EQ(port.writes.size(), textWrites + 1);
+  Run(1, 0);
+  EXPECT_EQ(port.writes.back(), (std::pair<int, bool>{port.pass, false})) << "a dit of one unit";
+  Run(kUnit * 40, 0);
+  EXPECT_EQ(port.writes.back().second, false);
+  for (std::size_t i = textWrites + 2; i < port.writes.size(); ++i) EXPECT_FALSE(port.writes[i].second) << i;
+  EXPECT_EQ(core.keyer().KeyQueue(), "");
+}
+
+// A hand-sent word is decoded from the paddle's own signs and journaled like a typed one.
+TEST_F(PaddleStation, AHandSentWordIsDecodedAndJournaled) {
+  core.paddle().Set(PaddleSettings{.mode = PaddleMode::Straight});
+  Run(kUnit * 3, kDitContactBit);  // T
+  Run(kUnit * 3, 0);
+  Run(kUnit, kDitContactBit);  // E
+  Run(kUnit * 3, 0);
+  Run(kUnit, kDitContactBit);  // I
+  Run(kUnit, 0);
+  Run(kUnit, kDitContactBit);
+  Run(kUnit * 8, 0);               // a word gap
+  Run(kUnit * 3, kDitContactBit);  // T
+  Run(kUnit * 20, 0);
+  core.OnWake(0);
+  EXPECT_TRUE(JournalLines().empty()) << "the text goes on until a long pause";
+  Run(kUnit * 10, 0);
+  core.OnWake(0);
+  ASSERT_EQ(JournalLines().size(), 1u);
+  EXPECT_TRUE(JournalLines()[0].starts_with("TEI T  ")) << JournalLines()[0];
 }
 
 TEST_F(Station, TheSignalLineKeepsToTheScreenRateShowsWhatFitsAndEndsOnTheLastState) {
