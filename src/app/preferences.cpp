@@ -135,6 +135,7 @@ KeyerPreferences Preferences::keyer() const {
   keyer.weight = number("keyer/weight", keyer.weight, 2.5, 4.5);
   keyer.overallWpm = number("keyer/farnsworthWpm", 0, 0, 100);
   keyer.speedStepsInWpm = settings_.value(QStringLiteral("keyer/speedStepsInWpm"), false).toBool();
+  keyer.keyboardPaddle = settings_.value(QStringLiteral("keyer/keyboardPaddle"), false).toBool();
   return keyer;
 }
 

@@ -20,6 +20,7 @@ struct KeyerPreferences {
   double weight = 3;             // keyer/weight: the dah over the dit, 2.5..4.5
   double overallWpm = 0;         // keyer/farnsworthWpm: the gaps stretched to this speed; 0: off
   bool speedStepsInWpm = false;  // keyer/speedStepsInWpm: the speed control steps a word a minute
+  bool keyboardPaddle = false;   // keyer/keyboardPaddle: left and right Ctrl are a paddle
   // keyer/mode names none of the modes: the reason (UTF-8); the default mode is taken.
   std::string error;
 };

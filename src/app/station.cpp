@@ -159,6 +159,7 @@ Station::Station(StationOptions options, MessageBox showError)
 Station::~Station() {
   worker_.Stop();
   qApp->removeEventFilter(&functionKeyTracker_);
+  if (keyboardPaddle_) qApp->removeEventFilter(keyboardPaddle_.get());
 }
 
 void Station::BuildWindows() {
@@ -367,6 +368,12 @@ void Station::ApplyKeyerPreferences(const Preferences& preferences) {
   core_.paddle().Set(paddle);
   core_.SetKeyerShape(keyer.weight, keyer.overallWpm);
   mainWindow_->setSpeedStepsInWpm(keyer.speedStepsInWpm);
+  if (keyer.keyboardPaddle && !keyboardPaddle_) {
+    StationKeying& keying = core_.keying();
+    keyboardPaddle_ =
+        std::make_unique<KeyboardPaddle>([&keying](std::uint8_t contacts) { keying.SetKeyboardContacts(contacts); });
+    qApp->installEventFilter(keyboardPaddle_.get());
+  }
 }
 
 Preferences Station::OpenPreferences() const {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app/function_key_tracker.hpp"
+#include "app/keyboard_paddle.hpp"
 #include "audio/open_audio_port.hpp"
 #include "audio/sidetone_output.hpp"
 #include "loop/station_loop.hpp"
@@ -178,6 +179,8 @@ class Station : public QObject {
   // The QSO log's window and its wiring (app/qso_desk.cpp).
   std::unique_ptr<QsoDesk> qsoDesk_;
   FunctionKeyTracker functionKeyTracker_;
+  // Left and right Ctrl as a paddle, when the preferences ask for it.
+  std::unique_ptr<KeyboardPaddle> keyboardPaddle_;
 
   // GUI thread: the worker's wake, the held-back repaint of the receive and signal lines, the
   // table's timers.
