@@ -45,6 +45,7 @@ std::variant<std::unique_ptr<SidetoneOutput>, std::string> SidetoneOutput::Open(
   renderer->SetLevel(settings.level);
   renderer->SetEnabled(settings.enabled);
   std::unique_ptr<SidetoneOutput> output(new SidetoneOutput(std::move(session), std::move(renderer)));
+  output->delayNs_ = delayNs;
 
   PaStream* stream = nullptr;
   PaError error = Pa_OpenStream(&stream, nullptr, &parameters, rate, kFramesPerBuffer, paClipOff, &OutputCallback,
@@ -63,5 +64,11 @@ SidetoneOutput::SidetoneOutput(std::unique_ptr<PortAudioSession> session, std::u
     : session_(std::move(session)), renderer_(std::move(renderer)) {}
 
 SidetoneOutput::~SidetoneOutput() { CloseStream(stream_); }
+
+double SidetoneOutput::ReportedOutputLatencySeconds() const {
+  if (stream_ == nullptr) return 0;
+  const PaStreamInfo* info = Pa_GetStreamInfo(static_cast<PaStream*>(stream_));
+  return info == nullptr ? 0 : info->outputLatency;
+}
 
 }  // namespace didada

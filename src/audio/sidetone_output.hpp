@@ -31,6 +31,10 @@ class SidetoneOutput {
   SidetoneOutput& operator=(const SidetoneOutput&) = delete;
 
   SidetoneRenderer& renderer() { return *renderer_; }
+  // How late the sound of a key change leaves the sound card, in seconds: the renderer's fixed
+  // delay plus the output latency PortAudio reports for the open stream.
+  double FixedDelaySeconds() const { return static_cast<double>(delayNs_) / 1e9; }
+  double ReportedOutputLatencySeconds() const;
 
  private:
   SidetoneOutput(std::unique_ptr<PortAudioSession> session, std::unique_ptr<SidetoneRenderer> renderer);
@@ -38,6 +42,7 @@ class SidetoneOutput {
   std::unique_ptr<PortAudioSession> session_;
   std::unique_ptr<SidetoneRenderer> renderer_;
   void* stream_ = nullptr;  // PaStream*
+  std::int64_t delayNs_ = 0;
 };
 
 }  // namespace didada
