@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "transmit/keyer.hpp"
 #include "transmit/signal_line.hpp"
@@ -80,6 +81,65 @@ TEST(KeyerThreaded, EveryKeptPatternIsKeyedInOrder) {
   EXPECT_EQ(keyed, kept);
   EXPECT_EQ(notified.load(), static_cast<int>(kept.size()));
   RecordProperty("replaced", replaced);
+}
+
+// Stops while the worker runs: whatever was queued or pending before a stop is cut at the pass
+// the worker carries the stop out, and a send made right after the stop (before the worker has
+// seen it) is keyed whole after a key-up, never joined to what was cut.
+TEST(KeyerThreaded, AStopCutsEverythingBeforeItAndNothingAfter) {
+  Keyer keyer;
+  keyer.SetUnitLoops(20);
+  std::vector<char> keyed(std::size_t{1} << 22);
+  std::atomic<std::size_t> count{0};
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    while (!stop.load(std::memory_order_acquire)) {
+      if (const auto line = keyer.OnPass(0)) {
+        const std::size_t i = count.load(std::memory_order_relaxed);
+        if (i < keyed.size()) keyed[i] = *line ? '1' : '0';
+        count.store(i + 1, std::memory_order_release);
+      }
+    }
+  });
+
+  std::mt19937 random(11);
+  const auto waitFor = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return done();
+  };
+  bool cutOnce = false;
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t start = count.load(std::memory_order_acquire);
+    keyer.Send(std::string(5000, '1'));
+    keyer.Send(std::string(5000, '1'));  // often still pending at the stop
+    const int pause = static_cast<int>(random() % 3000);
+    for (int i = 0; i < pause; ++i) std::this_thread::yield();
+    const std::uint64_t stopped = keyer.Stop();
+    std::string after = "1";
+    for (int i = 0; i < 4; ++i) after += random() % 2 ? '1' : '0';
+    after += "01";
+    if (round % 2 == 0) keyer.Send(after);  // before the worker has seen the stop, mostly
+    ASSERT_TRUE(waitFor([&] { return keyer.Progress().stops == stopped; }));
+    if (round % 2 == 1) keyer.Send(after);
+    const std::uint64_t units = keyer.Progress().unitsAtStop + after.size();
+    ASSERT_TRUE(waitFor([&] { return keyer.Progress().unitsTaken >= units; }));
+    // The progress is published just before the worker notes its write here; it has nothing
+    // more to write after the last unit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::size_t end = std::min(count.load(std::memory_order_acquire), keyed.size());
+    const std::string written(keyed.data() + start, keyed.data() + end);
+    ASSERT_TRUE(written.ends_with(after)) << round << ": " << written.substr(written.find('0')) << " after " << after;
+    const std::string before = written.substr(0, written.size() - after.size());
+    const std::size_t ups = before.find('0');
+    ASSERT_NE(ups, std::string::npos) << round;
+    cutOnce = cutOnce || ups < 10000;
+    EXPECT_LE(before.size() - ups, 2u) << round << ": " << before.substr(ups);
+    EXPECT_EQ(before.find('1', ups), std::string::npos) << round;
+  }
+  EXPECT_TRUE(cutOnce) << "no stop came while a text was being keyed";
+  stop.store(true, std::memory_order_release);
+  worker.join();
 }
 
 }  // namespace
