@@ -35,6 +35,7 @@ std::optional<bool> PaddleKeyer::OnPass(PaddleContacts contacts, std::int64_t un
   if (settings.swap) std::swap(contacts.dit, contacts.dah);
   dit_.Follow(contacts.dit, settings.debouncePasses, pass_);
   dah_.Follow(contacts.dah, settings.debouncePasses, pass_);
+  key_.Follow(contacts.key, settings.debouncePasses, pass_);
   const std::int64_t unit = std::max<std::int64_t>(1, unitPasses);
 
   bool down = keyDown_;
@@ -76,6 +77,7 @@ std::optional<bool> PaddleKeyer::OnPass(PaddleContacts contacts, std::int64_t un
     // A bug's dah contact is the key itself.
     if (settings.mode == PaddleMode::Bug && dah_.closed) down = true;
   }
+  if (key_.closed) down = true;
   if (down == keyDown_) return std::nullopt;
   keyDown_ = down;
   return down;

@@ -13,6 +13,7 @@ namespace didada {
 struct PaddleContacts {
   bool dit = false;
   bool dah = false;
+  bool key = false;  // a straight key (or a bug's own contacts): keys directly in every mode
   bool operator==(const PaddleContacts&) const = default;
 };
 
@@ -55,7 +56,7 @@ class PaddleKeyer {
   std::int64_t PassesToNextEdge() const;
 
   // Worker thread: a sign is being keyed or a contact is closed.
-  bool Busy() const { return phase_ != Phase::Idle || dit_.closed || dah_.closed || keyDown_; }
+  bool Busy() const { return phase_ != Phase::Idle || dit_.closed || dah_.closed || key_.closed || keyDown_; }
   bool KeyDown() const { return keyDown_; }
 
  private:
@@ -82,6 +83,7 @@ class PaddleKeyer {
   // Worker only.
   Contact dit_;
   Contact dah_;
+  Contact key_;
   Phase phase_ = Phase::Idle;
   Element current_ = Element::None;
   std::int64_t left_ = 0;         // passes still to go in the mark or space

@@ -6,10 +6,13 @@
 
 namespace didada {
 
-// The contacts of a paddle in a status byte, set = closed: the dit contact (or a straight key)
-// and the dah contact. A port without a paddle leaves both bits clear.
+// The contacts of a paddle in a status byte, set = closed: the dit contact, the dah contact,
+// and a straight key's (or a bug's own) contact, which keys directly whatever the keyer's mode.
+// A port without them leaves the bits clear.
 inline constexpr std::uint8_t kDitContactBit = 0x20;
 inline constexpr std::uint8_t kDahContactBit = 0x10;
+inline constexpr std::uint8_t kHandKeyBit = 0x08;
+inline constexpr std::uint8_t kKeyContactBits = kDitContactBit | kDahContactBit | kHandKeyBit;
 
 // A status byte a port took with its own time stamp: the byte as ReadStatus would give it
 // (bit 7 the received signal, 0 = present; bit 6 the frequency counter's input; bits 5 and 4
@@ -31,8 +34,8 @@ class Port {
   virtual void SetKeyingLine(bool keyDown) = 0;
 
   // The status register byte: bit 7 is the received signal (0 = signal present), bit 6 the
-  // frequency counter's input, bits 5 and 4 a paddle's contacts (kDitContactBit,
-  // kDahContactBit; clear without a paddle). nullopt: no port access.
+  // frequency counter's input, bits 5, 4 and 3 the key contacts (kDitContactBit,
+  // kDahContactBit, kHandKeyBit; clear without them). nullopt: no port access.
   virtual std::optional<std::uint8_t> ReadStatus() = 0;
 
   // Called once by the worker as the station loop starts: replays and the key log count

@@ -62,7 +62,8 @@ PpdevPort::PpdevPort(PpdevSystem& system, int fd, std::uint8_t shadow, PpdevKeyI
       shadow_(shadow),
       contactBits_(keyInput == PpdevKeyInput::Paddle    ? kDitContactBit | kDahContactBit
                    : keyInput == PpdevKeyInput::HandKey ? kDitContactBit
-                                                        : 0) {}
+                                                        : 0),
+      handKey_(keyInput == PpdevKeyInput::HandKey) {}
 
 PpdevPort::~PpdevPort() {
   SetKeyingLine(false);
@@ -85,9 +86,10 @@ void PpdevPort::ReleaseKeyNow() noexcept {
 std::optional<std::uint8_t> PpdevPort::ReadStatus() {
   unsigned char status = 0;
   if (system_.Ioctl(fd_, PPRSTATUS, &status) < 0) return std::nullopt;
-  constexpr std::uint8_t kContacts = kDitContactBit | kDahContactBit;
-  // A contact pulls its pin low: closed reads 0, reported as set.
-  return static_cast<std::uint8_t>((status & ~kContacts) | (~status & contactBits_));
+  // A contact pulls its pin low: closed reads 0, reported as set. The hand key is on pin 12.
+  std::uint8_t closed = static_cast<std::uint8_t>(~status & contactBits_);
+  if (handKey_ && (closed & kDitContactBit) != 0) closed = kHandKeyBit;
+  return static_cast<std::uint8_t>((status & ~kKeyContactBits) | closed);
 }
 
 }  // namespace didada

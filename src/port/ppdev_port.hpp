@@ -45,8 +45,8 @@ class PpdevPort final : public Port {
   PpdevPort& operator=(const PpdevPort&) = delete;
 
   void SetKeyingLine(bool keyDown) override;
-  // PPRSTATUS; nullopt when the ioctl fails (the port has gone away). Bits 5 and 4 are the
-  // paddle's contacts, set = closed (clear without a paddle); the others as read.
+  // PPRSTATUS; nullopt when the ioctl fails (the port has gone away). Bits 5, 4 and 3 are the
+  // key contacts, set = closed (clear without them); the others as read.
   std::optional<std::uint8_t> ReadStatus() override;
   // One PPWDATA of the byte as opened with bit 7 clear; reads only what is fixed at opening,
   // so it is safe from a signal handler and from another thread while the worker is stuck.
@@ -62,6 +62,7 @@ class PpdevPort final : public Port {
   const std::uint8_t keyUpData_;    // bits 0..6 as read at opening, bit 7 clear
   std::uint8_t shadow_;             // bits 0..6 as read at opening; bit 7 the keying line
   const std::uint8_t contactBits_;  // the status bits wired to contacts: read low = closed
+  const bool handKey_;              // pin 12 is a straight key, reported as kHandKeyBit
 };
 
 }  // namespace didada

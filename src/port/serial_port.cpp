@@ -298,7 +298,8 @@ std::uint8_t SerialPort::StatusOf(int modemBits) const {
   const auto closed = [&](ModemLine line) {
     return line != ModemLine::None && ((modemBits & ModemLineBit(line)) != 0) != options_.paddleInvert;
   };
-  if (closed(options_.ditLine) || closed(options_.handKeyLine)) status |= kDitContactBit;
+  if (closed(options_.ditLine)) status |= kDitContactBit;
+  if (closed(options_.handKeyLine)) status |= kHandKeyBit;
   if (closed(options_.dahLine)) status |= kDahContactBit;
   return status;
 }

@@ -20,7 +20,7 @@ std::int64_t StationKeying::Unit() const {
 
 std::optional<bool> StationKeying::OnPass(std::int64_t dotEstimate) {
   const auto bits = static_cast<std::uint8_t>(portContacts_ | keyboardContacts_.load(std::memory_order_relaxed));
-  const PaddleContacts contacts{(bits & kDitContactBit) != 0, (bits & kDahContactBit) != 0};
+  const PaddleContacts contacts{(bits & kDitContactBit) != 0, (bits & kDahContactBit) != 0, (bits & kHandKeyBit) != 0};
   const bool wasBusy = paddle_.Busy();
   const std::int64_t unit = Unit();
   const std::optional<bool> paddleLine = paddle_.OnPass(contacts, unit, text_.DashPermille());

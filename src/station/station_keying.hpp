@@ -33,9 +33,7 @@ class StationKeying {
       : text_(text), paddle_(paddle), signs_(signs), wake_(wake) {}
 
   // Worker: the port's status byte, with the paddle's contacts in bits 5 and 4.
-  void OnStatus(std::uint8_t status) {
-    portContacts_ = static_cast<std::uint8_t>(status & (kDitContactBit | kDahContactBit));
-  }
+  void OnStatus(std::uint8_t status) { portContacts_ = static_cast<std::uint8_t>(status & kKeyContactBits); }
 
   // GUI thread: a paddle on the keyboard (left and right Ctrl), as kDitContactBit/kDahContactBit.
   void SetKeyboardContacts(std::uint8_t contacts) { keyboardContacts_.store(contacts, std::memory_order_relaxed); }

@@ -103,6 +103,22 @@ TEST(PaddleKeyer, ScriptedTimelines) {
   }
 }
 
+// A straight key's contact keys directly whatever the mode, beside the paddle's signs.
+TEST(PaddleKeyer, AHandKeyKeysDirectlyInEveryMode) {
+  for (const PaddleMode mode :
+       {PaddleMode::IambicA, PaddleMode::IambicB, PaddleMode::Ultimatic, PaddleMode::Bug, PaddleMode::Straight}) {
+    PaddleKeyer keyer;
+    keyer.Set(Mode(mode));
+    std::string keyed;
+    bool line = false;
+    for (const char c : std::string("0111111100011000")) {
+      if (const auto down = keyer.OnPass({false, false, c == '1'}, 2)) line = *down;
+      keyed += line ? '1' : '0';
+    }
+    EXPECT_EQ(keyed, "0111111100011000") << PaddleModeName(mode);
+  }
+}
+
 // The signs follow the unit the station's speed control gives at each pass, and an unset unit
 // (0) keys one pass a unit.
 TEST(PaddleKeyer, TheUnitComesFromTheCaller) {

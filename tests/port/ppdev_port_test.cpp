@@ -46,8 +46,8 @@ TEST(PpdevPort, KeyingWritesTheWholeByteKeepingBits0To6) {
   EXPECT_EQ(fake.written, (std::vector<std::uint8_t>{0x7F}));
 }
 
-// Contacts pull pins 12 and 13 low: read low, they are reported closed (set); without a
-// paddle those two bits are always clear.
+// Contacts pull pins 12 and 13 low: read low, they are reported closed (set); a straight key
+// on pin 12 is reported as the hand key. Without them bits 5, 4 and 3 are always clear.
 TEST(PpdevPort, PaddleContactsOnPins12And13) {
   struct Case {
     PpdevKeyInput input;
@@ -55,8 +55,8 @@ TEST(PpdevPort, PaddleContactsOnPins12And13) {
     std::uint8_t status;
   };
   const Case cases[] = {
-      {PpdevKeyInput::None, 0xB8, 0x88},    {PpdevKeyInput::None, 0x80, 0x80},   {PpdevKeyInput::Paddle, 0xB8, 0x88},
-      {PpdevKeyInput::Paddle, 0x98, 0xA8},  {PpdevKeyInput::Paddle, 0x80, 0xB0}, {PpdevKeyInput::HandKey, 0x80, 0xA0},
+      {PpdevKeyInput::None, 0xB8, 0x80},    {PpdevKeyInput::None, 0x87, 0x87},   {PpdevKeyInput::Paddle, 0xB8, 0x80},
+      {PpdevKeyInput::Paddle, 0x98, 0xA0},  {PpdevKeyInput::Paddle, 0x88, 0xB0}, {PpdevKeyInput::HandKey, 0x80, 0x88},
       {PpdevKeyInput::HandKey, 0xB0, 0x80},
   };
   for (const Case& c : cases) {

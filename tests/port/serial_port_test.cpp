@@ -199,7 +199,7 @@ TEST(SerialPort, PaddleContactsArriveTimedInTheirOwnBits) {
       {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_CTS | TIOCM_DSR, 0x80 | kDitContactBit | kDahContactBit},
       {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_DSR | TIOCM_CD, kDahContactBit},
       {"/dev/ttyUSB0,dit=cts,dah=dsr,paddle-invert", TIOCM_CTS, 0x80 | kDahContactBit},
-      {"/dev/ttyUSB0,handkey=dsr", TIOCM_DSR, 0x80 | kDitContactBit},
+      {"/dev/ttyUSB0,handkey=dsr", TIOCM_DSR, 0x80 | kHandKeyBit},
       {"/dev/ttyUSB0,handkey=dsr", TIOCM_CTS, 0x00},
   };
   for (const Case& c : cases) {
