@@ -89,6 +89,8 @@ void StationCore::SendText(const std::string& text) {
   JournalText(text);
 }
 
+void StationCore::StopSending() { signalLine_.OnDropped(keyer_.Stop()); }
+
 void StationCore::AppendStoredText(int key) {
   SettingsField field = SettingsField::CallSign;
   if (key == 2) field = SettingsField::GeneralCall;

@@ -87,6 +87,9 @@ class StationCore {
   // The send path: MakeKeyPattern → the keyer and the signal line, then the journal. The text is
   // Windows-1251 and already upper-cased.
   void SendText(const std::string& text);
+  // Stop: nothing more of what was sent is keyed; the key goes up at the worker's next pass.
+  // What was sent stays in the journal.
+  void StopSending();
   void AppendStoredText(int key);  // 1..12
   void SetOperatorReceiveText(std::string text);
   void OnSpeedChange(int speedIndex);

@@ -31,6 +31,16 @@ SendResult Keyer::Send(std::string pattern) {
   return SendResult{send->id, replaced != nullptr};
 }
 
+std::uint64_t Keyer::Stop() {
+  // The pending pattern first: one the worker has already taken is in KeyQueue, which the
+  // request below empties; one taken later than this exchange cannot exist.
+  PendingSend* dropped = pending_.exchange(nullptr, std::memory_order_acq_rel);
+  const std::uint64_t id = dropped != nullptr ? dropped->id : 0;
+  delete dropped;
+  stop_.store(true, std::memory_order_release);
+  return id;
+}
+
 void Keyer::SetUnitLoops(std::optional<std::int64_t> unitLoops) {
   unitLoops_.store(unitLoops.value_or(kUnset), std::memory_order_relaxed);
 }
@@ -73,6 +83,19 @@ std::optional<bool> Keyer::UnitTick() {
   lineWritten_ = true;
   lineDown_ = IsKeyDown(unit);
   return lineDown_;
+}
+
+std::optional<bool> Keyer::TakeStop() {
+  stop_.exchange(false, std::memory_order_acquire);
+  unitsTaken_ += queue_.size() - head_;
+  queue_.clear();
+  head_ = 0;
+  unitCounter_ = 0;
+  Publish();
+  if (listener_) listener_();
+  lineWritten_ = true;
+  lineDown_ = false;
+  return false;
 }
 
 void Keyer::Append(const std::string& pattern) {

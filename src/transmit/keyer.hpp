@@ -43,6 +43,10 @@ class Keyer {
   // GUI thread. PendingPattern := pattern, whole: a pattern not yet moved to KeyQueue is
   // replaced, not extended, and the result says so.
   SendResult Send(std::string pattern);
+  // GUI thread. The operator's Stop: a pattern still pending is dropped at once (its id is
+  // returned, 0 for none), and the worker empties KeyQueue and puts the key up at its next
+  // pass. The units it drops count as taken, so the progress still describes KeyQueue.
+  std::uint64_t Stop();
   // GUI thread. nullopt: not computed yet, which counts as 0 (a unit every pass).
   void SetUnitLoops(std::optional<std::int64_t> unitLoops);
   // GUI thread. The transmit "Авто" flag.
@@ -54,6 +58,7 @@ class Keyer {
   // now, in passes; read only while "Авто" is on. Returns the keying-line state to write
   // (true = key down) when a unit tick takes a unit, nullopt when nothing is written this pass.
   std::optional<bool> OnPass(std::int64_t dotEstimate) {
+    if (stop_.load(std::memory_order_relaxed)) return TakeStop();
     if (++unitCounter_ > kUnitCounterMax) unitCounter_ = 0;
     const std::int64_t unit =
         auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed);
@@ -73,6 +78,7 @@ class Keyer {
   std::int64_t PassesToNextEdge(std::int64_t dotEstimate) const {
     const std::int64_t unit =
         auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed);
+    if (stop_.load(std::memory_order_relaxed)) return 1;
     if (unit > kUnitCounterMax) return kNoEdge;  // the counter wraps before it gets there
     // An unset unit (below every counter value) ticks every pass, like 0.
     const std::int64_t toTick = unit <= unitCounter_ ? 1 : unit - unitCounter_;
@@ -108,6 +114,8 @@ class Keyer {
   static constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::min();
 
   std::optional<bool> UnitTick();
+  // Worker: honours a Stop; the key is written up even when it already was.
+  std::optional<bool> TakeStop();
   // The unit's character read as a decimal number: only a digit 1..9 is non-zero.
   static bool IsKeyDown(char unit) { return unit >= '1' && unit <= '9'; }
   void Append(const std::string& pattern);
@@ -118,7 +126,8 @@ class Keyer {
   std::atomic<PendingSend*> pending_{nullptr};
   std::atomic<std::int64_t> unitLoops_{kUnset};
   std::atomic<bool> auto_{false};
-  std::uint64_t lastSendId_ = 0;  // GUI thread only
+  std::atomic<bool> stop_{false};  // set by Stop, cleared by the worker once KeyQueue is empty
+  std::uint64_t lastSendId_ = 0;   // GUI thread only
 
   // Sends the worker has appended, pushed onto this list and freed by the GUI thread at its
   // next send, so that the worker never releases memory.

@@ -10,6 +10,19 @@ void SignalLineModel::OnSend(const SendResult& sent, std::string pattern) {
   waiting_.push_back(Waiting{sent.id, std::move(pattern)});
 }
 
+void SignalLineModel::OnDropped(std::uint64_t id) {
+  if (id == 0) return;
+  std::erase_if(waiting_, [id](const Waiting& send) { return send.id == id; });
+}
+
+std::size_t SignalLineModel::UnitsLeft(const KeyerProgress& progress) const {
+  std::size_t left = 0;
+  std::size_t appended = appended_.size();
+  for (const Waiting& send : waiting_) (send.id <= progress.lastAppendedSend ? appended : left) += send.pattern.size();
+  const std::uint64_t taken = std::max(progress.unitsTaken, appendedBase_) - appendedBase_;
+  return left + appended - static_cast<std::size_t>(std::min<std::uint64_t>(taken, appended));
+}
+
 std::optional<std::string> SignalLineModel::TextFor(const KeyerProgress& progress, std::size_t maxUnits) {
   while (!waiting_.empty() && waiting_.front().id <= progress.lastAppendedSend) {
     appended_ += waiting_.front().pattern;

@@ -16,6 +16,11 @@ class SignalLineModel {
  public:
   // Right after Keyer::Send, with the same pattern.
   void OnSend(const SendResult& sent, std::string pattern);
+  // Right after Keyer::Stop, with the id it returned: that send is never appended.
+  void OnDropped(std::uint64_t id);
+  // Units still to key for this progress: the sends not yet appended and what is left of
+  // KeyQueue. 0: the keyer has played everything sent so far.
+  std::size_t UnitsLeft(const KeyerProgress& progress) const;
   // The text the signal line must show for this progress: nullopt while no unit has been keyed
   // yet (the line keeps "Выходной сигнал"), otherwise exactly KeyQueue at that unit tick.
   // Progress passed here never goes back: the units before the last one shown are forgotten.

@@ -124,6 +124,26 @@ TEST_F(KeyerTest, TwoSendsWithinOneUnitKeepOnlyTheSecond) {
   EXPECT_EQ(Drain(), "10");
 }
 
+// Stop drops the pending pattern at once and KeyQueue at the next pass, writing key up even in
+// the middle of a dash; a send after it keys from its first unit.
+TEST_F(KeyerTest, StopEmptiesTheQueueAndPutsTheKeyUp) {
+  keyer_.SetUnitLoops(4);
+  Send("111000111");
+  EXPECT_EQ(Run(5), (std::vector<Write>{{4, true}}));
+  const SendResult pending = Send("1111");
+  EXPECT_EQ(keyer_.Stop(), pending.id);
+  EXPECT_EQ(keyer_.PassesToNextEdge(0), 1);
+  EXPECT_EQ(Run(1), (std::vector<Write>{{6, false}}));
+  EXPECT_EQ(keyer_.KeyQueue(), "");
+  EXPECT_EQ(keyer_.Progress().unitsTaken, 9u);  // the dropped units of KeyQueue count as taken
+  EXPECT_EQ(keyer_.Progress().lastAppendedSend, 1u);
+  EXPECT_EQ(Run(20), std::vector<Write>{});
+  EXPECT_EQ(keyer_.Stop(), 0u);  // nothing pending
+  Run(1);
+  Send("10");
+  EXPECT_EQ(Run(8), (std::vector<Write>{{31, true}, {35, false}}));
+}
+
 // The unit in progress ends when the counter reaches the new length, the units after it last
 // the new length.
 TEST_F(KeyerTest, NewUnitLengthActsFromTheNextTick) {

@@ -43,6 +43,27 @@ TEST_F(SignalLineTest, DroppedSendNeverAppears) {
   EXPECT_EQ(keyer_.KeyQueue(), "0");
 }
 
+// After a stop the line empties and nothing is left to key, whether the worker had taken the
+// last send into KeyQueue or it was still pending.
+TEST_F(SignalLineTest, EmptiesOnStop) {
+  keyer_.SetUnitLoops(3);
+  Send("1110111");
+  keyer_.OnPass(0);
+  keyer_.OnPass(0);
+  keyer_.OnPass(0);
+  Send("10101");
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 11u);
+  model_.OnDropped(keyer_.Stop());
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 6u);  // the worker has not seen the stop yet
+  keyer_.OnPass(0);
+  EXPECT_EQ(model_.TextFor(keyer_.Progress()), "");
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 0u);
+  Send("1");
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 1u);
+  for (int i = 0; i < 3; ++i) keyer_.OnPass(0);
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 0u);
+}
+
 // A refresh may come late: the text belongs to the progress it is given, not to the queue now.
 TEST_F(SignalLineTest, TextBelongsToTheProgressGiven) {
   Send("10111000");
