@@ -80,13 +80,16 @@ void StationCore::ClockTick(const LocalReading& now) {
 void StationCore::SendTypedText(std::string_view typed) { SendText(UpperCaseTypingText(typed)); }
 
 void StationCore::SendText(const std::string& text) {
+  SendPattern(MakeKeyPattern(text));
+  JournalText(text);
+}
+
+void StationCore::SendPattern(std::string pattern) {
   // The operator sends again after a stall: the loop keys from here on.
   if (keyHold_ != nullptr) keyHold_->store(false);
   stallShown_ = false;
-  std::string pattern = MakeKeyPattern(text);
   const SendResult sent = keyer_.Send(pattern);
   signalLine_.OnSend(sent, std::move(pattern));
-  JournalText(text);
 }
 
 void StationCore::StopSending() { signalLine_.OnDropped(keyer_.Stop()); }

@@ -87,6 +87,13 @@ class StationCore {
   // The send path: MakeKeyPattern → the keyer and the signal line, then the journal. The text is
   // Windows-1251 and already upper-cased.
   void SendText(const std::string& text);
+  // The two halves of the send path, for texts whose pattern is built elsewhere (a logger's
+  // prosigns, a tune): a KeyPattern to the keyer and the signal line, and a sent text
+  // (Windows-1251) to the journal.
+  void SendPattern(std::string pattern);
+  void JournalSentText(const std::string& text) { JournalText(text); }
+  // Units of everything sent that are still to be keyed; 0 once the keyer has taken the last.
+  std::size_t UnitsLeftToKey() const { return signalLine_.UnitsLeft(keyer_.Progress()); }
   // Stop: nothing more of what was sent is keyed; the key goes up at the worker's next pass.
   // What was sent stays in the journal.
   void StopSending();
@@ -157,6 +164,7 @@ class StationCore {
   LanguageMode languageMode() const { return languageMode_; }
   const std::string& receiveLineText() const { return receiveLine_.Text(); }
   const std::string& greenwichText() const { return clock_.GreenwichText(); }
+  int speedIndex() const { return keyerControl_.SpeedIndex(); }
 
   // Observer of every received text (Windows-1251) right after it is journaled.
   std::function<void(const std::string& text)> onReceivedText;
