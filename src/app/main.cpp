@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
       options.rigctld.reset();
     }
   }
+  options.netKeyer = line.netKeyer ? *line.netKeyer : preferences.netKeyer();
+  options.netKeyerAllowed = preferences.netKeyerAllowed();
   options.keyLog = line.keyLog;
   options.dataDir = line.dataDir ? std::filesystem::path(*line.dataDir) : DefaultDataFolder();
 

@@ -62,6 +62,11 @@ class Preferences {
   // log/cutNumbers: {NR} keyed with 0 as T and 9 as N; off unless set.
   bool cutNumbers() const;
   bool setCutNumbers(bool on);
+  // netKeyer/address: where loggers send what they key, "off" or [HOST:]PORT (default
+  // 127.0.0.1:6789); netKeyer/allowed: the senders, besides this machine, that a server on
+  // another address than loopback takes (numeric addresses, commas between). UTF-8.
+  std::string netKeyer() const;
+  std::string netKeyerAllowed() const;
 
   QString fileName() const { return settings_.fileName(); }
 

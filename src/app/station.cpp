@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStringList>
 
+#include "app/net_keyer_link.hpp"
 #include "app/preferences.hpp"
 #include "app/qso_desk.hpp"
 #include "audio/audio_inputs.hpp"
@@ -42,6 +43,7 @@ constexpr std::string_view kAskPutBack = "). Вернуть их в журнал
 constexpr std::string_view kYes = "Да"_w;
 constexpr std::string_view kNo = "Нет"_w;
 constexpr std::string_view kCancel = "Отмена"_w;
+constexpr std::string_view kNetKeyerFailed = "Программы журнала не смогут передавать через станцию: "_w;
 
 // Ends the program when the main window is closed, with the close box or by "ВЫХОД", even
 // while the settings dialog is still open; a close the station refuses keeps the window.
@@ -233,6 +235,7 @@ void Station::Start() {
 
   // Step 4: the window is shown and every timer starts counting from here.
   mainWindow_->show();
+  StartNetKeyer();
   StartTimers();
 }
 
@@ -289,11 +292,15 @@ void Station::RunAction(StationAction action) {
   if (onStartupAction) onStartupAction(StationActionName(action));
 }
 
-void Station::OnWake() { ScheduleLines(core_.OnWake(MonotonicNowNs())); }
+void Station::OnWake() {
+  ScheduleLines(core_.OnWake(MonotonicNowNs()));
+  if (netKeyer_) netKeyer_->Pump();
+}
 
 void Station::OnFrameTimer() {
   wakeNotifier_.setEnabled(true);
   ScheduleLines(core_.OnWake(MonotonicNowNs()));
+  if (netKeyer_) netKeyer_->Pump();
 }
 
 void Station::ScheduleLines(std::optional<std::int64_t> waitNs) {
@@ -344,6 +351,29 @@ void Station::StartRig() {
   rig_ = std::make_unique<RigClient>(options_.rig);
   rigSource_ = std::make_unique<RigFrequencySource>(*rig_);
   core_.SetFrequencySource(*rigSource_);
+}
+
+void Station::StartNetKeyer() {
+  const NetKeyerAddressResult address = ParseNetKeyerAddress(options_.netKeyer);
+  if (address.off) return;
+  const AllowedSenders allowed = ParseAllowedSenders(options_.netKeyerAllowed);
+  std::string problem = address.error.empty() ? allowed.error : address.error;
+  if (problem.empty()) {
+    UdpKeyerServer::Opened opened = UdpKeyerServer::Open(*address.address, allowed.hosts);
+    if (auto* server = std::get_if<std::unique_ptr<UdpKeyerServer>>(&opened)) {
+      netKeyer_ = std::make_unique<NetKeyerLink>(std::move(*server), core_, *mainWindow_->speedControl(),
+                                                 sidetone_.get(), OpenPreferences().sidetone());
+      return;
+    }
+    problem = std::get<std::string>(opened);
+  }
+  // Said without waiting for an answer: the station starts and keys as it would without it.
+  std::fprintf(stderr, "didada: %s\n", problem.c_str());
+  auto* note = new QMessageBox(QMessageBox::Warning, FromCp1251(kErrorCaption),
+                               FromCp1251(kNetKeyerFailed) + QString::fromStdString(problem), QMessageBox::Ok,
+                               mainWindow_.get());
+  note->setAttribute(Qt::WA_DeleteOnClose);
+  note->open();
 }
 
 void Station::ShowRigStatus() {

@@ -30,6 +30,7 @@
 namespace didada {
 
 class KeyLogPort;
+class NetKeyerLink;
 class Preferences;
 
 class MainWindow;
@@ -45,6 +46,10 @@ struct StationOptions {
   std::optional<RigAddress> rig;
   // Started for the operator before the client connects, on the rig address's port.
   std::optional<RigctldOptions> rigctld;
+  // The loggers' keying server: "off" or [HOST:]PORT, and the senders a server on another
+  // address than loopback takes. Off unless asked for, so that stations in tests share no port.
+  std::string netKeyer = "off";
+  std::string netKeyerAllowed;
   // Where "Порт" remembers its choice; empty: the platform's preferences file.
   std::filesystem::path preferencesFile;
   // The QSO log's clock, seconds since 1970 UTC; empty: the system clock. For tests.
@@ -129,6 +134,8 @@ class Station : public QObject {
   void ScheduleLines(std::optional<std::int64_t> waitNs);
   void ShowError(const QString& text);
   void StartRig();
+  // The loggers' server; one that cannot open is said once and the station runs on.
+  void StartNetKeyer();
   // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
   void ShowRigStatus();
   void OpenPortDialog();
@@ -173,6 +180,8 @@ class Station : public QObject {
   // The QSO log's window and its wiring (app/qso_desk.cpp).
   std::unique_ptr<QsoDesk> qsoDesk_;
   FunctionKeyTracker functionKeyTracker_;
+  // Uses the core, the sidetone and the speed control: declared after them.
+  std::unique_ptr<NetKeyerLink> netKeyer_;
 
   // GUI thread: the worker's wake, the held-back repaint of the receive and signal lines, the
   // table's timers.

@@ -11,7 +11,7 @@
 
 #include "netkeyer/net_keyer_session.hpp"
 #include "netkeyer/net_keyer_speed.hpp"
-#include "netkeyer/station_net_keyer.hpp"
+#include "station/station_net_keyer.hpp"
 #include "netkeyer/udp_keyer_server.hpp"
 #include "station/station_core.hpp"
 #include "support/cp1251_literals.hpp"
