@@ -56,9 +56,12 @@ NetKeyerLink::NetKeyerLink(std::unique_ptr<UdpKeyerServer> server, StationCore& 
       station_(core, speedControl, sidetone, std::move(operatorSound)),
       session_(station_, [this](const NetKeyerPeer& to, std::string_view bytes) { server_->Send(to, bytes); }),
       notifier_(server_->Fd(), QSocketNotifier::Read) {
-  session_.onNote = [](const std::string& note) { std::fprintf(stderr, "didada: a logger's request: %s\n", note.c_str()); };
+  session_.onNote = [](const std::string& note) {
+    std::fprintf(stderr, "didada: a logger's request: %s\n", note.c_str());
+  };
   connect(&notifier_, &QSocketNotifier::activated, this, [this] {
-    server_->ReceiveAll([this](std::string_view datagram, const NetKeyerPeer& from) { session_.OnRequest(datagram, from); });
+    server_->ReceiveAll(
+        [this](std::string_view datagram, const NetKeyerPeer& from) { session_.OnRequest(datagram, from); });
   });
 }
 

@@ -113,6 +113,9 @@ bool WellFormedUtf8(std::string_view text) {
 
 // One character of the logger's text in the station's Windows-1251, upper-cased.
 void AppendCharacter(char32_t code, std::string& text) {
+  // Line ends and other controls (loggers end a message with "\n") key nothing.
+  if (code == '\t') code = ' ';
+  if (code < 0x20 || code == 0x7F) return;
   if (code < 0x80) {
     text += UpperCaseTypingText(std::string(1, static_cast<char>(code)));
   } else if (code >= 0xC0 && code <= 0xFF) {

@@ -34,6 +34,7 @@ TEST(NetKeyerRequest, EveryKindOfRequestBecomesItsCommands) {
   const Case cases[] = {
       {"", {}},
       {"cq test", {Journal("CQ TEST"), Key(P("CQ TEST"))}},
+      {"cq\ttest\r\n", {Journal("CQ TEST"), Key(P("CQ TEST"))}},  // a tab is a space, a line end nothing
       {"5nn^", {Journal("5NN"), Key(P("5NN")), {C::Echo, 0, "5nn\r\n"}}},
       {"e+e-e", {Journal("EEE"), Key(P("E")), {C::SpeedStep, 2}, Key(P("E")), {C::SpeedStep, -2}, Key(P("E"))}},
       {"+", {{C::SpeedStep, 2}}},

@@ -11,9 +11,9 @@
 
 #include "netkeyer/net_keyer_session.hpp"
 #include "netkeyer/net_keyer_speed.hpp"
-#include "station/station_net_keyer.hpp"
 #include "netkeyer/udp_keyer_server.hpp"
 #include "station/station_core.hpp"
+#include "station/station_net_keyer.hpp"
 #include "support/cp1251_literals.hpp"
 #include "support/temp_folder.hpp"
 #include "transmit/transmit_code_table.hpp"
