@@ -24,6 +24,7 @@ class SplitPort final : public Port {
   }
   std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return input_->NextTimedStatus(untilNs); }
   void ReleaseKeyNow() noexcept override { key_->ReleaseKeyNow(); }
+  TextKeyer* OwnTimingKeyer() override { return key_->OwnTimingKeyer(); }
 
  private:
   std::unique_ptr<Port> input_;

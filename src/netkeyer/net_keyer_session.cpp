@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "netkeyer/net_keyer_speed.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {

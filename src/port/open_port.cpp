@@ -9,6 +9,7 @@
 #include "port/open_serial_port.hpp"
 #include "port/ppdev_port.hpp"
 #include "port/replay_port.hpp"
+#include "port/winkeyer_port.hpp"
 #include "text/cp1251_literal.hpp"
 
 namespace didada {
@@ -20,6 +21,7 @@ constexpr std::string_view kDefaultDevice = "/dev/parport0";
 constexpr std::string_view kLoopback = "loopback";
 constexpr std::string_view kReplayPrefix = "replay:";
 constexpr std::string_view kSerialPrefix = "serial:";
+constexpr std::string_view kWinKeyerPrefix = "winkeyer:";
 
 }  // namespace
 
@@ -69,6 +71,8 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
     result.port = std::make_unique<LoopbackPort>();
   } else if (portName.starts_with(kSerialPrefix)) {
     result = OpenSerialPort(portName.substr(kSerialPrefix.size()));
+  } else if (portName.starts_with(kWinKeyerPrefix)) {
+    TakeOpened(WinKeyerPort::Open(std::string(portName.substr(kWinKeyerPrefix.size()))), result);
   } else if (portName.starts_with(kReplayPrefix)) {
     const std::string_view file = portName.substr(kReplayPrefix.size());
     if (file.empty()) {

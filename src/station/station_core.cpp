@@ -14,6 +14,7 @@
 #include "text/upper_case.hpp"
 #include "transmit/language_switch.hpp"
 #include "transmit/transmit_code_table.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {
@@ -88,11 +89,20 @@ void StationCore::SendPattern(std::string pattern) {
   // The operator sends again after a stall: the loop keys from here on.
   if (keyHold_ != nullptr) keyHold_->store(false);
   stallShown_ = false;
+  if (ownTimingKeyer_ != nullptr) ownTimingKeyer_->Send(pattern);
   const SendResult sent = keyer_.Send(pattern);
   signalLine_.OnSend(sent, std::move(pattern));
 }
 
-void StationCore::StopSending() { signalLine_.OnDropped(keyer_.Stop()); }
+void StationCore::SetOwnTimingKeyer(TextKeyer* keyer) {
+  ownTimingKeyer_ = keyer;
+  if (keyer != nullptr) keyer->SetWpm(WpmForSpeedIndex(keyerControl_.SpeedIndex()));
+}
+
+void StationCore::StopSending() {
+  if (ownTimingKeyer_ != nullptr) ownTimingKeyer_->Stop();
+  signalLine_.OnDropped(keyer_.Stop());
+}
 
 void StationCore::AppendStoredText(int key) {
   SettingsField field = SettingsField::CallSign;
@@ -108,6 +118,7 @@ void StationCore::SetOperatorReceiveText(std::string text) {
 
 void StationCore::OnSpeedChange(int speedIndex) {
   keyerControl_.OnSpeedChange(speedIndex);
+  if (ownTimingKeyer_ != nullptr) ownTimingKeyer_->SetWpm(WpmForSpeedIndex(keyerControl_.SpeedIndex()));
   ShowTxSpeed();
 }
 

@@ -16,6 +16,7 @@
 #include "loop/loop_clock.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/wake_flag.hpp"
+#include "port/text_keyer.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "receive/receiver.hpp"
@@ -66,6 +67,9 @@ class StationCore {
   // Where the measured frequency comes from; the pulse counter until another is plugged in.
   // `source` must outlive the core or be replaced first.
   void SetFrequencySource(FrequencySource& source) { frequencySource_ = &source; }
+  // A keyer with its own timing the port is (a WinKeyer): every send, Stop and speed change
+  // goes to it as well; null for none. It must outlive the core or be replaced first.
+  void SetOwnTimingKeyer(TextKeyer* keyer);
   // Shortest time between two repaints of the receive and signal lines, in nanoseconds.
   void SetScreenFrame(std::int64_t frameNs) { frameNs_ = frameNs; }
 
@@ -234,6 +238,7 @@ class StationCore {
   std::unique_ptr<JournalRecovery> recovery_;
   bool recoveryFailureShown_ = false;
   std::atomic<bool>* keyHold_ = nullptr;
+  TextKeyer* ownTimingKeyer_ = nullptr;
   std::uint64_t stallsSeen_ = 0;
   bool stallShown_ = false;
   bool keyLogLossShown_ = false;

@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "netkeyer/net_keyer_speed.hpp"
+#include "transmit/wpm.hpp"
 #include "text/cp1251.hpp"
 #include "transmit/speed.hpp"
 #include "transmit/transmit_code_table.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "netkeyer/net_keyer_speed.hpp"
+#include "transmit/wpm.hpp"
 #include "support/cp1251_literals.hpp"
 #include "transmit/transmit_code_table.hpp"
 

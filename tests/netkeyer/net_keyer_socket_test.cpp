@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "netkeyer/net_keyer_session.hpp"
-#include "netkeyer/net_keyer_speed.hpp"
+#include "transmit/wpm.hpp"
 #include "netkeyer/udp_keyer_server.hpp"
 #include "station/station_core.hpp"
 #include "station/station_net_keyer.hpp"

@@ -1,4 +1,4 @@
-#include "netkeyer/net_keyer_speed.hpp"
+#include "transmit/wpm.hpp"
 
 #include <cmath>
 #include <cstdlib>
