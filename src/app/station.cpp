@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "app/net_keyer_link.hpp"
+#include "app/own_timing_keyer_link.hpp"
 #include "app/preferences.hpp"
 #include "app/qso_desk.hpp"
 #include "audio/audio_inputs.hpp"
@@ -235,6 +236,7 @@ void Station::Start() {
 
   // Step 4: the window is shown and every timer starts counting from here.
   mainWindow_->show();
+  StartOwnTimingKeyer();
   StartNetKeyer();
   StartTimers();
 }
@@ -351,6 +353,13 @@ void Station::StartRig() {
   rig_ = std::make_unique<RigClient>(options_.rig);
   rigSource_ = std::make_unique<RigFrequencySource>(*rig_);
   core_.SetFrequencySource(*rigSource_);
+}
+
+void Station::StartOwnTimingKeyer() {
+  TextKeyer* keyer = port_->OwnTimingKeyer();
+  if (keyer == nullptr) return;
+  core_.SetOwnTimingKeyer(keyer);
+  ownTimingKeyer_ = std::make_unique<OwnTimingKeyerLink>(*keyer, core_, *mainWindow_->speedControl());
 }
 
 void Station::StartNetKeyer() {

@@ -31,6 +31,7 @@ namespace didada {
 
 class KeyLogPort;
 class NetKeyerLink;
+class OwnTimingKeyerLink;
 class Preferences;
 
 class MainWindow;
@@ -136,6 +137,8 @@ class Station : public QObject {
   void StartRig();
   // The loggers' server; one that cannot open is said once and the station runs on.
   void StartNetKeyer();
+  // A port that keys with its own timing (a WinKeyer) gets the station's texts and reports back.
+  void StartOwnTimingKeyer();
   // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
   void ShowRigStatus();
   void OpenPortDialog();
@@ -182,6 +185,7 @@ class Station : public QObject {
   FunctionKeyTracker functionKeyTracker_;
   // Uses the core, the sidetone and the speed control: declared after them.
   std::unique_ptr<NetKeyerLink> netKeyer_;
+  std::unique_ptr<OwnTimingKeyerLink> ownTimingKeyer_;
 
   // GUI thread: the worker's wake, the held-back repaint of the receive and signal lines, the
   // table's timers.
