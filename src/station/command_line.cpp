@@ -123,6 +123,7 @@ const char* CommandLineUsage() {
          "                   audio[:DEVICE]: the radio's audio through the sound card's input (a PortAudio\n"
          "                   index or part of a device name), decoded from the CW tone;\n"
          "                   wav:FILE: a WAV recording decoded in real time;\n"
+         "                   winkeyer:DEVICE: a WinKeyer keys the radio with its own timing;\n"
          "                   audio...+KEYPORT or wav:FILE+KEYPORT: the input from the audio, the keying\n"
          "                   line on KEYPORT, e.g. audio:USB+serial:/dev/ttyUSB0\n"
          "  --rig HOST[:PORT] read the working frequency from hamlib's rigctld (default port 4532),\n"
