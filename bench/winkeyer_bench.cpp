@@ -80,10 +80,10 @@ int main() {
   const std::string expected = text.substr(0, text.find_last_not_of(' ') + 1);
   Until([&] { return keyer.Now().keyed.size() >= expected.size(); });
   const WinKeyerEmulator::State done = keyer.Now();
-  std::printf("%zu signs through the buffer in %.0f ms (keyer: 5 ms a sign): %s, most buffered %zu of %zu bytes, "
-              "%d full reports, %s\n",
-              expected.size(), Ms(Clock::now() - start), done.keyed == expected ? "all in order" : "NOT in order",
-              done.mostBuffered, WinKeyerEmulator::kBufferBytes, done.fullReports,
-              done.overrun ? "OVERRUN" : "no overrun");
+  std::printf(
+      "%zu signs through the buffer in %.0f ms (keyer: 5 ms a sign): %s, most buffered %zu of %zu bytes, "
+      "%d full reports, %s\n",
+      expected.size(), Ms(Clock::now() - start), done.keyed == expected ? "all in order" : "NOT in order",
+      done.mostBuffered, WinKeyerEmulator::kBufferBytes, done.fullReports, done.overrun ? "OVERRUN" : "no overrun");
   return 0;
 }

@@ -67,8 +67,9 @@ ModemLine OtherOutput(ModemLine line) { return line == ModemLine::Dtr ? ModemLin
 // A port typed in by hand: the station's own forms as they are, any other path a serial port.
 QString ValueOfTyped(const QString& text) {
   if (text.isEmpty() || text == kLoopback || text.startsWith(kSerialPrefix) ||
-      text.startsWith(QStringLiteral("replay:")) || text.startsWith(QStringLiteral("/dev/parport")) || text == kAudio ||
-      text.startsWith(kAudioPrefix) || text.startsWith(kWavPrefix)) {
+      text.startsWith(QStringLiteral("replay:")) || text.startsWith(QStringLiteral("winkeyer:")) ||
+      text.startsWith(QStringLiteral("/dev/parport")) || text == kAudio || text.startsWith(kAudioPrefix) ||
+      text.startsWith(kWavPrefix)) {
     return text;
   }
   return kSerialPrefix + text;

@@ -19,10 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "transmit/wpm.hpp"
 #include "text/cp1251.hpp"
 #include "transmit/speed.hpp"
 #include "transmit/transmit_code_table.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {
