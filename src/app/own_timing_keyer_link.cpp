@@ -24,6 +24,8 @@ OwnTimingKeyerLink::OwnTimingKeyerLink(TextKeyer& keyer, StationCore& core, QSpi
 
 void OwnTimingKeyerLink::Look() {
   const TextKeyerReport report = keyer_.TakeReport();
+  // The operator took the paddle: the keyer has dropped the rest, so does the station.
+  if (report.breakIn) core_.StopSending();
   for (const char c : report.paddleText) {
     if (c == ' ') {
       JournalWord();

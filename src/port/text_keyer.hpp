@@ -9,6 +9,7 @@ namespace didada {
 struct TextKeyerReport {
   std::string paddleText;     // the characters the operator sent with its paddle, ASCII
   std::optional<int> potWpm;  // the speed pot's last position, WPM
+  bool breakIn = false;       // its paddle broke in: the keyer dropped what was left of the text
   std::string problem;        // UTF-8, the first trouble on its line since the last look
 };
 

@@ -40,6 +40,7 @@ constexpr char kModePaddleEcho = 0x40;
 constexpr unsigned char kEchoProbe = 0xF1;
 // Status bits of a 110xxxxx byte.
 constexpr unsigned char kStatusBufferFull = 0x01;  // the buffer is two-thirds full (XOFF)
+constexpr unsigned char kStatusBreakIn = 0x02;     // the paddle is in use; the buffer was cleared
 
 // Buffer bytes sent between two looks at the keyer's answers: its XOFF comes at two-thirds of
 // 128 bytes, so a few bytes still on the wire never overrun it.
@@ -191,11 +192,15 @@ void WinKeyerPort::Wake() {
 }
 
 void WinKeyerPort::OnKeyerByte(unsigned char byte) {
+  const std::lock_guard lock(mutex_);
   if ((byte & 0xC0) == 0xC0) {
     bufferFull_ = (byte & kStatusBufferFull) != 0;
+    if ((byte & kStatusBreakIn) != 0) {
+      report_.breakIn = true;
+      text_.clear();
+    }
     return;
   }
-  const std::lock_guard lock(mutex_);
   if ((byte & 0xC0) == 0x80) {
     report_.potWpm = kPotMinWpm + (byte & 0x3F);
   } else if (byte >= 0x20 && byte < 0x7F) {

@@ -41,10 +41,16 @@ class WinKeyerEmulator {
 
   const std::string& Device() const { return device_; }
 
-  // The operator's paddle: its letters come back when paddle echo is on.
+  // The operator's paddle: it breaks in (the buffer is cleared, the status says so), and its
+  // letters come back when paddle echo is on.
   void Paddle(const std::string& letters) {
     const std::lock_guard lock(mutex_);
+    buffer_.clear();
+    bufferBytes_ = 0;
+    full_ = false;
+    Write(std::string(1, static_cast<char>(0xC2)));
     if (paddleEcho_) Write(letters);
+    Status();
   }
   // The speed pot at `position` (0..63 of its range).
   void Pot(int position) {

@@ -141,10 +141,12 @@ TEST_F(WinKeyerPortTest, PaddleLettersAndTheSpeedPotComeBack) {
   ASSERT_TRUE(WaitFor([&] {
     const TextKeyerReport more = port_->TakeReport();
     report.paddleText += more.paddleText;
+    report.breakIn = report.breakIn || more.breakIn;
     if (more.potWpm) report.potWpm = more.potWpm;
     return report.paddleText == "TEST " && report.potWpm;
   }));
   EXPECT_EQ(report.potWpm, WinKeyerPort::kPotMinWpm + 15);
+  EXPECT_TRUE(report.breakIn);
   EXPECT_EQ(port_->TakeReport().paddleText, "");
 }
 
