@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "transmit/wpm.hpp"
 #include "support/cp1251_literals.hpp"
 #include "transmit/transmit_code_table.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {

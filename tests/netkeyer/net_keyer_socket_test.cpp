@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "netkeyer/net_keyer_session.hpp"
-#include "transmit/wpm.hpp"
 #include "netkeyer/udp_keyer_server.hpp"
 #include "station/station_core.hpp"
 #include "station/station_net_keyer.hpp"
 #include "support/cp1251_literals.hpp"
 #include "support/temp_folder.hpp"
 #include "transmit/transmit_code_table.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {
