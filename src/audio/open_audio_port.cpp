@@ -50,7 +50,7 @@ PortOpenResult OpenAudioPort(std::string_view portName,
     if (file.empty()) {
       result.port = std::make_unique<NoAccessPort>();
       result.error = PortError{
-          std::string(name.input), std::string("не указан файл: нужно wav:ФАЙЛ"_w), {}, PortErrorKind::ReplayFile};
+          std::string(name.input), std::string("не указан файл: нужно wav:ФАЙЛ"_w), {}, PortErrorKind::PortOptions};
     } else {
       TakeOpened(WavPort::Open(std::filesystem::path(std::string(file)), options), result);
     }

@@ -238,7 +238,7 @@ void StationCore::OnStalls(std::uint64_t stalls) {
 void StationCore::OnKeyLogProblems(std::uint64_t lostRecords, int writeError) {
   if (writeError != 0 && !keyLogErrorShown_) {
     keyLogErrorShown_ = true;
-    view_.ShowError(Reason(kKeyLogNotWritten, std::generic_category().message(writeError)));
+    view_.ShowError(Reason(kKeyLogNotWritten, FileReasonText(writeError)));
   }
   if (lostRecords != 0 && !keyLogLossShown_) {
     keyLogLossShown_ = true;

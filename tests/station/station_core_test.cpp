@@ -378,7 +378,7 @@ TEST_F(Station, KeyLogProblemsAreEachToldOnce) {
   core.OnKeyLogProblems(3, ENOSPC);
   core.OnKeyLogProblems(7, ENOSPC);
   ASSERT_EQ(view.errors.size(), 2u);
-  EXPECT_EQ(view.errors[0], "Запись работы ключа в файл прервана: No space left on device");
+  EXPECT_EQ(view.errors[0], "Запись работы ключа в файл прервана: на диске нет места");
   EXPECT_EQ(view.errors[1], "Запись работы ключа неполна, потеряно записей: 3");
 }
 
