@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
@@ -82,6 +84,21 @@ int main(int argc, char** argv) {
     std::printf("didada %s\n", DIDADA_VERSION);
     return 0;
   }
+  if (line.showBuildInfo) {
+    const QString info = didada::BuildInfoText();
+    std::printf("%s\n", qPrintable(info));
+    std::fflush(stdout);
+    // Started from the desktop, with no terminal anywhere to print on: the box as well (never
+    // on a screen nobody sees, which would only wait for a click).
+    const bool terminal = ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 || ::isatty(STDERR_FILENO) != 0;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool unseen =
+        platform != nullptr && (std::string_view(platform) == "offscreen" || std::string_view(platform) == "minimal");
+    if (terminal || unseen || !DesktopNamed()) return 0;
+    QApplication app(argc, argv);
+    QMessageBox::information(nullptr, QStringLiteral("didada"), info);
+    return 0;
+  }
   if (!DesktopNamed()) {
     std::fputs(kNoDesktop, stderr);
     return 2;
@@ -101,11 +118,6 @@ int main(int argc, char** argv) {
 
   QApplication::setApplicationName("didada");
   QApplication::setWindowIcon(didada::StationIcon());
-
-  if (line.showBuildInfo) {
-    QMessageBox::information(nullptr, QStringLiteral("didada"), didada::BuildInfoText());
-    return 0;
-  }
 
   // SIGTERM, SIGINT and SIGHUP end the event loop as the close box does: the station's
   // destructor then stops the worker, the port writes key-up and the key log is written out.
