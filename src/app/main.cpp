@@ -124,13 +124,17 @@ int main(int argc, char** argv) {
   // The settings are not saved.
   // They never ask about the journal: the recovery file keeps its unsaved entries.
   didada::Station* running = nullptr;
+  bool quitting = false;
   std::unique_ptr<QSocketNotifier> quitNotifier;
   if (quitSignals.ok()) {
     quitNotifier = std::make_unique<QSocketNotifier>(quitSignals.descriptor(), QSocketNotifier::Read);
-    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals, &running] {
+    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals, &running, &quitting] {
       quitSignals.TakeSignal();
+      quitting = true;
       if (running != nullptr) running->LeaveWithoutAsking();
-      QApplication::quit();
+      // exit, not quit: it also ends the loop of a modal box (a start-up error, a question),
+      // and it works before the main loop has started, where quit does nothing.
+      QCoreApplication::exit(0);
     });
   } else {
     std::fputs("didada: SIGTERM, SIGINT and SIGHUP cannot be caught; they end the station at once\n", stderr);
@@ -173,5 +177,11 @@ int main(int argc, char** argv) {
   // Every way out through the event loop hands the unfinished received text to the journal.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &station, &didada::Station::OnAboutToQuit);
   station.Start();
+  // A quit signal that came while a start-up box was open: the station's destructor writes
+  // the key up and the program ends without ever entering its main loop.
+  if (quitting) {
+    station.OnAboutToQuit();
+    return 0;
+  }
   return QApplication::exec();
 }
