@@ -1,4 +1,5 @@
 // didada: the station program.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/preferences.hpp"
 #include "app/station.hpp"
 #include "files/data_files.hpp"
+#include "files/data_folder_lock.hpp"
 #include "files/interrupted_saves.hpp"
 #include "loop/real_time.hpp"
 #include "safety/fatal_signals.hpp"
@@ -44,6 +46,15 @@ bool Set(const char* variable) {
 
 // With a platform named outright (offscreen for tests, a remote desktop's own) Qt decides.
 bool DesktopNamed() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+
+// Whether a line on the terminal reaches the operator. Without one (started from the desktop)
+// a message is shown in a box as well, unless the screen is one nobody sees, where the box would
+// only wait for a click.
+bool TerminalAround() {
+  if (::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 || ::isatty(STDERR_FILENO) != 0) return true;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform != nullptr && (std::string_view(platform) == "offscreen" || std::string_view(platform) == "minimal");
+}
 
 constexpr const char* kNoDesktop =
     "didada: the station needs a graphical desktop, and there is none (DISPLAY and WAYLAND_DISPLAY are unset)\n";
@@ -88,13 +99,8 @@ int main(int argc, char** argv) {
     const QString info = didada::BuildInfoText();
     std::printf("%s\n", qPrintable(info));
     std::fflush(stdout);
-    // Started from the desktop, with no terminal anywhere to print on: the box as well (never
-    // on a screen nobody sees, which would only wait for a click).
-    const bool terminal = ::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 || ::isatty(STDERR_FILENO) != 0;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool unseen =
-        platform != nullptr && (std::string_view(platform) == "offscreen" || std::string_view(platform) == "minimal");
-    if (terminal || unseen || !DesktopNamed()) return 0;
+    // Started from the desktop, with no terminal to print on: the box as well.
+    if (TerminalAround() || !DesktopNamed()) return 0;
     QApplication app(argc, argv);
     QMessageBox::information(nullptr, QStringLiteral("didada"), info);
     return 0;
@@ -163,6 +169,18 @@ int main(int argc, char** argv) {
   }
   options.keyLog = line.keyLog;
   options.dataDir = line.dataDir ? std::filesystem::path(*line.dataDir) : DefaultDataFolder();
+
+  // One station per data folder; the lock lives until the program ends.
+  auto folderLock = didada::DataFolderLock::Take(options.dataDir);
+  if (!folderLock) {
+    std::fprintf(stderr, "didada: %s\n", folderLock.error().message.c_str());
+    if (folderLock.error().errorNumber == EWOULDBLOCK) {
+      if (!TerminalAround()) {
+        QMessageBox::critical(nullptr, QStringLiteral("didada"), QString::fromStdString(folderLock.error().message));
+      }
+      return 2;
+    }
+  }
 
   // What a save cut short (kill -9, power loss) left behind in earlier runs.
   didada::RemoveInterruptedSaves(didada::SettingsFilePath(options.dataDir));
