@@ -13,6 +13,9 @@ const QString kRigDeviceKey = QStringLiteral("rig/device");
 const QString kRigBaudKey = QStringLiteral("rig/baud");
 const QString kAudioPitchKey = QStringLiteral("audio/pitch");
 const QString kAudioRegenerateKey = QStringLiteral("audio/regenerate");
+const QString kMuteWhileKeyingKey = QStringLiteral("audio/muteWhileKeying");
+const QString kMuteTailKey = QStringLiteral("audio/muteTailMs");
+constexpr int kLongestMuteTailMs = 2000;
 constexpr const char* kDefaultPort = "/dev/parport0";
 
 }  // namespace
@@ -112,6 +115,16 @@ bool Preferences::setCutNumbers(bool on) {
   settings_.setValue(QStringLiteral("log/cutNumbers"), on);
   settings_.sync();
   return settings_.status() == QSettings::NoError;
+}
+
+KeyingMute Preferences::keyingMute() const {
+  KeyingMute mute;
+  mute.enabled = settings_.value(kMuteWhileKeyingKey, true).toBool();
+  bool number = false;
+  const int tailMs = settings_.value(kMuteTailKey).toInt(&number);
+  // Anything but a number in range keeps the default.
+  if (number && tailMs >= 0 && tailMs <= kLongestMuteTailMs) mute.tailNs = std::int64_t{tailMs} * 1'000'000;
+  return mute;
 }
 
 bool Preferences::setAudioPitch(double hz) {

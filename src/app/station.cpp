@@ -211,7 +211,8 @@ void Station::Start() {
   const Preferences preferences = OpenPreferences();
   const ToneDetectorOptions detector{.fixedPitchHz = preferences.audioPitch(),
                                      .regenerate = preferences.audioRegenerate() ? kRegenerateFraction : 0};
-  PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_);
+  PortOpenResult opened =
+      OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_, preferences.keyingMute());
   // The sidetone follows whatever the port keys; without a sound output the port works the same
   // and the terminal is told once.
   // The key log, if any, before the sidetone wraps it: the gate asks it for its problems.
