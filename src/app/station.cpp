@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "port/open_port.hpp"
 #include "port/port_list.hpp"
 #include "rig/rig_status_text.hpp"
+#include "settings/greenwich_check.hpp"
 #include "settings/greenwich_clock.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
@@ -198,6 +200,7 @@ void Station::ConnectControls() {
   connect(&w, &MainWindow::settingsClicked, settingsDialog_.get(), &SettingsDialog::toggleVisible);
   connect(&w, &MainWindow::exitClicked, this, &Station::Exit);
   connect(&w, &MainWindow::portDialogRequested, this, &Station::OpenPortDialog);
+  connect(&w, &MainWindow::greenwichAdviceTaken, this, [&core] { core.TakeGreenwichAdvice(); });
 
   connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
   linesTimer_.setSingleShot(true);
@@ -284,7 +287,7 @@ void Station::RunAction(StationAction action) {
       core_.PollFunctionKeys(functionKeyTracker_.TakeHeld());
       return;
     case StationAction::ClockTick:
-      core_.ClockTick(ReadLocalClock());
+      TickClocks();
       return;
   }
   if (onStartupAction) onStartupAction(StationActionName(action));
@@ -349,10 +352,25 @@ void Station::StartRig() {
 
 void Station::ShowRigStatus() {
   if (!rig_) return;
+  // Every second, not only on a new snapshot: a frequency read too long ago is no longer stamped.
+  if (mainWindow_->freqAutoBox()->isChecked()) mainWindow_->showRigFrequency(FromCp1251(rig_->FrequencyForStamp()));
   const std::shared_ptr<const RigSnapshot> snapshot = rig_->Snapshot();
   if (shownRigSequence_ == snapshot->sequence) return;
   shownRigSequence_ = snapshot->sequence;
-  mainWindow_->setFrequencyToolTip(FromCp1251(RigStatusText(*snapshot)));
+  const QString status = FromCp1251(RigStatusText(*snapshot));
+  mainWindow_->setFrequencyToolTip(status);
+  mainWindow_->setRigState(status);
+}
+
+void Station::TickClocks() {
+  // Both readings of one instant: the clock shown, and the system's UTC to hold it against.
+  const ClockReadings now = ReadClocks();
+  core_.ClockTick(now.local);
+  core_.CheckGreenwichClock(now);
+}
+
+void Station::View::ShowGreenwichAdvice(const std::string& text) {
+  station_.mainWindow_->setGreenwichAdvice(FromCp1251(text));
 }
 
 PortDialog* Station::portDialog() const { return portDialog_.data(); }

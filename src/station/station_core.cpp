@@ -77,6 +77,22 @@ void StationCore::ClockTick(const LocalReading& now) {
   view_.ShowClock(clock_.GreenwichText(), clock_.LocalText());
 }
 
+void StationCore::CheckGreenwichClock(const ClockReadings& now) {
+  std::optional<GreenwichAdvice> advice = CheckGreenwich(now, settings_.fieldText(SettingsField::TimeZone));
+  const std::string shown = greenwichAdvice_ ? greenwichAdvice_->text : std::string();
+  greenwichAdvice_ = std::move(advice);
+  const std::string text = greenwichAdvice_ ? greenwichAdvice_->text : std::string();
+  if (text != shown) view_.ShowGreenwichAdvice(text);
+}
+
+void StationCore::TakeGreenwichAdvice() {
+  if (!greenwichAdvice_) return;
+  const std::string zone = greenwichAdvice_->timeZoneText;
+  greenwichAdvice_.reset();
+  settings_.setFieldText(SettingsField::TimeZone, zone);
+  view_.ShowGreenwichAdvice({});
+}
+
 void StationCore::SendTypedText(std::string_view typed) { SendText(UpperCaseTypingText(typed)); }
 
 void StationCore::SendText(const std::string& text) {
