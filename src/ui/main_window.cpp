@@ -18,6 +18,7 @@
 #include <QStyle>
 
 #include "ui/arrow_spin_box.hpp"
+#include "ui/caption_fit.hpp"
 #include "ui/check_box_style.hpp"
 #include "ui/control_table.hpp"
 #include "ui/journal_memo.hpp"
@@ -261,6 +262,15 @@ void MainWindow::BuildControls() {
       controls_[static_cast<std::size_t>(i)]->adjustSize();
   }
   SetUpBandCombo(bandCombo());
+  FitCaptions();
+}
+
+void MainWindow::FitCaptions() {
+  // Labels sized to their text cannot cut it; every other caption is kept inside its box.
+  for (int i = 0; i < kControlCount; ++i) {
+    if (kControls[i].kind == Kind::Label && (kControls[i].look & kFit)) continue;
+    FitCaption(controls_[static_cast<std::size_t>(i)]);
+  }
 }
 
 void MainWindow::SetUpBandCombo(QComboBox* combo) {
@@ -281,6 +291,11 @@ void MainWindow::SetUpBandCombo(QComboBox* combo) {
     if (index < 0) return;
     selectedBand_ = combo->itemText(index);
     emit bandPicked(*selectedBand_);
+  });
+  // Whatever the box shows (the initial caption, a band, the rig's frequency) is kept inside it.
+  connect(combo, &QComboBox::currentTextChanged, this, [combo] {
+    combo->setFont(MakeFont(kControls[kBandCombo - 1].font));
+    FitCaption(combo);
   });
   connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] {
     selectedBand_.reset();
@@ -368,6 +383,7 @@ void MainWindow::BuildPortButton() {
   portButton_ = new QPushButton(QString::fromUtf8(row.text), this);
   portButton_->setFont(MakeFont(row.font));
   portButton_->setGeometry(row.box.rect());
+  FitCaption(portButton_);
   QWidget::setTabOrder(settingsButton(), portButton_);
   connect(portButton_, &QPushButton::clicked, this, &MainWindow::portDialogRequested);
 }
@@ -422,7 +438,14 @@ void MainWindow::appendTypingText(const QString& text) {
   line->setCursorPosition(static_cast<int>(line->text().size()));
 }
 
-void MainWindow::setKeyCaption(int n, const QString& caption) { functionButton(n)->setText(caption); }
+void MainWindow::setKeyCaption(int n, const QString& caption) {
+  QPushButton* button = functionButton(n);
+  button->setText(caption);
+  button->setToolTip(QString());
+  // The operator's caption, from the table's font again, narrowed only if it must be.
+  button->setFont(MakeFont(kControls[kFirstFunctionButton - 1 + n - 1].font));
+  FitCaption(button);
+}
 
 void MainWindow::setFrequencyToolTip(const QString& text) {
   freqAutoBox()->setToolTip(text);

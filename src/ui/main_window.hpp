@@ -124,6 +124,7 @@ class MainWindow : public QWidget {
 
  private:
   void BuildControls();
+  void FitCaptions();
   void ConnectSignals();
   void SetUpBandCombo(QComboBox* combo);
   void BuildPortButton();
