@@ -271,6 +271,7 @@ void Station::RunAction(StationAction action) {
       break;
     case StationAction::InitialiseModes:
       core_.InitialiseModes();
+      FollowRigFrequency();
       break;
     case StationAction::SecondGate:
       core_.OnSecondGate(core_.passCounter().TakeWindow().LoopRate());
@@ -360,6 +361,14 @@ void Station::ShowRigStatus() {
   const QString status = FromCp1251(RigStatusText(*snapshot));
   mainWindow_->setFrequencyToolTip(status);
   mainWindow_->setRigState(status);
+}
+
+void Station::FollowRigFrequency() {
+  // With a rig configured the working frequency is the rig's from the start ("Авто" ticked),
+  // so the frequency box and the journal show it; unticking goes back to the band list.
+  if (!rig_) return;
+  mainWindow_->freqAutoBox()->setChecked(true);
+  core_.OnFreqAutoChange(true);
 }
 
 void Station::TickClocks() {

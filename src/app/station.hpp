@@ -133,6 +133,7 @@ class Station : public QObject {
   // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
   void ShowRigStatus();
   void TickClocks();
+  void FollowRigFrequency();
   void OpenPortDialog();
   void RememberPort(const QString& value);
   // The preferences file of this run: the one the options name, else the user's.
