@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   auto folderLock = didada::DataFolderLock::Take(options.dataDir);
   if (!folderLock) {
     std::fprintf(stderr, "didada: %s\n", folderLock.error().message.c_str());
-    if (folderLock.error().errorNumber == EWOULDBLOCK) {
+    if (folderLock.error().errorNumber == EADDRINUSE) {
       if (!TerminalAround()) {
         QMessageBox::critical(nullptr, QStringLiteral("didada"), QString::fromStdString(folderLock.error().message));
       }

@@ -8,14 +8,13 @@
 
 namespace didada {
 
-// One station per data folder: an advisory lock on the folder itself, held for as long as the
-// object lives and let go by the system when the process ends, however it ends (so a crash
-// leaves no stale lock behind). Two stations on one folder would overwrite each other's
-// settings and journal.
+// One station per data folder: a lock named after the folder, held for as long as the object
+// lives and let go by the system when the process ends, however it ends (so a crash leaves no
+// stale lock behind). Two stations on one folder would overwrite each other's settings and
+// journal. Nothing is written to the disk, and the folder need not exist yet.
 class DataFolderLock {
  public:
-  // The lock, or why not. The folder is created if it is missing. errorNumber EWOULDBLOCK:
-  // another process holds it.
+  // The lock, or why not. errorNumber EADDRINUSE: another process holds it.
   static FileResult<std::unique_ptr<DataFolderLock>> Take(const std::filesystem::path& folder);
   ~DataFolderLock();
   DataFolderLock(const DataFolderLock&) = delete;

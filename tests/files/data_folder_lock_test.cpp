@@ -9,29 +9,25 @@
 namespace didada {
 namespace {
 
-TEST(DataFolderLock, OneHolderAtATimeAndFreeAgainOnceLetGo) {
+TEST(DataFolderLock, OneHolderAtATimeByAnyNameOfTheFolderAndFreeAgainOnceLetGo) {
   testing::TempFolder temp;
-  const auto folder = temp.path() / "data" / "didada";  // made when missing
+  const auto folder = temp.path() / "data";
   auto first = DataFolderLock::Take(folder);
   ASSERT_TRUE(first) << first.error().message;
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder is made only when something is saved";
 
-  // A second taker (another open of the folder, as another process would make) is refused.
-  auto second = DataFolderLock::Take(folder);
-  ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().errorNumber, EWOULDBLOCK);
-  EXPECT_THAT(second.error().message, ::testing::HasSubstr("уже работает другая станция"));
+  // Another taker (as another process would be), also by another spelling of the same folder.
+  for (const std::filesystem::path& same : {folder, temp.path() / "." / "data" / ""}) {
+    auto second = DataFolderLock::Take(same);
+    ASSERT_FALSE(second) << same;
+    EXPECT_EQ(second.error().errorNumber, EADDRINUSE);
+    EXPECT_THAT(second.error().message, ::testing::HasSubstr("уже работает другая станция"));
+  }
+  // Another folder is another lock.
+  EXPECT_TRUE(DataFolderLock::Take(temp.path() / "other"));
 
   first->reset();
   EXPECT_TRUE(DataFolderLock::Take(folder));
-}
-
-TEST(DataFolderLock, AFolderThatCannotBeMadeIsSaid) {
-  testing::TempFolder temp;
-  const auto file = temp.Write("plain", "x");
-  auto taken = DataFolderLock::Take(file / "data");
-  ASSERT_FALSE(taken);
-  EXPECT_THAT(taken.error().message, ::testing::HasSubstr("не удалось создать папку"));
 }
 
 }  // namespace
