@@ -53,9 +53,22 @@ PortAudioSession::~PortAudioSession() {
 
 namespace {
 
-// What the sound server's ALSA plugin is asked for: it buffers on its own side, so a short
-// request keeps the added delay near one period.
+// What the sound server's ALSA plugin is asked for when PortAudio does not list its `pulse`
+// device: the plugin buffers on its own side, so a short request keeps the added delay small.
 constexpr double kServerSourceLatencySeconds = 0.02;
+
+// The `pulse` device's own low latency (8 ms here, against 20 ms for the fixed request): a
+// source opened by name through the same plugin then buffers no more than that device does.
+double ServerSourceLatency() {
+  for (int index = 0; index < Pa_GetDeviceCount(); ++index) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+    if (info != nullptr && info->name != nullptr && std::string_view(info->name) == "pulse" &&
+        info->maxInputChannels > 0) {
+      return info->defaultLowInputLatency;
+    }
+  }
+  return kServerSourceLatencySeconds;
+}
 
 // The stream parameters of `input`; `alsa` is filled in and pointed to for a server source, so it
 // must live as long as the parameters are used.
@@ -70,7 +83,7 @@ PaStreamParameters InputParameters(const SoundInput& input, PaAlsaStreamInfo& al
     PaAlsa_InitializeStreamInfo(&alsa);
     alsa.deviceString = input.alsaDevice.c_str();
     parameters.device = paUseHostApiSpecificDeviceSpecification;
-    parameters.suggestedLatency = kServerSourceLatencySeconds;
+    parameters.suggestedLatency = ServerSourceLatency();
     parameters.hostApiSpecificStreamInfo = &alsa;
   }
   return parameters;
