@@ -16,6 +16,9 @@ const QString kAudioRegenerateKey = QStringLiteral("audio/regenerate");
 const QString kNetKeyerKey = QStringLiteral("netKeyer/address");
 const QString kNetKeyerAllowedKey = QStringLiteral("netKeyer/allowed");
 constexpr const char* kDefaultNetKeyer = "127.0.0.1:6789";
+const QString kMuteWhileKeyingKey = QStringLiteral("audio/muteWhileKeying");
+const QString kMuteTailKey = QStringLiteral("audio/muteTailMs");
+constexpr int kLongestMuteTailMs = 2000;
 constexpr const char* kDefaultPort = "/dev/parport0";
 
 }  // namespace
@@ -115,6 +118,16 @@ bool Preferences::setCutNumbers(bool on) {
   settings_.setValue(QStringLiteral("log/cutNumbers"), on);
   settings_.sync();
   return settings_.status() == QSettings::NoError;
+}
+
+KeyingMute Preferences::keyingMute() const {
+  KeyingMute mute;
+  mute.enabled = settings_.value(kMuteWhileKeyingKey, true).toBool();
+  bool number = false;
+  const int tailMs = settings_.value(kMuteTailKey).toInt(&number);
+  // Anything but a number in range keeps the default.
+  if (number && tailMs >= 0 && tailMs <= kLongestMuteTailMs) mute.tailNs = std::int64_t{tailMs} * 1'000'000;
+  return mute;
 }
 
 bool Preferences::setAudioPitch(double hz) {

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "audio/keying_mute_port.hpp"
 #include "audio/sidetone_output.hpp"
 #include "rig/rig_address.hpp"
 #include "rig/rigctld_process.hpp"
@@ -54,6 +55,10 @@ class Preferences {
   // audio/regenerate: a sound input's element lengths pulled towards whole units (as
   // `didada-cli audio --regenerate`); off unless set.
   bool audioRegenerate() const;
+  // audio/muteWhileKeying (on unless set false) and audio/muteTailMs (150 unless set, 0 to
+  // 2000): a live sound input is not decoded while the station keys and for that long after,
+  // so the radio's monitor of the station's own signal is not taken for a received one.
+  KeyingMute keyingMute() const;
 
   // log/qCodesInRussian: Q-codes heard in Russian mode («ЩРА?») translated as their Latin
   // twins; off unless set, so the journal's translation stays as it always was.

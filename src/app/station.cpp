@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "port/open_port.hpp"
 #include "port/port_list.hpp"
 #include "rig/rig_status_text.hpp"
+#include "settings/greenwich_check.hpp"
 #include "settings/greenwich_clock.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
@@ -201,6 +203,7 @@ void Station::ConnectControls() {
   connect(&w, &MainWindow::settingsClicked, settingsDialog_.get(), &SettingsDialog::toggleVisible);
   connect(&w, &MainWindow::exitClicked, this, &Station::Exit);
   connect(&w, &MainWindow::portDialogRequested, this, &Station::OpenPortDialog);
+  connect(&w, &MainWindow::greenwichAdviceTaken, this, [&core] { core.TakeGreenwichAdvice(); });
 
   connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
   linesTimer_.setSingleShot(true);
@@ -214,7 +217,8 @@ void Station::Start() {
   const Preferences preferences = OpenPreferences();
   const ToneDetectorOptions detector{.fixedPitchHz = preferences.audioPitch(),
                                      .regenerate = preferences.audioRegenerate() ? kRegenerateFraction : 0};
-  PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_);
+  PortOpenResult opened =
+      OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_, preferences.keyingMute());
   // The sidetone follows whatever the port keys; without a sound output the port works the same
   // and the terminal is told once.
   // The key log, if any, before the sidetone wraps it: the gate asks it for its problems.
@@ -272,6 +276,7 @@ void Station::RunAction(StationAction action) {
       break;
     case StationAction::InitialiseModes:
       core_.InitialiseModes();
+      FollowRigFrequency();
       break;
     case StationAction::SecondGate:
       core_.OnSecondGate(core_.passCounter().TakeWindow().LoopRate());
@@ -288,7 +293,7 @@ void Station::RunAction(StationAction action) {
       core_.PollFunctionKeys(functionKeyTracker_.TakeHeld());
       return;
     case StationAction::ClockTick:
-      core_.ClockTick(ReadLocalClock());
+      TickClocks();
       return;
   }
   if (onStartupAction) onStartupAction(StationActionName(action));
@@ -387,10 +392,33 @@ void Station::StartNetKeyer() {
 
 void Station::ShowRigStatus() {
   if (!rig_) return;
+  // Every second, not only on a new snapshot: a frequency read too long ago is no longer stamped.
+  if (mainWindow_->freqAutoBox()->isChecked()) mainWindow_->showRigFrequency(FromCp1251(rig_->FrequencyForStamp()));
   const std::shared_ptr<const RigSnapshot> snapshot = rig_->Snapshot();
   if (shownRigSequence_ == snapshot->sequence) return;
   shownRigSequence_ = snapshot->sequence;
-  mainWindow_->setFrequencyToolTip(FromCp1251(RigStatusText(*snapshot)));
+  const QString status = FromCp1251(RigStatusText(*snapshot));
+  mainWindow_->setFrequencyToolTip(status);
+  mainWindow_->setRigState(status);
+}
+
+void Station::FollowRigFrequency() {
+  // With a rig configured the working frequency is the rig's from the start ("Авто" ticked),
+  // so the frequency box and the journal show it; unticking goes back to the band list.
+  if (!rig_) return;
+  mainWindow_->freqAutoBox()->setChecked(true);
+  core_.OnFreqAutoChange(true);
+}
+
+void Station::TickClocks() {
+  // Both readings of one instant: the clock shown, and the system's UTC to hold it against.
+  const ClockReadings now = ReadClocks();
+  core_.ClockTick(now.local);
+  core_.CheckGreenwichClock(now);
+}
+
+void Station::View::ShowGreenwichAdvice(const std::string& text) {
+  station_.mainWindow_->setGreenwichAdvice(FromCp1251(text));
 }
 
 PortDialog* Station::portDialog() const { return portDialog_.data(); }

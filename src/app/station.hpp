@@ -115,6 +115,7 @@ class Station : public QObject {
     void ShowReceivedSpeed(std::int64_t charactersPerMinute) override;
     void ShowLanguage(LanguageMode mode) override;
     void ShowClock(const std::string& greenwich, const std::string& local) override;
+    void ShowGreenwichAdvice(const std::string& text) override;
     void ShowKeyCaption(int n, const std::string& caption) override;
     void AppendTypingText(const std::string& text) override;
     void ShowError(const std::string& text) override;
@@ -141,6 +142,8 @@ class Station : public QObject {
   void StartOwnTimingKeyer();
   // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
   void ShowRigStatus();
+  void TickClocks();
+  void FollowRigFrequency();
   void OpenPortDialog();
   void RememberPort(const QString& value);
   // The preferences file of this run: the one the options name, else the user's.

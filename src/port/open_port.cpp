@@ -29,23 +29,30 @@ std::string PortErrorMessage(const PortError& error) {
   std::string message;
   switch (error.kind) {
     case PortErrorKind::Device:
-      message =
-          std::string("Не найдено устройство "_w) + error.device + std::string(" для работы с LPT! См. справку."_w);
+      // The README's help is written for the parallel port: it is named only there.
+      message = error.missing ? std::string("Не найдено устройство "_w) + error.device +
+                                    std::string(" для работы с LPT! См. справку."_w)
+                              : std::string("Устройство "_w) + error.device +
+                                    std::string(" не удалось открыть для работы с LPT. См. справку."_w);
       break;
     case PortErrorKind::SerialDevice:
-      message = std::string("Не найдено устройство "_w) + error.device +
-                std::string(" для работы с COM-портом! См. справку."_w);
+      message = error.missing ? std::string("Не найдено устройство "_w) + error.device +
+                                    std::string(" для работы с COM-портом."_w)
+                              : std::string("Устройство "_w) + error.device +
+                                    std::string(" не удалось открыть для работы с COM-портом."_w);
       break;
     case PortErrorKind::AudioDevice:
-      message = std::string("Не найдено звуковое устройство "_w) + error.device + std::string("! См. справку."_w);
+      message = error.missing ? std::string("Не найдено звуковое устройство "_w) + error.device + "."
+                              : std::string("Не удалось открыть звуковое устройство "_w) + error.device + ".";
       break;
     case PortErrorKind::ReplayFile:
-      message = std::string("Не удалось прочитать запись сигнала "_w) + error.device +
-                std::string(" для работы с LPT! См. справку."_w);
+      message = std::string("Не удалось прочитать запись сигнала "_w) + error.device + ".";
       break;
     case PortErrorKind::KeyLog:
-      message =
-          std::string("Не удалось создать протокол манипуляции "_w) + error.device + std::string("! См. справку."_w);
+      message = std::string("Не удалось создать протокол манипуляции "_w) + error.device + ".";
+      break;
+    case PortErrorKind::PortOptions:
+      message = std::string("Ошибка в указании порта "_w) + error.device + ".";
       break;
   }
   if (!error.reason.empty()) message += "\n" + error.reason;
@@ -78,7 +85,7 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
     if (file.empty()) {
       result.port = std::make_unique<NoAccessPort>();
       result.error = PortError{
-          std::string(portName), std::string("не указан файл: нужно replay:ФАЙЛ"_w), {}, PortErrorKind::ReplayFile};
+          std::string(portName), std::string("не указан файл: нужно replay:ФАЙЛ"_w), {}, PortErrorKind::PortOptions};
     } else {
       TakeOpened(ReplayPort::Open(std::filesystem::path(file)), result);
     }

@@ -78,6 +78,22 @@ void StationCore::ClockTick(const LocalReading& now) {
   view_.ShowClock(clock_.GreenwichText(), clock_.LocalText());
 }
 
+void StationCore::CheckGreenwichClock(const ClockReadings& now) {
+  std::optional<GreenwichAdvice> advice = CheckGreenwich(now, settings_.fieldText(SettingsField::TimeZone));
+  const std::string shown = greenwichAdvice_ ? greenwichAdvice_->text : std::string();
+  greenwichAdvice_ = std::move(advice);
+  const std::string text = greenwichAdvice_ ? greenwichAdvice_->text : std::string();
+  if (text != shown) view_.ShowGreenwichAdvice(text);
+}
+
+void StationCore::TakeGreenwichAdvice() {
+  if (!greenwichAdvice_) return;
+  const std::string zone = greenwichAdvice_->timeZoneText;
+  greenwichAdvice_.reset();
+  settings_.setFieldText(SettingsField::TimeZone, zone);
+  view_.ShowGreenwichAdvice({});
+}
+
 void StationCore::SendTypedText(std::string_view typed) { SendText(UpperCaseTypingText(typed)); }
 
 void StationCore::SendText(const std::string& text) {
@@ -254,7 +270,7 @@ void StationCore::OnStalls(std::uint64_t stalls) {
 void StationCore::OnKeyLogProblems(std::uint64_t lostRecords, int writeError) {
   if (writeError != 0 && !keyLogErrorShown_) {
     keyLogErrorShown_ = true;
-    view_.ShowError(Reason(kKeyLogNotWritten, std::generic_category().message(writeError)));
+    view_.ShowError(Reason(kKeyLogNotWritten, FileReasonText(writeError)));
   }
   if (lostRecords != 0 && !keyLogLossShown_) {
     keyLogLossShown_ = true;

@@ -20,6 +20,7 @@
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "receive/receiver.hpp"
+#include "settings/greenwich_check.hpp"
 #include "settings/greenwich_clock.hpp"
 #include "settings/station_settings.hpp"
 #include "settings/working_frequency.hpp"
@@ -84,6 +85,12 @@ class StationCore {
   void OpenJournalAtStart();
   void PollFunctionKeys(const std::array<bool, 12>& held);
   void ClockTick(const LocalReading& now);
+  // Once a second: the Greenwich text held against the system's UTC; the advice shown (or
+  // taken away) when it changes.
+  void CheckGreenwichClock(const ClockReadings& now);
+  // The operator took the advice: "ЧасПояс" is set to it, as if typed (saved with the others
+  // when leaving by ВЫХОД).
+  void TakeGreenwichAdvice();
 
   // --- The operator.
   // A typed line as entered: upper-cased, then sent.
@@ -212,6 +219,7 @@ class StationCore {
   StationSettings settings_;
   Journal journal_;
   GreenwichClock clock_;
+  std::optional<GreenwichAdvice> greenwichAdvice_;
   WorkingFrequency workingFrequency_;
   FrequencyCounter frequencyCounter_;
   PulseFrequencySource pulseFrequency_{frequencyCounter_};
