@@ -2,10 +2,30 @@
 
 #include <QtGlobal>
 
+#include "audio/audio_inputs.hpp"
 #include "loop/loop_timing.hpp"
 #include "loop/real_time.hpp"
+#include "text/cp1251.hpp"
 
 namespace didada {
+
+namespace {
+
+QString SoundInputsText() {
+  std::string error;
+  const std::vector<AudioInputChoice> inputs = ListAudioInputs(&error);
+  if (inputs.empty())
+    return QStringLiteral("Sound inputs: none (%1).").arg(QString::fromStdString(Cp1251ToUtf8(error)));
+  QString text = QStringLiteral("Sound inputs (--port audio:NAME):");
+  for (const AudioInputChoice& input : inputs) {
+    text += QStringLiteral("\n  ") + QString::fromStdString(input.name);
+    if (!input.description.empty()) text += QStringLiteral(" — ") + QString::fromStdString(input.description);
+    if (input.isDefault) text += QStringLiteral(" (default)");
+  }
+  return text;
+}
+
+}  // namespace
 
 QString BuildInfoText() {
 #if defined(__clang__)
@@ -25,12 +45,12 @@ QString BuildInfoText() {
              "didada %1 — a Morse-code station for radio amateurs.\n\n"
              "Built with Qt %2 (running on Qt %3), %4, C++ standard %5.\n\n"
              "Station loop: one pass every %6 µs (%7 passes per second).\n"
-             "Worker thread: %8.")
+             "Worker thread: %8.\n\n%9")
       .arg(QStringLiteral(DIDADA_VERSION), QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()), compiler)
       .arg(static_cast<long long>(__cplusplus))
       .arg(tickNs / 1000)
       .arg(1'000'000'000LL / tickNs)
-      .arg(scheduling);
+      .arg(scheduling, SoundInputsText());
 }
 
 }  // namespace didada

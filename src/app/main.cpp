@@ -1,8 +1,11 @@
 // didada: the station program.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include "app/preferences.hpp"
 #include "app/station.hpp"
 #include "files/data_files.hpp"
+#include "files/data_folder_lock.hpp"
 #include "files/interrupted_saves.hpp"
 #include "loop/real_time.hpp"
 #include "safety/fatal_signals.hpp"
@@ -42,6 +46,15 @@ bool Set(const char* variable) {
 
 // With a platform named outright (offscreen for tests, a remote desktop's own) Qt decides.
 bool DesktopNamed() { return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+
+// Whether a line on the terminal reaches the operator. Without one (started from the desktop)
+// a message is shown in a box as well, unless the screen is one nobody sees, where the box would
+// only wait for a click.
+bool TerminalAround() {
+  if (::isatty(STDIN_FILENO) != 0 || ::isatty(STDOUT_FILENO) != 0 || ::isatty(STDERR_FILENO) != 0) return true;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform != nullptr && (std::string_view(platform) == "offscreen" || std::string_view(platform) == "minimal");
+}
 
 constexpr const char* kNoDesktop =
     "didada: the station needs a graphical desktop, and there is none (DISPLAY and WAYLAND_DISPLAY are unset)\n";
@@ -82,6 +95,16 @@ int main(int argc, char** argv) {
     std::printf("didada %s\n", DIDADA_VERSION);
     return 0;
   }
+  if (line.showBuildInfo) {
+    const QString info = didada::BuildInfoText();
+    std::printf("%s\n", qPrintable(info));
+    std::fflush(stdout);
+    // Started from the desktop, with no terminal to print on: the box as well.
+    if (TerminalAround() || !DesktopNamed()) return 0;
+    QApplication app(argc, argv);
+    QMessageBox::information(nullptr, QStringLiteral("didada"), info);
+    return 0;
+  }
   if (!DesktopNamed()) {
     std::fputs(kNoDesktop, stderr);
     return 2;
@@ -102,23 +125,22 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("didada");
   QApplication::setWindowIcon(didada::StationIcon());
 
-  if (line.showBuildInfo) {
-    QMessageBox::information(nullptr, QStringLiteral("didada"), didada::BuildInfoText());
-    return 0;
-  }
-
   // SIGTERM, SIGINT and SIGHUP end the event loop as the close box does: the station's
   // destructor then stops the worker, the port writes key-up and the key log is written out.
   // The settings are not saved.
   // They never ask about the journal: the recovery file keeps its unsaved entries.
   didada::Station* running = nullptr;
+  bool quitting = false;
   std::unique_ptr<QSocketNotifier> quitNotifier;
   if (quitSignals.ok()) {
     quitNotifier = std::make_unique<QSocketNotifier>(quitSignals.descriptor(), QSocketNotifier::Read);
-    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals, &running] {
+    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&quitSignals, &running, &quitting] {
       quitSignals.TakeSignal();
+      quitting = true;
       if (running != nullptr) running->LeaveWithoutAsking();
-      QApplication::quit();
+      // exit, not quit: it also ends the loop of a modal box (a start-up error, a question),
+      // and it works before the main loop has started, where quit does nothing.
+      QCoreApplication::exit(0);
     });
   } else {
     std::fputs("didada: SIGTERM, SIGINT and SIGHUP cannot be caught; they end the station at once\n", stderr);
@@ -145,9 +167,23 @@ int main(int argc, char** argv) {
       options.rigctld.reset();
     }
   }
+  options.netKeyer = line.netKeyer ? *line.netKeyer : preferences.netKeyer();
+  options.netKeyerAllowed = preferences.netKeyerAllowed();
   options.keyLog = line.keyLog;
   options.keyerMode = line.keyerMode;
   options.dataDir = line.dataDir ? std::filesystem::path(*line.dataDir) : DefaultDataFolder();
+
+  // One station per data folder; the lock lives until the program ends.
+  auto folderLock = didada::DataFolderLock::Take(options.dataDir);
+  if (!folderLock) {
+    std::fprintf(stderr, "didada: %s\n", folderLock.error().message.c_str());
+    if (folderLock.error().errorNumber == EADDRINUSE) {
+      if (!TerminalAround()) {
+        QMessageBox::critical(nullptr, QStringLiteral("didada"), QString::fromStdString(folderLock.error().message));
+      }
+      return 2;
+    }
+  }
 
   // What a save cut short (kill -9, power loss) left behind in earlier runs.
   didada::RemoveInterruptedSaves(didada::SettingsFilePath(options.dataDir));
@@ -162,5 +198,11 @@ int main(int argc, char** argv) {
   // Every way out through the event loop hands the unfinished received text to the journal.
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &station, &didada::Station::OnAboutToQuit);
   station.Start();
+  // A quit signal that came while a start-up box was open: the station's destructor writes
+  // the key up and the program ends without ever entering its main loop.
+  if (quitting) {
+    station.OnAboutToQuit();
+    return 0;
+  }
   return QApplication::exec();
 }

@@ -13,6 +13,12 @@ const QString kRigDeviceKey = QStringLiteral("rig/device");
 const QString kRigBaudKey = QStringLiteral("rig/baud");
 const QString kAudioPitchKey = QStringLiteral("audio/pitch");
 const QString kAudioRegenerateKey = QStringLiteral("audio/regenerate");
+const QString kNetKeyerKey = QStringLiteral("netKeyer/address");
+const QString kNetKeyerAllowedKey = QStringLiteral("netKeyer/allowed");
+constexpr const char* kDefaultNetKeyer = "127.0.0.1:6789";
+const QString kMuteWhileKeyingKey = QStringLiteral("audio/muteWhileKeying");
+const QString kMuteTailKey = QStringLiteral("audio/muteTailMs");
+constexpr int kLongestMuteTailMs = 2000;
 constexpr const char* kDefaultPort = "/dev/parport0";
 
 }  // namespace
@@ -139,6 +145,16 @@ KeyerPreferences Preferences::keyer() const {
   return keyer;
 }
 
+KeyingMute Preferences::keyingMute() const {
+  KeyingMute mute;
+  mute.enabled = settings_.value(kMuteWhileKeyingKey, true).toBool();
+  bool number = false;
+  const int tailMs = settings_.value(kMuteTailKey).toInt(&number);
+  // Anything but a number in range keeps the default.
+  if (number && tailMs >= 0 && tailMs <= kLongestMuteTailMs) mute.tailNs = std::int64_t{tailMs} * 1'000'000;
+  return mute;
+}
+
 bool Preferences::setAudioPitch(double hz) {
   settings_.setValue(kAudioPitchKey, hz);
   settings_.sync();
@@ -154,6 +170,17 @@ std::optional<RigAddress> StartupRig(const std::optional<RigAddress>& commandLin
 std::string StartupPort(const std::optional<std::string>& commandLinePort, const Preferences& preferences) {
   if (commandLinePort) return *commandLinePort;
   return preferences.port().value_or(kDefaultPort);
+}
+
+std::string Preferences::netKeyer() const {
+  const QString value = settings_.value(kNetKeyerKey).toString().trimmed();
+  return value.isEmpty() ? std::string(kDefaultNetKeyer) : value.toStdString();
+}
+
+std::string Preferences::netKeyerAllowed() const {
+  // QSettings reads an unquoted "a, b" as a list.
+  const QVariant value = settings_.value(kNetKeyerAllowedKey);
+  return value.toStringList().join(QLatin1Char(',')).toStdString();
 }
 
 }  // namespace didada

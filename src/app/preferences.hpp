@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "audio/keying_mute_port.hpp"
 #include "audio/sidetone_output.hpp"
 #include "paddle/paddle_keyer.hpp"
 #include "rig/rig_address.hpp"
@@ -67,6 +68,10 @@ class Preferences {
   // audio/regenerate: a sound input's element lengths pulled towards whole units (as
   // `didada-cli audio --regenerate`); off unless set.
   bool audioRegenerate() const;
+  // audio/muteWhileKeying (on unless set false) and audio/muteTailMs (150 unless set, 0 to
+  // 2000): a live sound input is not decoded while the station keys and for that long after,
+  // so the radio's monitor of the station's own signal is not taken for a received one.
+  KeyingMute keyingMute() const;
 
   // log/qCodesInRussian: Q-codes heard in Russian mode («ЩРА?») translated as their Latin
   // twins; off unless set, so the journal's translation stays as it always was.
@@ -77,6 +82,11 @@ class Preferences {
   bool setCutNumbers(bool on);
   // The keyer's preferences; a value out of its range falls back to its default.
   KeyerPreferences keyer() const;
+  // netKeyer/address: where loggers send what they key, "off" or [HOST:]PORT (default
+  // 127.0.0.1:6789); netKeyer/allowed: the senders, besides this machine, that a server on
+  // another address than loopback takes (numeric addresses, commas between). UTF-8.
+  std::string netKeyer() const;
+  std::string netKeyerAllowed() const;
 
   QString fileName() const { return settings_.fileName(); }
 

@@ -5,12 +5,15 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 
+#include "app/net_keyer_link.hpp"
+#include "app/own_timing_keyer_link.hpp"
 #include "app/preferences.hpp"
 #include "app/qso_desk.hpp"
 #include "audio/audio_inputs.hpp"
@@ -21,6 +24,7 @@
 #include "port/open_port.hpp"
 #include "port/port_list.hpp"
 #include "rig/rig_status_text.hpp"
+#include "settings/greenwich_check.hpp"
 #include "settings/greenwich_clock.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
@@ -42,6 +46,7 @@ constexpr std::string_view kAskPutBack = "). Вернуть их в журнал
 constexpr std::string_view kYes = "Да"_w;
 constexpr std::string_view kNo = "Нет"_w;
 constexpr std::string_view kCancel = "Отмена"_w;
+constexpr std::string_view kNetKeyerFailed = "Программы журнала не смогут передавать через станцию: "_w;
 
 // Ends the program when the main window is closed, with the close box or by "ВЫХОД", even
 // while the settings dialog is still open; a close the station refuses keeps the window.
@@ -199,6 +204,7 @@ void Station::ConnectControls() {
   connect(&w, &MainWindow::settingsClicked, settingsDialog_.get(), &SettingsDialog::toggleVisible);
   connect(&w, &MainWindow::exitClicked, this, &Station::Exit);
   connect(&w, &MainWindow::portDialogRequested, this, &Station::OpenPortDialog);
+  connect(&w, &MainWindow::greenwichAdviceTaken, this, [&core] { core.TakeGreenwichAdvice(); });
   connect(&w, &MainWindow::stopRequested, this, [&core] { core.StopSending(); });
 
   connect(&wakeNotifier_, &QSocketNotifier::activated, this, &Station::OnWake);
@@ -213,7 +219,8 @@ void Station::Start() {
   const Preferences preferences = OpenPreferences();
   const ToneDetectorOptions detector{.fixedPitchHz = preferences.audioPitch(),
                                      .regenerate = preferences.audioRegenerate() ? kRegenerateFraction : 0};
-  PortOpenResult opened = OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_);
+  PortOpenResult opened =
+      OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_, preferences.keyingMute());
   // The sidetone follows whatever the port keys; without a sound output the port works the same
   // and the terminal is told once.
   // The key log, if any, before the sidetone wraps it: the gate asks it for its problems.
@@ -236,6 +243,8 @@ void Station::Start() {
 
   // Step 4: the window is shown and every timer starts counting from here.
   mainWindow_->show();
+  StartOwnTimingKeyer();
+  StartNetKeyer();
   StartTimers();
 }
 
@@ -270,6 +279,7 @@ void Station::RunAction(StationAction action) {
       break;
     case StationAction::InitialiseModes:
       core_.InitialiseModes();
+      FollowRigFrequency();
       break;
     case StationAction::SecondGate:
       core_.OnSecondGate(core_.passCounter().TakeWindow().LoopRate());
@@ -286,17 +296,21 @@ void Station::RunAction(StationAction action) {
       core_.PollFunctionKeys(functionKeyTracker_.TakeHeld());
       return;
     case StationAction::ClockTick:
-      core_.ClockTick(ReadLocalClock());
+      TickClocks();
       return;
   }
   if (onStartupAction) onStartupAction(StationActionName(action));
 }
 
-void Station::OnWake() { ScheduleLines(core_.OnWake(MonotonicNowNs())); }
+void Station::OnWake() {
+  ScheduleLines(core_.OnWake(MonotonicNowNs()));
+  if (netKeyer_) netKeyer_->Pump();
+}
 
 void Station::OnFrameTimer() {
   wakeNotifier_.setEnabled(true);
   ScheduleLines(core_.OnWake(MonotonicNowNs()));
+  if (netKeyer_) netKeyer_->Pump();
 }
 
 void Station::ScheduleLines(std::optional<std::int64_t> waitNs) {
@@ -349,12 +363,65 @@ void Station::StartRig() {
   core_.SetFrequencySource(*rigSource_);
 }
 
+void Station::StartOwnTimingKeyer() {
+  TextKeyer* keyer = port_->OwnTimingKeyer();
+  if (keyer == nullptr) return;
+  core_.SetOwnTimingKeyer(keyer);
+  ownTimingKeyer_ = std::make_unique<OwnTimingKeyerLink>(*keyer, core_, *mainWindow_->speedControl());
+}
+
+void Station::StartNetKeyer() {
+  const NetKeyerAddressResult address = ParseNetKeyerAddress(options_.netKeyer);
+  if (address.off) return;
+  const AllowedSenders allowed = ParseAllowedSenders(options_.netKeyerAllowed);
+  std::string problem = address.error.empty() ? allowed.error : address.error;
+  if (problem.empty()) {
+    UdpKeyerServer::Opened opened = UdpKeyerServer::Open(*address.address, allowed.hosts);
+    if (auto* server = std::get_if<std::unique_ptr<UdpKeyerServer>>(&opened)) {
+      netKeyer_ = std::make_unique<NetKeyerLink>(std::move(*server), core_, *mainWindow_->speedControl(),
+                                                 sidetone_.get(), OpenPreferences().sidetone());
+      return;
+    }
+    problem = std::get<std::string>(opened);
+  }
+  // Said without waiting for an answer: the station starts and keys as it would without it.
+  std::fprintf(stderr, "didada: %s\n", problem.c_str());
+  auto* note = new QMessageBox(QMessageBox::Warning, FromCp1251(kErrorCaption),
+                               FromCp1251(kNetKeyerFailed) + QString::fromStdString(problem), QMessageBox::Ok,
+                               mainWindow_.get());
+  note->setAttribute(Qt::WA_DeleteOnClose);
+  note->open();
+}
+
 void Station::ShowRigStatus() {
   if (!rig_) return;
+  // Every second, not only on a new snapshot: a frequency read too long ago is no longer stamped.
+  if (mainWindow_->freqAutoBox()->isChecked()) mainWindow_->showRigFrequency(FromCp1251(rig_->FrequencyForStamp()));
   const std::shared_ptr<const RigSnapshot> snapshot = rig_->Snapshot();
   if (shownRigSequence_ == snapshot->sequence) return;
   shownRigSequence_ = snapshot->sequence;
-  mainWindow_->setFrequencyToolTip(FromCp1251(RigStatusText(*snapshot)));
+  const QString status = FromCp1251(RigStatusText(*snapshot));
+  mainWindow_->setFrequencyToolTip(status);
+  mainWindow_->setRigState(status);
+}
+
+void Station::FollowRigFrequency() {
+  // With a rig configured the working frequency is the rig's from the start ("Авто" ticked),
+  // so the frequency box and the journal show it; unticking goes back to the band list.
+  if (!rig_) return;
+  mainWindow_->freqAutoBox()->setChecked(true);
+  core_.OnFreqAutoChange(true);
+}
+
+void Station::TickClocks() {
+  // Both readings of one instant: the clock shown, and the system's UTC to hold it against.
+  const ClockReadings now = ReadClocks();
+  core_.ClockTick(now.local);
+  core_.CheckGreenwichClock(now);
+}
+
+void Station::View::ShowGreenwichAdvice(const std::string& text) {
+  station_.mainWindow_->setGreenwichAdvice(FromCp1251(text));
 }
 
 PortDialog* Station::portDialog() const { return portDialog_.data(); }

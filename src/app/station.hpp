@@ -31,6 +31,8 @@
 namespace didada {
 
 class KeyLogPort;
+class NetKeyerLink;
+class OwnTimingKeyerLink;
 class Preferences;
 
 class MainWindow;
@@ -48,6 +50,10 @@ struct StationOptions {
   std::optional<RigctldOptions> rigctld;
   // How a paddle keys for this run; none: the mode in the preferences.
   std::optional<PaddleMode> keyerMode;
+  // The loggers' keying server: "off" or [HOST:]PORT, and the senders a server on another
+  // address than loopback takes. Off unless asked for, so that stations in tests share no port.
+  std::string netKeyer = "off";
+  std::string netKeyerAllowed;
   // Where "Порт" remembers its choice; empty: the platform's preferences file.
   std::filesystem::path preferencesFile;
   // The QSO log's clock, seconds since 1970 UTC; empty: the system clock. For tests.
@@ -112,6 +118,7 @@ class Station : public QObject {
     void ShowReceivedSpeed(std::int64_t charactersPerMinute) override;
     void ShowLanguage(LanguageMode mode) override;
     void ShowClock(const std::string& greenwich, const std::string& local) override;
+    void ShowGreenwichAdvice(const std::string& text) override;
     void ShowKeyCaption(int n, const std::string& caption) override;
     void AppendTypingText(const std::string& text) override;
     void ShowError(const std::string& text) override;
@@ -132,8 +139,14 @@ class Station : public QObject {
   void ScheduleLines(std::optional<std::int64_t> waitNs);
   void ShowError(const QString& text);
   void StartRig();
+  // The loggers' server; one that cannot open is said once and the station runs on.
+  void StartNetKeyer();
+  // A port that keys with its own timing (a WinKeyer) gets the station's texts and reports back.
+  void StartOwnTimingKeyer();
   // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
   void ShowRigStatus();
+  void TickClocks();
+  void FollowRigFrequency();
   void OpenPortDialog();
   void RememberPort(const QString& value);
   // The preferences file of this run: the one the options name, else the user's.
@@ -181,6 +194,9 @@ class Station : public QObject {
   FunctionKeyTracker functionKeyTracker_;
   // Left and right Ctrl as a paddle, when the preferences ask for it.
   std::unique_ptr<KeyboardPaddle> keyboardPaddle_;
+  // Uses the core, the sidetone and the speed control: declared after them.
+  std::unique_ptr<NetKeyerLink> netKeyer_;
+  std::unique_ptr<OwnTimingKeyerLink> ownTimingKeyer_;
 
   // GUI thread: the worker's wake, the held-back repaint of the receive and signal lines, the
   // table's timers.

@@ -40,7 +40,11 @@ std::variant<std::unique_ptr<AudioInputPort>, PortError> AudioInputPort::Open(st
     return DeviceError(device, "звуковая система недоступна"_w, Utf8ToCp1251Dropping(session->Error()));
   }
   const auto found = FindSoundInput(device);
-  if (const auto* reason = std::get_if<std::string>(&found)) return DeviceError(device, *reason);
+  if (const auto* reason = std::get_if<std::string>(&found)) {
+    PortError error = DeviceError(device, *reason);
+    error.missing = true;
+    return error;
+  }
   const SoundInput input = std::get<SoundInput>(found);
 
   std::unique_ptr<AudioInputPort> port(new AudioInputPort(std::move(session), input.rate, options));

@@ -3,6 +3,7 @@
 #include <portaudio.h>
 
 #include "audio/portaudio_session.hpp"
+#include "audio/sound_server_sources.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 
@@ -23,7 +24,13 @@ std::vector<AudioInputChoice> ListAudioInputs(std::string* error) {
   for (int index = 0; index < count; ++index) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
     if (info == nullptr || info->maxInputChannels <= 0) continue;
-    inputs.push_back({index, info->name != nullptr ? info->name : "", index == defaultInput});
+    inputs.push_back({index, info->name != nullptr ? info->name : "", index == defaultInput, {}});
+  }
+  // The server's sources are reached through its ALSA plugin, so only where PortAudio has ALSA.
+  if (Pa_HostApiTypeIdToHostApiIndex(paALSA) >= 0) {
+    for (SoundServerSource& source : ListSoundServerSources().value_or(std::vector<SoundServerSource>{})) {
+      inputs.push_back({-1, std::move(source.name), false, std::move(source.description)});
+    }
   }
   if (inputs.empty() && error != nullptr) *error = std::string("нет звуковых входов"_w);
   return inputs;

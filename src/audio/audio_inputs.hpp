@@ -5,16 +5,18 @@
 
 namespace didada {
 
-// A sound input as PortAudio lists it: `audio:NAME` (or `audio:INDEX`) opens it.
+// A sound input: `audio:NAME` (or, for a PortAudio device, `audio:INDEX`) opens it.
 struct AudioInputChoice {
-  int index = 0;
+  int index = 0;     // PortAudio's device index; -1 for a source of the sound server
   std::string name;  // UTF-8, as the sound system gives it
   bool isDefault = false;
+  std::string description = {};  // UTF-8; a server source's description, else empty
 };
 
-// Every device with input channels, in PortAudio's order. Nothing is opened: PortAudio is
-// initialised only to read its device list. Empty without a sound system; then `error`
-// (Windows-1251), when given, says why.
+// Every PortAudio device with input channels (the ALSA devices and, when there is one, the
+// sound server's ALSA plugin) in PortAudio's order, then the sound server's own sources by name.
+// Nothing is opened: PortAudio is initialised only to read its device list. Empty without a
+// sound system; then `error` (Windows-1251), when given, says why.
 std::vector<AudioInputChoice> ListAudioInputs(std::string* error = nullptr);
 
 }  // namespace didada

@@ -42,7 +42,7 @@ bool IsAudioPortName(std::string_view portName) {
 
 PortOpenResult OpenAudioPort(std::string_view portName,
                              const std::function<PortOpenResult(std::string_view)>& openKeyPort,
-                             ToneDetectorOptions options, RunningSpectrum* spectrum) {
+                             ToneDetectorOptions options, RunningSpectrum* spectrum, KeyingMute mute) {
   const AudioPortParts name = SplitAudioPortName(portName);
   PortOpenResult result;
   if (name.input.starts_with(kWavPrefix)) {
@@ -50,7 +50,7 @@ PortOpenResult OpenAudioPort(std::string_view portName,
     if (file.empty()) {
       result.port = std::make_unique<NoAccessPort>();
       result.error = PortError{
-          std::string(name.input), std::string("не указан файл: нужно wav:ФАЙЛ"_w), {}, PortErrorKind::ReplayFile};
+          std::string(name.input), std::string("не указан файл: нужно wav:ФАЙЛ"_w), {}, PortErrorKind::PortOptions};
     } else {
       TakeOpened(WavPort::Open(std::filesystem::path(std::string(file)), options), result);
     }
@@ -62,6 +62,8 @@ PortOpenResult OpenAudioPort(std::string_view portName,
       *spectrum = RunningSpectrum{std::string(name.input), &(*port)->Spectrum()};
     }
     TakeOpened(std::move(opened), result);
+    // A live input hears the radio, and so the station's own keying through its monitor.
+    if (!result.error) result.port = MuteWhileKeying(std::move(result.port), mute);
   }
   if (name.key.empty()) return result;
 
@@ -78,11 +80,11 @@ PortOpenResult OpenAudioPort(std::string_view portName,
 }
 
 PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile,
-                               ToneDetectorOptions options, RunningSpectrum* spectrum) {
-  const PortBackend audio = [options, spectrum](std::string_view name) -> std::optional<PortOpenResult> {
+                               ToneDetectorOptions options, RunningSpectrum* spectrum, KeyingMute mute) {
+  const PortBackend audio = [options, spectrum, mute](std::string_view name) -> std::optional<PortOpenResult> {
     if (!IsAudioPortName(name)) return std::nullopt;
     return OpenAudioPort(
-        name, [](std::string_view key) { return OpenPort(key, {}); }, options, spectrum);
+        name, [](std::string_view key) { return OpenPort(key, {}); }, options, spectrum, mute);
   };
   return OpenPort(portName, keyLogFile, RealPpdevSystem(), audio);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "audio/keying_mute_port.hpp"
 #include "audio/spectrum_tap.hpp"
 #include "audio/tone_detector.hpp"
 #include "port/open_port.hpp"
@@ -37,15 +38,17 @@ struct RunningSpectrum {
 // Opens one of those; `openKeyPort` opens the part after "+" (the station's OpenPort without a
 // key log). As with OpenPort, on failure the port is still usable without access and the
 // error names what failed; the key log is the caller's to add. A live sound input that opened
-// fills `spectrum` when one is given.
+// fills `spectrum` when one is given, and is muted while the station keys as `mute` says.
 PortOpenResult OpenAudioPort(std::string_view portName,
                              const std::function<PortOpenResult(std::string_view)>& openKeyPort,
-                             ToneDetectorOptions options = {}, RunningSpectrum* spectrum = nullptr);
+                             ToneDetectorOptions options = {}, RunningSpectrum* spectrum = nullptr,
+                             KeyingMute mute = {});
 
 // The station's port opening with the audio values added: OpenPort with the audio front end as
 // its first backend, the key port after "+" opened by OpenPort itself, then the key log.
-// `options` go to the audio front end (the operator's fixed pitch).
+// `options` go to the audio front end (the operator's fixed pitch), `mute` to a live input.
 PortOpenResult OpenStationPort(std::string_view portName, const std::filesystem::path& keyLogFile,
-                               ToneDetectorOptions options = {}, RunningSpectrum* spectrum = nullptr);
+                               ToneDetectorOptions options = {}, RunningSpectrum* spectrum = nullptr,
+                               KeyingMute mute = {});
 
 }  // namespace didada

@@ -1,8 +1,11 @@
 #include "audio/portaudio_session.hpp"
 
 #include <charconv>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
+#include "audio/audio_inputs.hpp"
+#include "audio/sound_server_sources.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 
@@ -50,32 +53,88 @@ PortAudioSession::~PortAudioSession() {
 
 namespace {
 
-PaStreamParameters InputParameters(int device) {
+// What the sound server's ALSA plugin is asked for when PortAudio does not list its `pulse`
+// device: the plugin buffers on its own side, so a short request keeps the added delay small.
+constexpr double kServerSourceLatencySeconds = 0.02;
+
+// The `pulse` device's own low latency (8 ms here, against 20 ms for the fixed request): a
+// source opened by name through the same plugin then buffers no more than that device does.
+double ServerSourceLatency() {
+  for (int index = 0; index < Pa_GetDeviceCount(); ++index) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+    if (info != nullptr && info->name != nullptr && std::string_view(info->name) == "pulse" &&
+        info->maxInputChannels > 0) {
+      return info->defaultLowInputLatency;
+    }
+  }
+  return kServerSourceLatencySeconds;
+}
+
+// The stream parameters of `input`; `alsa` is filled in and pointed to for a server source, so it
+// must live as long as the parameters are used.
+PaStreamParameters InputParameters(const SoundInput& input, PaAlsaStreamInfo& alsa) {
   PaStreamParameters parameters{};
-  parameters.device = device;
   parameters.channelCount = 1;
   parameters.sampleFormat = paFloat32;
-  parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
+  if (input.alsaDevice.empty()) {
+    parameters.device = input.device;
+    parameters.suggestedLatency = Pa_GetDeviceInfo(input.device)->defaultLowInputLatency;
+  } else {
+    PaAlsa_InitializeStreamInfo(&alsa);
+    alsa.deviceString = input.alsaDevice.c_str();
+    parameters.device = paUseHostApiSpecificDeviceSpecification;
+    parameters.suggestedLatency = ServerSourceLatency();
+    parameters.hostApiSpecificStreamInfo = &alsa;
+  }
   return parameters;
+}
+
+std::string NoSuchInput() {
+  const std::string reason("нет такого звукового входа"_w);
+  std::string known;
+  for (const AudioInputChoice& choice : ListAudioInputs()) {
+    known += known.empty() ? std::string("; есть: "_w) : std::string("; ");
+    known += Utf8ToCp1251Dropping(choice.name);
+  }
+  return known.empty() ? reason + std::string("; звуковых входов нет"_w) : reason + known;
 }
 
 }  // namespace
 
 std::variant<SoundInput, std::string> FindSoundInput(std::string_view device) {
-  const std::optional<int> index = FindPortAudioDevice(device, true);
-  if (!index) return std::string("нет такого звукового входа"_w);
-  const PaStreamParameters parameters = InputParameters(*index);
+  SoundInput input;
   double rate = kPreferredInputRate;
-  if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported) {
-    rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
+  std::optional<int> index = FindPortAudioDevice(device, true);
+  if (!device.empty() && Pa_HostApiTypeIdToHostApiIndex(paALSA) >= 0) {
+    // A server source by its exact name comes before a PortAudio name that merely contains it.
+    const std::optional<std::vector<SoundServerSource>> sources = ListSoundServerSources();
+    for (const SoundServerSource& source : sources.value_or(std::vector<SoundServerSource>{})) {
+      if (source.name == device) {
+        input.alsaDevice = SoundServerAlsaDevice(source.name);
+        index.reset();
+        break;
+      }
+    }
   }
+  if (!index && input.alsaDevice.empty()) return NoSuchInput();
+  if (index) {
+    input.device = *index;
+    PaAlsaStreamInfo alsa{};
+    const PaStreamParameters parameters = InputParameters(input, alsa);
+    if (Pa_IsFormatSupported(&parameters, nullptr, rate) != paFormatIsSupported) {
+      rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
+    }
+  }
+  // The server converts any rate; the plugin is asked for the one the detector prefers.
   const int wholeRate = static_cast<int>(rate);
   if (wholeRate < 8000 || wholeRate > 192000) return std::string("неподходящая частота дискретизации"_w);
-  return SoundInput{*index, wholeRate};
+  input.rate = wholeRate;
+  return input;
 }
 
 std::string StartSoundInput(const SoundInput& input, PaStreamCallback* callback, void* user, void** stream) {
-  const PaStreamParameters parameters = InputParameters(input.device);
+  PaAlsaStreamInfo alsa{};
+  const PaStreamParameters parameters = InputParameters(input, alsa);
   PaStream* opened = nullptr;
   PaError error =
       Pa_OpenStream(&opened, &parameters, nullptr, input.rate, paFramesPerBufferUnspecified, paClipOff, callback, user);

@@ -33,12 +33,17 @@ std::optional<int> FindPortAudioDevice(std::string_view name, bool input);
 // A sound input as the station takes it: mono, float, at 8 kHz where the device offers that
 // (a CW tone needs no more), else at the device's own rate.
 struct SoundInput {
-  int device = -1;  // PortAudio index
+  int device = -1;  // PortAudio index; -1 with alsaDevice set
   int rate = 0;     // Hz
+  // A source of the sound server, opened as this ALSA device string through PortAudio's ALSA
+  // host (the server's ALSA plugin); empty for a device of PortAudio's list.
+  std::string alsaDevice;
 };
 
-// The input `device` names (see FindPortAudioDevice), or why there is none (Windows-1251).
-// PortAudio must be initialised (a PortAudioSession without an error).
+// The input `device` names, or why there is none (Windows-1251): empty = the default input, a
+// number = that PortAudio device, a source name of the sound server exactly, otherwise the first
+// PortAudio input whose name contains `device`. The reason for a name that matches nothing lists
+// the inputs there are. PortAudio must be initialised (a PortAudioSession without an error).
 std::variant<SoundInput, std::string> FindSoundInput(std::string_view device);
 
 // Opens and starts `input`, `callback` called with `user`. The stream is in `*stream` as soon

@@ -29,6 +29,7 @@ class SidetonePort final : public Port {
   void OnLoopStart(std::chrono::steady_clock::time_point start) override { inner_->OnLoopStart(start); }
   std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return inner_->NextTimedStatus(untilNs); }
   void ReleaseKeyNow() noexcept override { inner_->ReleaseKeyNow(); }
+  TextKeyer* OwnTimingKeyer() override { return inner_->OwnTimingKeyer(); }
 
  private:
   std::unique_ptr<Port> inner_;

@@ -1,8 +1,13 @@
 #include "audio/wav_reader.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "port/system_reason.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 
@@ -12,6 +17,7 @@ namespace {
 using namespace didada::literals;
 
 constexpr std::string_view kNotWav = "это не WAV-файл, который можно прочитать"_w;
+constexpr std::string_view kNotRegular = "это не обычный файл (канал, устройство или папка): нужен WAV-файл"_w;
 constexpr std::string_view kBadChannels = "нужна запись в один или два канала"_w;
 constexpr std::string_view kBadRate = "частота дискретизации должна быть от 8 до 48 кГц"_w;
 constexpr std::string_view kBadEncoding = "нужны отсчеты PCM 16 бит или float 32 бита"_w;
@@ -24,8 +30,20 @@ constexpr EncodingRow kEncodings[] = {{SF_FORMAT_PCM_16}, {SF_FORMAT_FLOAT}};
 }  // namespace
 
 std::variant<std::unique_ptr<WavReader>, AudioFileError> WavReader::Open(const std::filesystem::path& file) {
+  // Opened without blocking and looked at before the library reads it: a named pipe or a
+  // device would otherwise hold the opening until a writer came.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int errorNumber = errno;
+    return AudioFileError{SystemReason(errorNumber, SystemReasonKind::File), SystemErrorDetail("open", errorNumber)};
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return AudioFileError{std::string(kNotRegular), {}};
+  }
   SF_INFO info{};
-  SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+  SNDFILE* sound = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd, also on failure
   if (sound == nullptr) return AudioFileError{std::string(kNotWav), Utf8ToCp1251Dropping(sf_strerror(nullptr))};
   const auto fail = [&](std::string_view reason) {
     sf_close(sound);

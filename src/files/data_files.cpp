@@ -78,7 +78,7 @@ PathKind KindOf(const fs::path& path) {
 
 FileResult<std::string> ReadWholeFile(const fs::path& path) {
   FileDescriptor fd(OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return SystemFileError("cannot open", path, errno);
+  if (fd.get() < 0) return SystemFileError("не удалось открыть", path, errno);
   std::string bytes;
   struct stat info {};
   if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -87,7 +87,7 @@ FileResult<std::string> ReadWholeFile(const fs::path& path) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return SystemFileError("cannot read", path, errno);
+      return SystemFileError("не удалось прочитать", path, errno);
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
@@ -102,9 +102,10 @@ FileResult<void> WriteFileAtomically(const fs::path& path, std::string_view byte
 
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return FileError{"cannot create folder " + PathText(folder) + ": " + ec.message(), ec.value()};
+  if (ec)
+    return FileError{"не удалось создать папку " + PathText(folder) + ": " + FileReasonText(ec.value()), ec.value()};
   if (KindOf(target) == PathKind::Other) {
-    return FileError{"cannot write " + PathText(target) + ": it is not a regular file", 0};
+    return FileError{"не удалось записать " + PathText(target) + ": это не обычный файл", 0};
   }
 
   // In the target's own folder, so that the rename never crosses file systems; what earlier
@@ -112,7 +113,7 @@ FileResult<void> WriteFileAtomically(const fs::path& path, std::string_view byte
   RemoveInterruptedSaves(target);
   const fs::path temporary = folder / SaveTemporaryName(target);
   FileDescriptor fd(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return SystemFileError("cannot create a file in", folder, errno);
+  if (fd.get() < 0) return SystemFileError("не удалось создать файл в папке", folder, errno);
   const auto fail = [&](std::string_view what, int errorNumber) -> FileResult<void> {
     FileError error = SystemFileError(what, target, errorNumber);
     ::unlink(temporary.c_str());
@@ -122,10 +123,10 @@ FileResult<void> WriteFileAtomically(const fs::path& path, std::string_view byte
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
 
-  if (!WriteAll(fd.get(), bytes)) return fail("cannot write", errno);
-  if (::fsync(fd.get()) != 0) return fail("cannot flush", errno);
-  if (fd.Close() != 0) return fail("cannot write", errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail("cannot replace", errno);
+  if (!WriteAll(fd.get(), bytes)) return fail("не удалось записать", errno);
+  if (::fsync(fd.get()) != 0) return fail("не удалось сбросить на диск", errno);
+  if (fd.Close() != 0) return fail("не удалось записать", errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail("не удалось заменить", errno);
 
   // The new name survives a crash only once the folder is flushed too. The file is already in
   // place, so a folder that cannot be flushed (some file systems refuse) is not a failure.

@@ -25,7 +25,7 @@ enum class PathKind {
 // Follows symbolic links: a link to a regular file is a File.
 PathKind KindOf(const std::filesystem::path& path);
 
-// The whole file's bytes, or why not ("cannot open …", "cannot read …").
+// The whole file's bytes, or why not ("не удалось открыть …", "не удалось прочитать …").
 FileResult<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Creates the folder (and parents) when missing, writes a temporary file in the same folder,

@@ -9,9 +9,9 @@
 
 namespace didada {
 
-// Why a file operation failed. `message` is one line in UTF-8, as the system reports it
-// ("cannot write <path>: No space left on device"); it names the path, so it can be shown
-// as it is. The station converts it to Windows-1251 only where it shows it.
+// Why a file operation failed. `message` is one line of Russian in UTF-8 ("не удалось
+// записать <path>: на диске нет места"); it names the path, so it can be shown as it is. The
+// station converts it to Windows-1251 only where it shows it.
 struct FileError {
   std::string message;
   // errno of the system call that failed; 0 when no call failed (the station refused,
@@ -19,7 +19,10 @@ struct FileError {
   int errorNumber = 0;
 };
 
-// "<what> <path>: <the system's reason for errorNumber>", with errorNumber kept.
+// What errorNumber means for a file, in Russian (UTF-8): "на диске нет места" for ENOSPC.
+std::string FileReasonText(int errorNumber);
+
+// "<what> <path>: <FileReasonText(errorNumber)>", with errorNumber kept.
 FileError SystemFileError(std::string_view what, const std::filesystem::path& path, int errorNumber);
 
 // The one shape every file operation returns: the value, or the reason it is not there.

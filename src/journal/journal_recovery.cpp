@@ -31,7 +31,9 @@ FileResult<std::unique_ptr<JournalRecovery>> JournalRecovery::Open(const fs::pat
   earlier += ".recovery-earlier";
   std::error_code ec;
   if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
-  if (ec) return FileError{"cannot create folder " + PathText(file.parent_path()) + ": " + ec.message(), ec.value()};
+  if (ec)
+    return FileError{"не удалось создать папку " + PathText(file.parent_path()) + ": " + FileReasonText(ec.value()),
+                     ec.value()};
 
   std::vector<std::string> leftOver;
   if (FileResult<void> read = ReadLines(earlier, leftOver); !read) return read.error();
@@ -39,14 +41,14 @@ FileResult<std::unique_ptr<JournalRecovery>> JournalRecovery::Open(const fs::pat
   if (FileResult<void> read = ReadLines(file, leftOver); !read) return read.error();
   if (leftOver.size() > earlierCount) {
     if (earlierCount == 0 && KindOf(earlier) == PathKind::Missing) {
-      if (::rename(file.c_str(), earlier.c_str()) != 0) return SystemFileError("cannot rename", file, errno);
+      if (::rename(file.c_str(), earlier.c_str()) != 0) return SystemFileError("не удалось переименовать", file, errno);
     } else if (FileResult<void> written = WriteFileAtomically(earlier, JoinFileLines(leftOver)); !written) {
       return written.error();
     }
   }
   // Empty from here on: what it held is in the earlier file now.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return SystemFileError("cannot open", file, errno);
+  if (fd < 0) return SystemFileError("не удалось открыть", file, errno);
   return std::unique_ptr<JournalRecovery>(
       new JournalRecovery(std::move(file), std::move(earlier), fd, std::move(leftOver)));
 }
@@ -66,16 +68,16 @@ FileResult<void> JournalRecovery::Append(std::string_view entry) {
     const ssize_t written = ::write(fd_, rest.data(), rest.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return SystemFileError("cannot write", file_, errno);
+      return SystemFileError("не удалось записать", file_, errno);
     }
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::fdatasync(fd_) != 0) return SystemFileError("cannot flush", file_, errno);
+  if (::fdatasync(fd_) != 0) return SystemFileError("не удалось сбросить на диск", file_, errno);
   return FileDone();
 }
 
 FileResult<void> JournalRecovery::Forget() {
-  if (::ftruncate(fd_, 0) != 0 || ::fdatasync(fd_) != 0) return SystemFileError("cannot empty", file_, errno);
+  if (::ftruncate(fd_, 0) != 0 || ::fdatasync(fd_) != 0) return SystemFileError("не удалось очистить", file_, errno);
   return FileDone();
 }
 

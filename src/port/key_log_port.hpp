@@ -57,6 +57,7 @@ class KeyLogPort final : public Port {
   void OnLoopStart(Clock::time_point start) override;
   std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return inner_->NextTimedStatus(untilNs); }
   void ReleaseKeyNow() noexcept override { inner_->ReleaseKeyNow(); }
+  TextKeyer* OwnTimingKeyer() override { return inner_->OwnTimingKeyer(); }
 
   Port& inner() { return *inner_; }
   // Any thread.

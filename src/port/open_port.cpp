@@ -9,6 +9,7 @@
 #include "port/open_serial_port.hpp"
 #include "port/ppdev_port.hpp"
 #include "port/replay_port.hpp"
+#include "port/winkeyer_port.hpp"
 #include "text/cp1251_literal.hpp"
 
 namespace didada {
@@ -23,6 +24,7 @@ constexpr std::string_view kSerialPrefix = "serial:";
 constexpr std::string_view kUnknownParallelOption =
     "после имени параллельного порта можно указать только ,paddle (контакты на выводах 12 и 13) или "
     ",handkey (ключ на выводе 12)"_w;
+constexpr std::string_view kWinKeyerPrefix = "winkeyer:";
 
 }  // namespace
 
@@ -30,23 +32,30 @@ std::string PortErrorMessage(const PortError& error) {
   std::string message;
   switch (error.kind) {
     case PortErrorKind::Device:
-      message =
-          std::string("Не найдено устройство "_w) + error.device + std::string(" для работы с LPT! См. справку."_w);
+      // The README's help is written for the parallel port: it is named only there.
+      message = error.missing ? std::string("Не найдено устройство "_w) + error.device +
+                                    std::string(" для работы с LPT! См. справку."_w)
+                              : std::string("Устройство "_w) + error.device +
+                                    std::string(" не удалось открыть для работы с LPT. См. справку."_w);
       break;
     case PortErrorKind::SerialDevice:
-      message = std::string("Не найдено устройство "_w) + error.device +
-                std::string(" для работы с COM-портом! См. справку."_w);
+      message = error.missing ? std::string("Не найдено устройство "_w) + error.device +
+                                    std::string(" для работы с COM-портом."_w)
+                              : std::string("Устройство "_w) + error.device +
+                                    std::string(" не удалось открыть для работы с COM-портом."_w);
       break;
     case PortErrorKind::AudioDevice:
-      message = std::string("Не найдено звуковое устройство "_w) + error.device + std::string("! См. справку."_w);
+      message = error.missing ? std::string("Не найдено звуковое устройство "_w) + error.device + "."
+                              : std::string("Не удалось открыть звуковое устройство "_w) + error.device + ".";
       break;
     case PortErrorKind::ReplayFile:
-      message = std::string("Не удалось прочитать запись сигнала "_w) + error.device +
-                std::string(" для работы с LPT! См. справку."_w);
+      message = std::string("Не удалось прочитать запись сигнала "_w) + error.device + ".";
       break;
     case PortErrorKind::KeyLog:
-      message =
-          std::string("Не удалось создать протокол манипуляции "_w) + error.device + std::string("! См. справку."_w);
+      message = std::string("Не удалось создать протокол манипуляции "_w) + error.device + ".";
+      break;
+    case PortErrorKind::PortOptions:
+      message = std::string("Ошибка в указании порта "_w) + error.device + ".";
       break;
   }
   if (!error.reason.empty()) message += "\n" + error.reason;
@@ -72,12 +81,14 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
     result.port = std::make_unique<LoopbackPort>();
   } else if (portName.starts_with(kSerialPrefix)) {
     result = OpenSerialPort(portName.substr(kSerialPrefix.size()));
+  } else if (portName.starts_with(kWinKeyerPrefix)) {
+    TakeOpened(WinKeyerPort::Open(std::string(portName.substr(kWinKeyerPrefix.size()))), result);
   } else if (portName.starts_with(kReplayPrefix)) {
     const std::string_view file = portName.substr(kReplayPrefix.size());
     if (file.empty()) {
       result.port = std::make_unique<NoAccessPort>();
       result.error = PortError{
-          std::string(portName), std::string("не указан файл: нужно replay:ФАЙЛ"_w), {}, PortErrorKind::ReplayFile};
+          std::string(portName), std::string("не указан файл: нужно replay:ФАЙЛ"_w), {}, PortErrorKind::PortOptions};
     } else {
       TakeOpened(ReplayPort::Open(std::filesystem::path(file)), result);
     }

@@ -29,7 +29,7 @@ PortOpenResult OpenSerialPort(std::string_view value, SerialSystem& system) {
     const std::string_view device = value.substr(0, value.find(','));
     result.error =
         PortError{Utf8ToCp1251Dropping(device.empty() ? value : device), std::string(kOptionsReason) + error->reason,
-                  Utf8ToCp1251Dropping(error->item), PortErrorKind::SerialDevice};
+                  Utf8ToCp1251Dropping(error->item), PortErrorKind::PortOptions};
     return result;
   }
   TakeOpened(SerialPort::Open(std::get<SerialOptions>(parsed), system), result);

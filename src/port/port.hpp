@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "port/text_keyer.hpp"
+
 namespace didada {
 
 // The contacts of a paddle in a status byte, set = closed: the dit contact, the dah contact,
@@ -53,6 +55,10 @@ class Port {
   // open device, touching no state the worker uses: for a fatal-signal handler and for the
   // stall guard's thread while the worker is stuck. Ports without a device do nothing.
   virtual void ReleaseKeyNow() noexcept {}
+
+  // A port that is a keyer with its own timing (GUI thread); the key line it is given then
+  // keys nothing, and the station sends its texts here. Wrappers hand on their inner port's.
+  virtual TextKeyer* OwnTimingKeyer() { return nullptr; }
 };
 
 }  // namespace didada

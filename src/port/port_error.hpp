@@ -9,8 +9,9 @@ enum class PortErrorKind {
   Device,        // a parallel port device
   SerialDevice,  // a serial port (serial:DEVICE)
   AudioDevice,   // a sound input (audio[:DEVICE])
-  ReplayFile,    // the timing file of replay:FILE
+  ReplayFile,    // the timing file of replay:FILE, or the recording of wav:FILE
   KeyLog,        // the --key-log file
+  PortOptions,   // the text of the port's value itself (serial options, a missing file name)
 };
 
 // Every text is Windows-1251.
@@ -19,11 +20,15 @@ struct PortError {
   std::string reason;  // what is wrong, in the station's words
   std::string detail;  // the system's own text or the offending line, e.g. "строка 3: mark 60xs"
   PortErrorKind kind = PortErrorKind::Device;
+  // The device is not there at all (rather than there and unusable: no rights, busy, not
+  // that kind of device); decides between "not found" and "cannot be used".
+  bool missing = false;
 };
 
 // The station's one message for a port that cannot be opened, Windows-1251, lines separated by
-// "\n": «Не найдено устройство /dev/parport0 для работы с LPT! См. справку.», then the reason,
-// then the detail when there is one.
+// "\n": a first line naming the device and the cause («Не найдено устройство /dev/parport0 для
+// работы с LPT! См. справку.» for a parallel port that is not there), then the reason, then the
+// detail when there is one.
 std::string PortErrorMessage(const PortError& error);
 
 }  // namespace didada

@@ -31,7 +31,7 @@ std::variant<std::unique_ptr<PpdevPort>, PortError> PpdevPort::Open(const std::s
                                                                     PpdevKeyInput keyInput) {
   const auto failure = [&](const char* operation, int errorNumber) {
     return PortError{Utf8ToCp1251Dropping(device), SystemReason(errorNumber, SystemReasonKind::Device),
-                     SystemErrorDetail(operation, errorNumber), PortErrorKind::Device};
+                     SystemErrorDetail(operation, errorNumber), PortErrorKind::Device, DeviceIsMissing(errorNumber)};
   };
 
   const int fd = system.Open(device.c_str(), O_RDWR | O_CLOEXEC);

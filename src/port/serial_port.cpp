@@ -110,7 +110,7 @@ std::variant<std::unique_ptr<SerialPort>, PortError> SerialPort::Open(const Seri
   if (fd < 0) {
     const int errorNumber = errno;
     return PortError{Utf8ToCp1251Dropping(options.device), ReasonFor(errorNumber), SystemErrorDetail(step, errorNumber),
-                     PortErrorKind::SerialDevice};
+                     PortErrorKind::SerialDevice, DeviceIsMissing(errorNumber)};
   }
   auto port = std::unique_ptr<SerialPort>(new SerialPort(options, system, fd));
   port->TakeCounts(counts);

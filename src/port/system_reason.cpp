@@ -53,6 +53,8 @@ std::string SystemReason(int errorNumber, SystemReasonKind kind) {
                                                       : Lookup(kFileReasons, errorNumber));
 }
 
+bool DeviceIsMissing(int errorNumber) { return errorNumber == ENOENT || errorNumber == ENODEV || errorNumber == ENXIO; }
+
 std::string SystemErrorDetail(std::string_view operation, int errorNumber) {
   // generic_category().message is thread-safe, unlike strerror.
   std::string detail(operation);

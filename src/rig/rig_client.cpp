@@ -28,7 +28,7 @@ RigClient::RigClient(std::optional<RigAddress> address, RigTiming timing)
     first->state = RigState::Connecting;
     first->reason = RigConnectingReason(*address_);
   }
-  snapshot_.store(std::move(first), std::memory_order_release);
+  snapshot_ = std::move(first);
   if (!address_) return;
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   thread_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
@@ -56,9 +56,19 @@ void RigClient::RequestRead() {
 
 std::string RigClient::FrequencyForStamp() const { return RigStampText(*Snapshot(), Clock::now(), timing_.freshness); }
 
+std::shared_ptr<const RigSnapshot> RigClient::Snapshot() const {
+  const std::lock_guard lock(snapshotMutex_);
+  return snapshot_;
+}
+
 void RigClient::Publish(RigSnapshot next) {
   next.sequence = Snapshot()->sequence + 1;
-  snapshot_.store(std::make_shared<const RigSnapshot>(std::move(next)), std::memory_order_release);
+  std::shared_ptr<const RigSnapshot> published = std::make_shared<const RigSnapshot>(std::move(next));
+  {
+    const std::lock_guard lock(snapshotMutex_);
+    snapshot_.swap(published);
+  }
+  // The snapshot replaced, if nobody holds it any more, is freed here, outside the lock.
 }
 
 RigClient::Pause RigClient::Sleep(Clock::time_point deadline, bool wakeable, const std::stop_token& stop) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -26,7 +26,8 @@ struct RigTiming {
 // The working frequency from rigctld: one persistent TCP connection, owned by a thread of its
 // own that reads the frequency and the mode about once a second and publishes a RigSnapshot
 // whole. Every public member is for the GUI thread (or any one owner thread) and never waits
-// for the network: Snapshot is an atomic load, RequestRead one write to an eventfd.
+// for the network: Snapshot copies one pointer under a lock that is only ever held for such a
+// copy, RequestRead is one write to an eventfd.
 class RigClient {
  public:
   // Without an address the client is NotConfigured and starts no thread.
@@ -36,7 +37,7 @@ class RigClient {
   RigClient(const RigClient&) = delete;
   RigClient& operator=(const RigClient&) = delete;
 
-  std::shared_ptr<const RigSnapshot> Snapshot() const { return snapshot_.load(std::memory_order_acquire); }
+  std::shared_ptr<const RigSnapshot> Snapshot() const;
   // Asks for a read now (a journal line is about to be stamped); returns at once. Ignored
   // while the client backs off after a failure.
   void RequestRead();
@@ -57,7 +58,11 @@ class RigClient {
   RigTiming timing_;
   int wakeFd_ = -1;
   // Written by the rig thread, read by any thread; the pointee is never changed once published.
-  std::atomic<std::shared_ptr<const RigSnapshot>> snapshot_;
+  // A plain lock rather than std::atomic<std::shared_ptr>: the standard library's load of that
+  // releases its internal lock without ordering its read of the pointer before the next store's
+  // write, a data race the thread sanitizer rightly reports.
+  mutable std::mutex snapshotMutex_;
+  std::shared_ptr<const RigSnapshot> snapshot_;
   std::jthread thread_;  // last: stopped and joined before the members above go
 };
 

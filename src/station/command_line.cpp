@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "netkeyer/net_keyer_address.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_table.hpp"
 
@@ -28,6 +29,13 @@ std::string StoreKeyerMode(CommandLine& line, std::string value) {
   return {};
 }
 
+std::string StoreNetKeyer(CommandLine& line, std::string value) {
+  const NetKeyerAddressResult parsed = ParseNetKeyerAddress(value);
+  if (!parsed.error.empty()) return "--net-keyer: " + parsed.error;
+  line.netKeyer = std::move(value);
+  return {};
+}
+
 constexpr std::array kValueOptions = {
     ValueOption{"--port",
                 [](CommandLine& line, std::string value) {
@@ -45,6 +53,7 @@ constexpr std::array kValueOptions = {
                   return std::string();
                 }},
     ValueOption{"--rig", &StoreRig},
+    ValueOption{"--net-keyer", &StoreNetKeyer},
     ValueOption{"--keyer-mode", &StoreKeyerMode},
 };
 
@@ -105,8 +114,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 const char* CommandLineUsage() {
-  return "usage: didada [--port PORT] [--rig HOST[:PORT]] [--data-dir DIR] [--key-log FILE]\n"
-         "              [--keyer-mode MODE]\n"
+  return "usage: didada [--port PORT] [--rig HOST[:PORT]] [--net-keyer off|[HOST:]PORT] [--data-dir DIR]\n"
+         "              [--key-log FILE] [--keyer-mode MODE]\n"
          "       didada /i         (what the program was built with)\n"
          "       didada --version\n"
          "\n"
@@ -122,10 +131,15 @@ const char* CommandLineUsage() {
          "                   audio[:DEVICE]: the radio's audio through the sound card's input (a PortAudio\n"
          "                   index or part of a device name), decoded from the CW tone;\n"
          "                   wav:FILE: a WAV recording decoded in real time;\n"
+         "                   winkeyer:DEVICE: a WinKeyer keys the radio with its own timing;\n"
          "                   audio...+KEYPORT or wav:FILE+KEYPORT: the input from the audio, the keying\n"
          "                   line on KEYPORT, e.g. audio:USB+serial:/dev/ttyUSB0\n"
          "  --rig HOST[:PORT] read the working frequency from hamlib's rigctld (default port 4532),\n"
          "                   e.g. 127.0.0.1 or [::1]:4533; default: the rig in the preferences\n"
+         "  --net-keyer off|[HOST:]PORT\n"
+         "                   where loggers send the text they key (UDP, default 127.0.0.1:6789, or\n"
+         "                   the preference); HOST another than loopback takes only the senders the\n"
+         "                   preferences allow; off: no keying from loggers\n"
          "  --data-dir DIR   folder of the settings and journal files\n"
          "                   (default: the per-user data folder, ~/.local/share/didada)\n"
          "  --key-log FILE   record every write of the keying line as '<microseconds> <0|1>'\n"

@@ -18,6 +18,8 @@ struct CommandLine {
   std::optional<std::string> port;
   // The rigctld to read the working frequency from; none: the one in the preferences, if any.
   std::optional<RigAddress> rig;
+  // --net-keyer: "off" or the loggers' server address, checked; none: the preference.
+  std::optional<std::string> netKeyer;
   std::optional<std::string> dataDir;  // default: the platform's per-user data folder
   std::string keyLog;                  // empty: no key log
   // How the paddle keys, for this run; none: the mode in the preferences.

@@ -15,6 +15,7 @@
 #include "text/upper_case.hpp"
 #include "transmit/language_switch.hpp"
 #include "transmit/transmit_code_table.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {
@@ -79,22 +80,50 @@ void StationCore::ClockTick(const LocalReading& now) {
   view_.ShowClock(clock_.GreenwichText(), clock_.LocalText());
 }
 
+void StationCore::CheckGreenwichClock(const ClockReadings& now) {
+  std::optional<GreenwichAdvice> advice = CheckGreenwich(now, settings_.fieldText(SettingsField::TimeZone));
+  const std::string shown = greenwichAdvice_ ? greenwichAdvice_->text : std::string();
+  greenwichAdvice_ = std::move(advice);
+  const std::string text = greenwichAdvice_ ? greenwichAdvice_->text : std::string();
+  if (text != shown) view_.ShowGreenwichAdvice(text);
+}
+
+void StationCore::TakeGreenwichAdvice() {
+  if (!greenwichAdvice_) return;
+  const std::string zone = greenwichAdvice_->timeZoneText;
+  greenwichAdvice_.reset();
+  settings_.setFieldText(SettingsField::TimeZone, zone);
+  view_.ShowGreenwichAdvice({});
+}
+
 void StationCore::SendTypedText(std::string_view typed) { SendText(UpperCaseTypingText(typed)); }
 
 void StationCore::SendText(const std::string& text) {
-  // The operator sends again after a stall: the loop keys from here on.
-  if (keyHold_ != nullptr) keyHold_->store(false);
-  stallShown_ = false;
-  std::string pattern = MakeKeyPattern(text);
-  const SendResult sent = keyer_.Send(pattern);
-  signalLine_.OnSend(sent, std::move(pattern));
+  SendPattern(MakeKeyPattern(text));
   JournalText(text);
 }
 
+void StationCore::SendPattern(std::string pattern) {
+  // The operator sends again after a stall: the loop keys from here on.
+  if (keyHold_ != nullptr) keyHold_->store(false);
+  stallShown_ = false;
+  if (ownTimingKeyer_ != nullptr) ownTimingKeyer_->Send(pattern);
+  const SendResult sent = keyer_.Send(pattern);
+  signalLine_.OnSend(sent, std::move(pattern));
+}
+
+void StationCore::SetOwnTimingKeyer(TextKeyer* keyer) {
+  ownTimingKeyer_ = keyer;
+  if (keyer != nullptr) keyer->SetWpm(WpmForSpeedIndex(keyerControl_.SpeedIndex()));
+}
+
 void StationCore::StopSending() {
-  const bool cut = signalLine_.Busy(keyer_.Progress());
-  signalLine_.OnStop(keyer_.Stop());
-  if (const auto text = signalLine_.TextFor(keyer_.Progress(), kSignalLineUnits)) view_.ShowSignalLine(*text);
+  const KeyerProgress progress = keyer_.Progress();
+  const bool cut = signalLine_.UnitsLeft(progress) > 0;
+  if (ownTimingKeyer_ != nullptr) ownTimingKeyer_->Stop();
+  signalLine_.OnDropped(keyer_.Stop());
+  // Empty at once: the worker empties KeyQueue at its next pass, and nothing of it is keyed.
+  if (cut && progress.anyUnitKeyed) view_.ShowSignalLine({});
   if (cut) AppendJournalEntry(std::string(kStoppedEntry));
 }
 
@@ -112,6 +141,7 @@ void StationCore::SetOperatorReceiveText(std::string text) {
 
 void StationCore::OnSpeedChange(int speedIndex) {
   keyerControl_.OnSpeedChange(speedIndex);
+  if (ownTimingKeyer_ != nullptr) ownTimingKeyer_->SetWpm(WpmForSpeedIndex(keyerControl_.SpeedIndex()));
   ShowTxSpeed();
 }
 
@@ -247,7 +277,7 @@ void StationCore::OnStalls(std::uint64_t stalls) {
 void StationCore::OnKeyLogProblems(std::uint64_t lostRecords, int writeError) {
   if (writeError != 0 && !keyLogErrorShown_) {
     keyLogErrorShown_ = true;
-    view_.ShowError(Reason(kKeyLogNotWritten, std::generic_category().message(writeError)));
+    view_.ShowError(Reason(kKeyLogNotWritten, FileReasonText(writeError)));
   }
   if (lostRecords != 0 && !keyLogLossShown_) {
     keyLogLossShown_ = true;

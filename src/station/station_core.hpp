@@ -17,9 +17,11 @@
 #include "loop/pass_counter.hpp"
 #include "loop/wake_flag.hpp"
 #include "paddle/paddle_keyer.hpp"
+#include "port/text_keyer.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "receive/receiver.hpp"
+#include "settings/greenwich_check.hpp"
 #include "settings/greenwich_clock.hpp"
 #include "settings/station_settings.hpp"
 #include "settings/working_frequency.hpp"
@@ -71,6 +73,9 @@ class StationCore {
   // Where the measured frequency comes from; the pulse counter until another is plugged in.
   // `source` must outlive the core or be replaced first.
   void SetFrequencySource(FrequencySource& source) { frequencySource_ = &source; }
+  // A keyer with its own timing the port is (a WinKeyer): every send, Stop and speed change
+  // goes to it as well; null for none. It must outlive the core or be replaced first.
+  void SetOwnTimingKeyer(TextKeyer* keyer);
   // Shortest time between two repaints of the receive and signal lines, in nanoseconds.
   void SetScreenFrame(std::int64_t frameNs) { frameNs_ = frameNs; }
 
@@ -85,6 +90,12 @@ class StationCore {
   void OpenJournalAtStart();
   void PollFunctionKeys(const std::array<bool, 12>& held);
   void ClockTick(const LocalReading& now);
+  // Once a second: the Greenwich text held against the system's UTC; the advice shown (or
+  // taken away) when it changes.
+  void CheckGreenwichClock(const ClockReadings& now);
+  // The operator took the advice: "ЧасПояс" is set to it, as if typed (saved with the others
+  // when leaving by ВЫХОД).
+  void TakeGreenwichAdvice();
 
   // --- The operator.
   // A typed line as entered: upper-cased, then sent.
@@ -92,6 +103,13 @@ class StationCore {
   // The send path: MakeKeyPattern → the keyer and the signal line, then the journal. The text is
   // Windows-1251 and already upper-cased.
   void SendText(const std::string& text);
+  // The two halves of the send path, for texts whose pattern is built elsewhere (a logger's
+  // prosigns, a tune): a KeyPattern to the keyer and the signal line, and a sent text
+  // (Windows-1251) to the journal.
+  void SendPattern(std::string pattern);
+  void JournalSentText(const std::string& text) { JournalText(text); }
+  // Units of everything sent that are still to be keyed; 0 once the keyer has taken the last.
+  std::size_t UnitsLeftToKey() const { return signalLine_.UnitsLeft(keyer_.Progress()); }
   // Ends the transmission: nothing still queued or pending is keyed, the key goes up at the
   // worker's next pass and the signal line empties; PTT follows the key as after any text.
   // When something was cut, the journal records it with a short entry after the text's own.
@@ -169,6 +187,7 @@ class StationCore {
   LanguageMode languageMode() const { return languageMode_; }
   const std::string& receiveLineText() const { return receiveLine_.Text(); }
   const std::string& greenwichText() const { return clock_.GreenwichText(); }
+  int speedIndex() const { return keyerControl_.SpeedIndex(); }
 
   // Observer of every received text (Windows-1251) right after it is journaled.
   std::function<void(const std::string& text)> onReceivedText;
@@ -212,6 +231,7 @@ class StationCore {
   StationSettings settings_;
   Journal journal_;
   GreenwichClock clock_;
+  std::optional<GreenwichAdvice> greenwichAdvice_;
   WorkingFrequency workingFrequency_;
   FrequencyCounter frequencyCounter_;
   PulseFrequencySource pulseFrequency_{frequencyCounter_};
@@ -244,6 +264,7 @@ class StationCore {
   std::unique_ptr<JournalRecovery> recovery_;
   bool recoveryFailureShown_ = false;
   std::atomic<bool>* keyHold_ = nullptr;
+  TextKeyer* ownTimingKeyer_ = nullptr;
   std::uint64_t stallsSeen_ = 0;
   bool stallShown_ = false;
   bool keyLogLossShown_ = false;

@@ -32,6 +32,9 @@ class StationView {
   virtual void ShowLanguage(LanguageMode mode) = 0;
   // One clock tick: the Greenwich text and the local one, from the same reading.
   virtual void ShowClock(const std::string& greenwich, const std::string& local) = 0;
+  // The correction that would bring the Greenwich text into line with the system's UTC, as a
+  // question the operator may take with one click; "" takes it away.
+  virtual void ShowGreenwichAdvice(const std::string& text) { static_cast<void>(text); }
   // The caption of function key n (3..12) changed.
   virtual void ShowKeyCaption(int n, const std::string& caption) = 0;
   // A stored text appended to the typing line; nothing is sent.

@@ -35,10 +35,14 @@ SendResult Keyer::Send(std::string pattern) {
 
 std::uint64_t Keyer::Stop() {
   DeleteList(spent_.exchange(nullptr, std::memory_order_acquire));
+  // The stop goes in PendingPattern's place, so that the worker empties KeyQueue before it
+  // appends anything sent after it; a pattern it replaces is never keyed.
   auto* stop = new PendingSend{0, {}, ++lastStop_};
-  delete Hand(stop);
+  PendingSend* dropped = Hand(stop);
+  const std::uint64_t id = dropped != nullptr ? dropped->id : 0;
+  delete dropped;
   stopRequest_.store(lastStop_, std::memory_order_release);
-  return lastStop_;
+  return id;
 }
 
 Keyer::PendingSend* Keyer::Hand(PendingSend* send) {
@@ -80,12 +84,13 @@ std::string Keyer::KeyQueue() const { return queue_.substr(head_); }
 bool Keyer::Take(PendingSend* taken) {
   const bool stopped = taken->stop > stopsDone_;
   if (stopped) {
+    // The dropped units count as taken, so the progress still describes KeyQueue.
+    unitsTaken_ += queue_.size() - head_;
     queue_.clear();
     head_ = 0;
     runLeft_ = 0;
     unitScale_ = kWholeUnit;
     stopsDone_ = taken->stop;
-    unitsAtStop_ = unitsTaken_;
   }
   Append(taken->pattern);
   if (taken->id != 0) lastAppended_ = taken->id;
@@ -181,7 +186,6 @@ void Keyer::Publish() {
   publishedUnitsTaken_.store(unitsTaken_, std::memory_order_release);
   publishedLastAppended_.store(lastAppended_, std::memory_order_release);
   publishedStops_.store(stopsDone_, std::memory_order_release);
-  publishedUnitsAtStop_.store(unitsAtStop_, std::memory_order_release);
   progressSequence_.store(sequence + 2, std::memory_order_release);
 }
 
@@ -193,7 +197,6 @@ KeyerProgress Keyer::Progress() const {
       progress.unitsTaken = publishedUnitsTaken_.load(std::memory_order_acquire);
       progress.lastAppendedSend = publishedLastAppended_.load(std::memory_order_acquire);
       progress.stops = publishedStops_.load(std::memory_order_acquire);
-      progress.unitsAtStop = publishedUnitsAtStop_.load(std::memory_order_acquire);
       if (progressSequence_.load(std::memory_order_relaxed) == before) {
         progress.anyUnitKeyed = progress.unitsTaken > 0;
         return progress;

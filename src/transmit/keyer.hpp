@@ -15,8 +15,7 @@ struct KeyerProgress {
   std::uint64_t unitsTaken = 0;        // units taken from KeyQueue since start
   std::uint64_t lastAppendedSend = 0;  // id of the last send moved from PendingPattern into KeyQueue (0: none)
   bool anyUnitKeyed = false;           // false until the first unit is keyed
-  std::uint64_t stops = 0;             // the last Stop the keyer has carried out (0: none)
-  std::uint64_t unitsAtStop = 0;       // unitsTaken right after that stop emptied KeyQueue
+  std::uint64_t stops = 0;             // Stops the worker has carried out
 };
 
 // What Send did. Ids count from 1 in the order of the sends. replacedPending: the send before
@@ -45,9 +44,10 @@ class Keyer {
   // GUI thread. PendingPattern := pattern, whole: a pattern not yet moved to KeyQueue is
   // replaced, not extended, and the result says so.
   SendResult Send(std::string pattern);
-  // GUI thread. Ends the transmission: PendingPattern is dropped at once, and at its next pass
-  // the worker empties KeyQueue and writes key-up. A Send after it is keyed normally. Returns the
-  // stop's number (from 1), which Progress().stops reaches once the worker has carried it out.
+  // GUI thread. The operator's Stop: a pattern still pending is dropped at once (its id is
+  // returned, 0 for none), and the worker empties KeyQueue and puts the key up at its next
+  // pass. The units it drops count as taken, so the progress still describes KeyQueue. A Send
+  // after it is keyed whole, also one made before the worker has seen the stop.
   std::uint64_t Stop();
   // GUI thread. nullopt: not computed yet, which counts as 0 (a unit every pass).
   void SetUnitLoops(std::optional<std::int64_t> unitLoops);
@@ -185,7 +185,6 @@ class Keyer {
   std::uint64_t lastAppended_ = 0;
   std::uint64_t stopSeen_ = 0;  // the last stopRequest_ acted on
   std::uint64_t stopsDone_ = 0;
-  std::uint64_t unitsAtStop_ = 0;
   std::int64_t unitScale_ = kWholeUnit;  // the length of the unit being keyed, in thousandths
   std::size_t runLeft_ = 0;              // units of the current run still to come after this one
   std::int64_t runScale_ = kWholeUnit;
@@ -198,7 +197,6 @@ class Keyer {
   std::atomic<std::uint64_t> publishedUnitsTaken_{0};
   std::atomic<std::uint64_t> publishedLastAppended_{0};
   std::atomic<std::uint64_t> publishedStops_{0};
-  std::atomic<std::uint64_t> publishedUnitsAtStop_{0};
 };
 
 }  // namespace didada

@@ -1,6 +1,5 @@
 #include "transmit/speed.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 #include "text/number.hpp"
@@ -15,31 +14,6 @@ std::int64_t UnitLoopsFor(std::int64_t loopRate, std::int64_t txSpeed) {
 }
 
 double WordsPerMinute(std::int64_t txSpeed) { return 0.24 * static_cast<double>(txSpeed); }
-
-namespace {
-
-constexpr int kMinSpeedIndex = 1;
-constexpr int kMaxSpeedIndex = 128;
-
-double WpmAt(int speedIndex) { return WordsPerMinute(TxSpeedFor(speedIndex)); }
-
-}  // namespace
-
-int SpeedIndexForWpm(double wpm) {
-  int best = kMinSpeedIndex;
-  for (int index = kMinSpeedIndex + 1; index <= kMaxSpeedIndex; ++index) {
-    if (std::abs(WpmAt(index) - wpm) < std::abs(WpmAt(best) - wpm)) best = index;
-  }
-  return best;
-}
-
-int SpeedIndexSteppedByWpm(int speedIndex, int steps) {
-  const int from = std::clamp(speedIndex, kMinSpeedIndex, kMaxSpeedIndex);
-  if (steps == 0) return from;
-  const int nearest = SpeedIndexForWpm(std::round(WpmAt(from)) + steps);
-  if (steps > 0) return std::min(kMaxSpeedIndex, std::max(nearest, from + 1));
-  return std::max(kMinSpeedIndex, std::min(nearest, from - 1));
-}
 
 std::int64_t FarnsworthGapPermille(std::int64_t txSpeed, double overallWpm) {
   const double characterWpm = WordsPerMinute(txSpeed);

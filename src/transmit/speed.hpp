@@ -18,15 +18,6 @@ std::int64_t UnitLoopsFor(std::int64_t loopRate, std::int64_t txSpeed);
 // 5 / txSpeed seconds WPM = 0.24 × txSpeed. 61 characters a minute are 14.64 WPM.
 double WordsPerMinute(std::int64_t txSpeed);
 
-// The position of the speed control (1..128) whose speed is nearest to `wpm`; ties go to the
-// slower one.
-int SpeedIndexForWpm(double wpm);
-
-// The position `steps` whole words per minute away from `speedIndex`'s WPM rounded (negative:
-// slower): the position nearest to that speed, and always at least one position on; at the
-// ends of the range the end.
-int SpeedIndexSteppedByWpm(int speedIndex, int steps);
-
 // How much longer than at the character speed a unit of the gaps between characters and
 // words lasts so that the text goes at `overallWpm` (in thousandths, 1000: as they are); the
 // signs themselves stay at txSpeed. The 50 units of PARIS are 31 units of signs and 19 of

@@ -7,7 +7,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
-#include "transmit/speed.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {

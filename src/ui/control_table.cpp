@@ -1,11 +1,36 @@
 #include "ui/control_table.hpp"
 
 #include <algorithm>
+#include <string_view>
+
+#include <QStringList>
 
 namespace didada {
 
+namespace {
+
+struct MetricTwin {
+  const char* face;
+  const char* twin;  // the free face with the same advance widths
+};
+
+constexpr MetricTwin kMetricTwins[] = {
+    {"Arial", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+};
+
+}  // namespace
+
+int TablePixels(int points) { return (points * 96 + 36) / 72; }
+
 QFont MakeFont(const TableFont& face) {
-  QFont font(QString::fromLatin1(face.family), face.points);
+  QFont font;
+  QStringList families{QString::fromLatin1(face.family)};
+  for (const MetricTwin& row : kMetricTwins) {
+    if (std::string_view(row.face) == face.family) families << QString::fromLatin1(row.twin);
+  }
+  font.setFamilies(families);
+  font.setPixelSize(TablePixels(face.points));
   font.setBold(face.bold);
   return font;
 }

@@ -35,6 +35,12 @@ struct PixelBox {
   QRect rect() const { return QRect(left, top, width, height); }
 };
 
+// The em in pixels of a table's point size on the 96-dpi screen its pixel boxes were laid out
+// for (8 → 11, 9 → 12, 10 → 13, 12 → 16), whatever dpi this screen claims.
+int TablePixels(int points);
+
+// The table's face (with its metric-compatible free twin behind it: Arial → Liberation Sans,
+// Times New Roman → Liberation Serif) at TablePixels of its size.
 QFont MakeFont(const TableFont& face);
 
 // Chains the widgets for Tab in ascending number; a widget numbered 0 takes no place of its

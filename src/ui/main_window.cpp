@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 
 #include "transmit/speed.hpp"
 #include "ui/arrow_spin_box.hpp"
+#include "ui/caption_fit.hpp"
 #include "ui/check_box_style.hpp"
 #include "ui/control_table.hpp"
 #include "ui/journal_memo.hpp"
@@ -106,6 +109,13 @@ constexpr ControlRow kControls[MainWindow::kControlCount] = {
 // "Порт" sits in the free gap between "Установки" and "ВЫХОД", in their font, and follows
 // "Установки" in the Tab chain.
 constexpr ControlRow kPortButtonRow = {Kind::Button, "Порт", {580, 525, 80, 30}, kTnr9, 0, kPlain, nullptr};
+
+// Two lines of what the station sees, in the free strips of the top row, left and right of the
+// time labels: the rig's state, and a Greenwich time that is off from the system's UTC (a link
+// the operator clicks to take the correction). Not items of the table.
+constexpr PixelBox kRigStateBox{65, 7, 225, 16};
+constexpr PixelBox kGreenwichAdviceBox{480, 1, 290, 24};
+constexpr QRgb kAdviceRed = qRgb(128, 0, 0);
 
 // Item numbers of the controls the station wires.
 enum Item : int {
@@ -224,6 +234,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   BuildControls();
   ConnectSignals();
   BuildPortButton();
+  BuildStatusLines();
   BuildStopAction();
   BuildWpmLabel();
   move(kWindowPosition.x, kWindowPosition.y);
@@ -257,6 +268,15 @@ void MainWindow::BuildControls() {
       controls_[static_cast<std::size_t>(i)]->adjustSize();
   }
   SetUpBandCombo(bandCombo());
+  FitCaptions();
+}
+
+void MainWindow::FitCaptions() {
+  // Labels sized to their text cannot cut it; every other caption is kept inside its box.
+  for (int i = 0; i < kControlCount; ++i) {
+    if (kControls[i].kind == Kind::Label && (kControls[i].look & kFit)) continue;
+    FitCaption(controls_[static_cast<std::size_t>(i)]);
+  }
 }
 
 void MainWindow::SetUpBandCombo(QComboBox* combo) {
@@ -277,6 +297,11 @@ void MainWindow::SetUpBandCombo(QComboBox* combo) {
     if (index < 0) return;
     selectedBand_ = combo->itemText(index);
     emit bandPicked(*selectedBand_);
+  });
+  // Whatever the box shows (the initial caption, a band, the rig's frequency) is kept inside it.
+  connect(combo, &QComboBox::currentTextChanged, this, [combo] {
+    combo->setFont(MakeFont(kControls[kBandCombo - 1].font));
+    FitCaption(combo);
   });
   connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] {
     selectedBand_.reset();
@@ -304,11 +329,67 @@ void MainWindow::ConnectSignals() {
   connect(exitButton(), &QPushButton::clicked, this, &MainWindow::exitClicked);
 }
 
+void MainWindow::BuildStatusLines() {
+  rigStateLabel_ = new QLabel(this);
+  rigStateLabel_->setTextFormat(Qt::PlainText);
+  rigStateLabel_->setFont(MakeFont(kArial8));
+  rigStateLabel_->setGeometry(kRigStateBox.rect());
+  rigStateLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  greenwichAdviceLabel_ = new QLabel(this);
+  greenwichAdviceLabel_->setTextFormat(Qt::RichText);
+  greenwichAdviceLabel_->setFont(MakeFont(kArial8));
+  greenwichAdviceLabel_->setGeometry(kGreenwichAdviceBox.rect());
+  greenwichAdviceLabel_->setWordWrap(true);
+  greenwichAdviceLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  greenwichAdviceLabel_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  greenwichAdviceLabel_->setFocusPolicy(Qt::NoFocus);
+  greenwichAdviceLabel_->setToolTip(QStringLiteral("Щелчок ставит эту поправку в поле «ЧасПояс» установок"));
+  greenwichAdviceLabel_->hide();
+  connect(greenwichAdviceLabel_, &QLabel::linkActivated, this, &MainWindow::greenwichAdviceTaken);
+  connect(freqAutoBox(), &QCheckBox::clicked, this, [this](bool checked) {
+    // Back from the rig's frequency to the band the journal stamps without "Авто".
+    if (!checked && rigFrequencyShown_) {
+      rigFrequencyShown_ = false;
+      bandCombo()->setEditText(selectedBand_.value_or(QString()));
+    }
+  });
+}
+
+void MainWindow::setRigState(const QString& text) {
+  const QFontMetrics metrics(rigStateLabel_->font());
+  rigStateLabel_->setText(metrics.elidedText(text, Qt::ElideRight, rigStateLabel_->width()));
+  rigStateLabel_->setToolTip(text);
+}
+
+void MainWindow::showRigFrequency(const QString& stamp) {
+  QComboBox* combo = bandCombo();
+  // Never under the operator's typing.
+  if (combo->lineEdit()->hasFocus()) return;
+  rigFrequencyShown_ = true;
+  if (combo->currentText() != stamp) {
+    combo->setEditText(stamp);
+    combo->lineEdit()->setCursorPosition(0);
+  }
+}
+
+void MainWindow::setGreenwichAdvice(const QString& text) {
+  if (text.isEmpty()) {
+    greenwichAdviceLabel_->hide();
+    greenwichAdviceLabel_->clear();
+    return;
+  }
+  greenwichAdviceLabel_->setText(QStringLiteral("<a href=\"take\" style=\"color:%1\">%2</a>")
+                                     .arg(QColor(kAdviceRed).name(), text.toHtmlEscaped()));
+  greenwichAdviceLabel_->show();
+}
+
 void MainWindow::BuildPortButton() {
   const ControlRow& row = kPortButtonRow;
   portButton_ = new QPushButton(QString::fromUtf8(row.text), this);
   portButton_->setFont(MakeFont(row.font));
   portButton_->setGeometry(row.box.rect());
+  FitCaption(portButton_);
   QWidget::setTabOrder(settingsButton(), portButton_);
   connect(portButton_, &QPushButton::clicked, this, &MainWindow::portDialogRequested);
 }
@@ -388,7 +469,14 @@ void MainWindow::appendTypingText(const QString& text) {
   line->setCursorPosition(static_cast<int>(line->text().size()));
 }
 
-void MainWindow::setKeyCaption(int n, const QString& caption) { functionButton(n)->setText(caption); }
+void MainWindow::setKeyCaption(int n, const QString& caption) {
+  QPushButton* button = functionButton(n);
+  button->setText(caption);
+  button->setToolTip(QString());
+  // The operator's caption, from the table's font again, narrowed only if it must be.
+  button->setFont(MakeFont(kControls[kFirstFunctionButton - 1 + n - 1].font));
+  FitCaption(button);
+}
 
 void MainWindow::setFrequencyToolTip(const QString& text) {
   freqAutoBox()->setToolTip(text);

@@ -57,6 +57,15 @@ class MainWindow : public QWidget {
   void setKeyCaption(int n, const QString& caption);  // n = 1..12
   // Why the frequency is what it is (the rig's state): the tooltip of "Авто" and the band list.
   void setFrequencyToolTip(const QString& text);
+  // The rig's state as a line of text in the top row ("" when no rig is configured).
+  void setRigState(const QString& text);
+  // With "Авто" ticked and a rig configured: the frequency box shows the rig's frequency as the
+  // journal stamps it ("" while the rig gives none); unticking brings the band back.
+  void showRigFrequency(const QString& stamp);
+  // A one-click correction of the Greenwich time ("" hides it); clicked: greenwichAdviceTaken.
+  void setGreenwichAdvice(const QString& text);
+  QLabel* rigStateLabel() const { return rigStateLabel_; }
+  QLabel* greenwichAdviceLabel() const { return greenwichAdviceLabel_; }
 
   // The controls, for tests and tools; the station uses the setters and signals.
   QLineEdit* receiveLine() const;
@@ -116,6 +125,7 @@ class MainWindow : public QWidget {
   void settingsClicked();
   void exitClicked();
   void portDialogRequested();
+  void greenwichAdviceTaken();
   void stopRequested();  // "Стоп": the transmission is to end now
 
  protected:
@@ -123,15 +133,20 @@ class MainWindow : public QWidget {
 
  private:
   void BuildControls();
+  void FitCaptions();
   void ConnectSignals();
   void SetUpBandCombo(QComboBox* combo);
   void BuildPortButton();
+  void BuildStatusLines();
   void BuildStopAction();
   void BuildWpmLabel();
 
   std::array<QWidget*, kControlCount> controls_{};
   std::optional<QString> selectedBand_;
   QPushButton* portButton_ = nullptr;
+  QLabel* rigStateLabel_ = nullptr;
+  QLabel* greenwichAdviceLabel_ = nullptr;
+  bool rigFrequencyShown_ = false;
   QAction* stopAction_ = nullptr;
   QLabel* wpmLabel_ = nullptr;
 };

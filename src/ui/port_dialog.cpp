@@ -1,8 +1,12 @@
 #include "ui/port_dialog.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <grp.h>
 #include <string>
+#include <unistd.h>
 #include <variant>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,8 +71,9 @@ ModemLine OtherOutput(ModemLine line) { return line == ModemLine::Dtr ? ModemLin
 // A port typed in by hand: the station's own forms as they are, any other path a serial port.
 QString ValueOfTyped(const QString& text) {
   if (text.isEmpty() || text == kLoopback || text.startsWith(kSerialPrefix) ||
-      text.startsWith(QStringLiteral("replay:")) || text.startsWith(QStringLiteral("/dev/parport")) || text == kAudio ||
-      text.startsWith(kAudioPrefix) || text.startsWith(kWavPrefix)) {
+      text.startsWith(QStringLiteral("replay:")) || text.startsWith(QStringLiteral("winkeyer:")) ||
+      text.startsWith(QStringLiteral("/dev/parport")) || text == kAudio || text.startsWith(kAudioPrefix) ||
+      text.startsWith(kWavPrefix)) {
     return text;
   }
   return kSerialPrefix + text;
@@ -79,6 +84,20 @@ QString SourceLabel(const QString& input) {
   if (input == kAudio) return QStringLiteral("звуковая карта (вход по умолчанию)");
   if (input.startsWith(kWavPrefix)) return QStringLiteral("запись: ") + input.mid(kWavPrefix.size());
   return QStringLiteral("звуковая карта: ") + input.mid(kAudioPrefix.size());
+}
+
+// The advice to join the dialout group, for an operator who is not in it: root and members
+// have the rights already.
+QString SerialRightsNote() {
+  if (::geteuid() == 0) return QString();
+  const group* dialout = ::getgrnam("dialout");
+  if (dialout == nullptr) return QString();
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+  if (::getegid() == dialout->gr_gid || std::find(groups.begin(), groups.end(), dialout->gr_gid) != groups.end()) {
+    return QString();
+  }
+  return QStringLiteral("Нужны права группы dialout: sudo usermod -aG dialout $USER, затем войти в систему заново");
 }
 
 }  // namespace
@@ -349,7 +368,7 @@ void PortDialog::UpdateLines() {
   const bool ptt = serial && LineOf(pttBox_) != ModemLine::None;
   leadSpin_->setEnabled(ptt);
   tailSpin_->setEnabled(ptt);
-  note_->setText(serial ? QStringLiteral("Нужны права группы dialout: sudo usermod -aG dialout $USER") : QString());
+  note_->setText(serial ? SerialRightsNote() : QString());
   const bool audio = !SourceValue().isEmpty();
   searchPitchBox_->setEnabled(audio);
   pitchSpin_->setEnabled(audio && !searchPitchBox_->isChecked());

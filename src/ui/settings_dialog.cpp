@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "ui/caption_fit.hpp"
 #include "ui/control_table.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/station_resources.hpp"
@@ -156,7 +157,11 @@ void SettingsDialog::BuildControls() {
   ApplyControlTable(std::span<const DialogRow>(kControls), std::span<QWidget* const>(controls_));
   // Labels size themselves to their text; the table's widths are where they start.
   for (QWidget* widget : controls_) {
-    if (auto* label = qobject_cast<QLabel*>(widget)) label->adjustSize();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->adjustSize();
+    } else {
+      FitCaption(widget);
+    }
   }
 }
 

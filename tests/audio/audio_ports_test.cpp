@@ -130,11 +130,15 @@ TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {
 TEST(OpenAudioPortTest, AFileItCannotReadIsReportedAndThePortStillWorks) {
   testing::TempFolder folder;
   const auto text = folder.Write("timing.wav", "mark 60ms\n");
-  for (const std::string& value :
-       {"wav:" + text.string(), std::string("wav:"), "wav:" + (folder.path() / "no").string()}) {
+  const std::pair<std::string, PortErrorKind> cases[] = {
+      {"wav:" + text.string(), PortErrorKind::ReplayFile},
+      {"wav:", PortErrorKind::PortOptions},
+      {"wav:" + (folder.path() / "no").string(), PortErrorKind::ReplayFile},
+  };
+  for (const auto& [value, kind] : cases) {
     PortOpenResult opened = OpenAudioPort(value, [](std::string_view) { return PortOpenResult{}; });
     ASSERT_TRUE(opened.error) << value;
-    EXPECT_EQ(opened.error->kind, PortErrorKind::ReplayFile) << value;
+    EXPECT_EQ(opened.error->kind, kind) << value;
     ASSERT_TRUE(opened.port) << value;
     opened.port->SetKeyingLine(true);
     EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << value;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio_input_port.hpp"
+#include "audio/audio_inputs.hpp"
 #include "audio/sidetone_port.hpp"
 #include "port/no_access_port.hpp"
 #include "transmit/transmit_code_table.hpp"
@@ -41,7 +43,9 @@ class NullSinkServer {
     setenv("HOME", folder_.c_str(), 1);
     setenv("PULSE_SINK", "didada_test", 1);
     setenv("PULSE_SOURCE", "didada_test.monitor", 1);
+    // A second, silent sink: a source chosen by name must not fall back to the default one.
     if (Run("pulseaudio -D --exit-idle-time=-1 -n --load='module-null-sink sink_name=didada_test' "
+            "--load='module-null-sink sink_name=didada_quiet' "
             "--load=module-native-protocol-unix >/dev/null 2>&1") != 0) {
       return;
     }
@@ -66,11 +70,40 @@ class NullSinkServer {
 
 std::int64_t NowNs() { return MonotonicNowNs(); }
 
-TEST(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
+struct InputCase {
+  const char* name;
+  const char* input;          // what follows audio:
+  const char* defaultSource;  // the server's default source for the client
+};
+
+// Through the server's ALSA plugin as PortAudio lists it (the default source), and by the
+// source's own name while the default is the silent sink's monitor.
+const InputCase kInputs[] = {
+    {"PluginDevice", "pulse", "didada_test.monitor"},
+    {"SourceByName", "didada_test.monitor", "didada_quiet.monitor"},
+};
+
+class AudioStackTest : public ::testing::TestWithParam<InputCase> {};
+
+TEST(AudioStackListTest, TheServersSourcesAreListedAndAnUnknownNameIsToldWhatThereIs) {
   NullSinkServer server;
   if (!server.running()) GTEST_SKIP() << "no PulseAudio server could start here (pulseaudio -D with a null sink)";
+  std::vector<std::string> names;
+  for (const AudioInputChoice& choice : ListAudioInputs()) names.push_back(choice.name);
+  EXPECT_THAT(names, ::testing::IsSupersetOf({"didada_test.monitor", "didada_quiet.monitor"}));
+  auto missing = AudioInputPort::Open("cw.monitor");
+  ASSERT_TRUE(std::holds_alternative<PortError>(missing));
+  const PortError& error = std::get<PortError>(missing);
+  EXPECT_TRUE(error.missing);
+  EXPECT_NE(error.reason.find("didada_test.monitor"), std::string::npos) << error.reason;
+}
 
-  auto input = AudioInputPort::Open("pulse");
+TEST_P(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
+  NullSinkServer server;
+  if (!server.running()) GTEST_SKIP() << "no PulseAudio server could start here (pulseaudio -D with a null sink)";
+  setenv("PULSE_SOURCE", GetParam().defaultSource, 1);
+
+  auto input = AudioInputPort::Open(GetParam().input);
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<AudioInputPort>>(input))
       << std::get<PortError>(input).reason << " " << std::get<PortError>(input).detail;
   auto& audio = *std::get<std::unique_ptr<AudioInputPort>>(input);
@@ -143,6 +176,9 @@ TEST(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   }
   ADD_FAILURE() << failures;
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, AudioStackTest, ::testing::ValuesIn(kInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace didada

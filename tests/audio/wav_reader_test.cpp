@@ -3,9 +3,11 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "audio/cw_signal.hpp"
+#include "support/cp1251_literals.hpp"
 #include "support/temp_folder.hpp"
 
 namespace didada {
@@ -41,11 +43,16 @@ TEST(WavReaderTest, ReadsMonoPcmAndAveragesStereo) {
 struct RefusedCase {
   const char* name;
   void (*make)(const std::filesystem::path& file);
+  const char* reasonFragment = "";  // UTF-8; the cause the operator is told, where it matters
 };
 
 const RefusedCase kRefused[] = {
-    {"missing", [](const std::filesystem::path&) {}},
-    {"text", [](const std::filesystem::path& file) { std::ofstream(file) << "mark 60ms\nspace 60ms\n"; }},
+    {"missing", [](const std::filesystem::path&) {}, "нет такого файла"},
+    // Refused at once rather than waiting for a writer.
+    {"named_pipe", [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0600); }, "не обычный файл"},
+    {"folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }, "не обычный файл"},
+    {"text", [](const std::filesystem::path& file) { std::ofstream(file) << "mark 60ms\nspace 60ms\n"; },
+     "это не WAV-файл"},
     {"truncated_header", [](const std::filesystem::path& file) { std::ofstream(file) << "RIFF\x10\0\0\0WAVEfmt "; }},
     {"rate_96_khz",
      [](const std::filesystem::path& file) {
@@ -82,7 +89,9 @@ TEST_P(WavRefusedTest, IsAClearError) {
   GetParam().make(file);
   const auto opened = WavReader::Open(file);
   ASSERT_TRUE(std::holds_alternative<AudioFileError>(opened));
-  EXPECT_FALSE(std::get<AudioFileError>(opened).reason.empty());
+  const std::string reason = testing::U(std::get<AudioFileError>(opened).reason);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason.find(GetParam().reasonFragment), std::string::npos) << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WavRefusedTest, ::testing::ValuesIn(kRefused),

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -155,6 +156,39 @@ class ExitsEndToEnd : public QObject {
         QVERIFY2(!entry.path().filename().string().ends_with(".tmp"), entry.path().c_str());
       }
     }
+  }
+
+  // A port that cannot be opened shows its error box before the main loop starts; a signal
+  // then still ends the program, in order, at the first time of asking. A named pipe given as
+  // a recording is refused at once rather than waited on.
+  void aSignalEndsTheProgramFromTheStartUpErrorBox_data() {
+    QTest::addColumn<QString>("port");
+    QTest::newRow("missing replay file") << QStringLiteral("replay:none-such.txt");
+    QTest::newRow("named pipe as a recording") << QStringLiteral("wav:pipe");
+  }
+
+  void aSignalEndsTheProgramFromTheStartUpErrorBox() {
+    QFETCH(QString, port);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(::mkfifo(folder.filePath(QStringLiteral("pipe")).toLocal8Bit().constData(), 0600) == 0);
+    QProcess station;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    station.setProcessEnvironment(environment);
+    station.setWorkingDirectory(folder.path());
+    station.start(QStringLiteral(DIDADA_PROGRAM), {QStringLiteral("--port"), port, QStringLiteral("--data-dir"),
+                                                   folder.filePath(QStringLiteral("data"))});
+    QVERIFY(station.waitForStarted());
+    // The scheduling line comes before the station is built; the box opens right after.
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += station.readAllStandardError()).contains("didada:"), 10000);
+    QTest::qWait(500);
+    QCOMPARE(station.state(), QProcess::Running);  // held by the box, not ended by the error
+    ::kill(static_cast<pid_t>(station.processId()), SIGTERM);
+    QVERIFY(station.waitForFinished(5000));
+    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(station.exitCode(), 0);
   }
 };
 

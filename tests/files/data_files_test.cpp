@@ -81,7 +81,8 @@ TEST(ReadWholeFile, ReadsEveryByteAndReportsAMissingFile) {
 
   const FileResult<std::string> missing = ReadWholeFile(dir / "none");
   ASSERT_FALSE(missing);
-  EXPECT_THAT(missing.error().message, HasSubstr("cannot open " + PathText(dir / "none") + ": No such file"));
+  EXPECT_THAT(missing.error().message,
+              HasSubstr("не удалось открыть " + PathText(dir / "none") + ": нет такого файла"));
   EXPECT_EQ(missing.error().errorNumber, ENOENT);
 }
 
@@ -137,7 +138,7 @@ TEST(WriteFileAtomically, RefusesToReplaceAFolder) {
   WriteBytes(dir / "f.txt" / "inside", "kept");
   const FileResult<void> written = WriteFileAtomically(dir / "f.txt", "x");
   ASSERT_FALSE(written);
-  EXPECT_THAT(written.error().message, HasSubstr("f.txt: it is not a regular file"));
+  EXPECT_THAT(written.error().message, HasSubstr("f.txt: это не обычный файл"));
   EXPECT_EQ(written.error().errorNumber, 0);
   EXPECT_EQ(ReadBytes(dir / "f.txt" / "inside"), "kept");
 }
@@ -150,7 +151,7 @@ TEST(WriteFileAtomically, LeavesTheOldFileWhenTheWriteFails) {
     FileSizeLimit limit(4096);
     const FileResult<void> written = WriteFileAtomically(file, std::string(100000, 'n'));
     ASSERT_FALSE(written);
-    EXPECT_THAT(written.error().message, HasSubstr("too large"));
+    EXPECT_THAT(written.error().message, HasSubstr("файл слишком велик"));
     EXPECT_EQ(written.error().errorNumber, EFBIG);
   }
   EXPECT_EQ(ReadBytes(file), "old contents");

@@ -35,12 +35,14 @@ TEST(FileResult, ForAWriteSuccessCarriesNothing) {
   EXPECT_EQ(failed.error().message, "cannot write x: it is not a regular file");
 }
 
-TEST(SystemFileError, NamesTheStepThePathInUtf8AndTheSystemsReason) {
-  const FileError error = SystemFileError("cannot flush", std::filesystem::path(u8"данные/ЖУРНАЛ.txt"), ENOSPC);
-  EXPECT_EQ(error.message, "cannot flush " + std::string(reinterpret_cast<const char*>(u8"данные/ЖУРНАЛ.txt")) +
-                               ": No space left on device");
+TEST(SystemFileError, NamesTheStepThePathInUtf8AndTheReasonInRussian) {
+  const FileError error = SystemFileError("не удалось записать", std::filesystem::path(u8"данные/ЖУРНАЛ.txt"), ENOSPC);
+  EXPECT_EQ(error.message, "не удалось записать " + std::string(reinterpret_cast<const char*>(u8"данные/ЖУРНАЛ.txt")) +
+                               ": на диске нет места");
   EXPECT_EQ(error.errorNumber, ENOSPC);
-  EXPECT_THAT(SystemFileError("cannot open", "f", EACCES).message, StartsWith("cannot open f: Permission denied"));
+  EXPECT_EQ(SystemFileError("не удалось открыть", "f", EACCES).message, "не удалось открыть f: нет прав доступа");
+  // One the table does not know still reads as Russian, with its number.
+  EXPECT_EQ(FileReasonText(EXDEV), "ошибка системы, код " + std::to_string(EXDEV));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(JournalFileTest, UnreadableFileLeavesTheJournalAsItWas) {
   ASSERT_FALSE(opened);
   EXPECT_THAT(Lines(journal), ElementsAreArray({"unsaved"}));
   EXPECT_TRUE(journal.unsaved());
-  EXPECT_THAT(opened.error().message, HasSubstr("cannot read /proc/self/mem: "));
+  EXPECT_THAT(opened.error().message, HasSubstr("не удалось прочитать /proc/self/mem: "));
   EXPECT_NE(opened.error().errorNumber, 0);
   const FileResult<void> saved = SaveJournal(unreadable, journal);
   ASSERT_FALSE(saved);

@@ -54,7 +54,8 @@ TEST(OpenPort, AFailedBackendLeavesAPortWithoutAccess) {
   fake.failErrno = EACCES;
   PortOpenResult result = OpenPort("/dev/parport0", {}, fake);
   ASSERT_TRUE(result.error);
-  EXPECT_EQ(PortErrorMessage(*result.error), W("Не найдено устройство /dev/parport0 для работы с LPT! См. справку.\n"
+  EXPECT_EQ(PortErrorMessage(*result.error), W("Устройство /dev/parport0 не удалось открыть для работы с LPT. См. "
+                                               "справку.\n"
                                                "нет прав доступа: пользователь должен быть в группе lp\n"
                                                "open: ") +
                                                  std::generic_category().message(EACCES));
@@ -72,14 +73,14 @@ TEST(OpenPort, ReplayFailuresNameTheFile) {
   PortOpenResult bad = OpenPort("replay:" + file.string(), {});
   ASSERT_TRUE(bad.error);
   EXPECT_EQ(U(PortErrorMessage(*bad.error)), "Не удалось прочитать запись сигнала " + file.string() +
-                                                 " для работы с LPT! См. справку.\n"
+                                                 ".\n"
                                                  "ожидается длительность: целое число больше нуля и us или ms\n"
                                                  "строка 2: mark 60xs");
   EXPECT_EQ(bad.port->ReadStatus(), std::nullopt);
 
   PortOpenResult unnamed = OpenPort("replay:", {});
   ASSERT_TRUE(unnamed.error);
-  EXPECT_EQ(unnamed.error->kind, PortErrorKind::ReplayFile);
+  EXPECT_EQ(unnamed.error->kind, PortErrorKind::PortOptions);
   EXPECT_EQ(unnamed.port->ReadStatus(), std::nullopt);
 }
 
@@ -116,11 +117,11 @@ TEST(OpenPort, AKeyLogThatCannotBeCreatedIsReportedAndThePortKeepsWorking) {
   PortOpenResult result = OpenPort("/dev/parport0", file, fake);
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->kind, PortErrorKind::KeyLog);
-  EXPECT_EQ(U(PortErrorMessage(*result.error))
-                .rfind("Не удалось создать протокол манипуляции " + file.string() +
-                           "! См. справку.\nнет такого файла или папки\nopen: ",
-                       0),
-            0u);
+  EXPECT_EQ(
+      U(PortErrorMessage(*result.error))
+          .rfind("Не удалось создать протокол манипуляции " + file.string() + ".\nнет такого файла или папки\nopen: ",
+                 0),
+      0u);
   // The radio stays reachable: the device is still claimed and read.
   EXPECT_NE(dynamic_cast<PpdevPort*>(result.port.get()), nullptr);
   EXPECT_NE(result.port->ReadStatus(), std::nullopt);

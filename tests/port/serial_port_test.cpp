@@ -88,8 +88,11 @@ TEST_P(SerialPortOpenFailure, IsReportedNamingTheDeviceAndTheReasonAndClosesWhat
   EXPECT_EQ(result.error->kind, PortErrorKind::SerialDevice);
   EXPECT_EQ(result.error->device, "/dev/ttyUSB0");
   EXPECT_EQ(result.error->reason.rfind(W(GetParam().reasonStart), 0), 0u) << result.error->reason;
-  EXPECT_EQ(PortErrorMessage(*result.error).rfind(W("Не найдено устройство /dev/ttyUSB0 для работы с COM-портом!"), 0),
-            0u);
+  // "Not found" only for a device that is not there; a device that is there but unusable says so.
+  const char* firstLine = GetParam().errorNumber == ENOENT
+                              ? "Не найдено устройство /dev/ttyUSB0 для работы с COM-портом.\n"
+                              : "Устройство /dev/ttyUSB0 не удалось открыть для работы с COM-портом.\n";
+  EXPECT_EQ(PortErrorMessage(*result.error).rfind(W(firstLine), 0), 0u) << testing::U(PortErrorMessage(*result.error));
   EXPECT_EQ(fake.closed(), GetParam().request == FakeSerial::kOpen ? std::vector<int>{} : std::vector<int>{7});
 }
 
@@ -126,10 +129,11 @@ TEST(SerialPort, OnThisSystemAPtyAFileAndAMissingDeviceAreRefused) {
   const struct Case {
     std::string device;
     std::string_view reasonStart;
+    std::string_view messageStart;
   } cases[] = {
-      {pty, "это не последовательный порт"},
-      {file, "это не последовательный порт"},
-      {"/dev/ttyUSB-none-such", "нет такого устройства (подключён ли адаптер?)"},
+      {pty, "это не последовательный порт", "Устройство "},
+      {file, "это не последовательный порт", "Устройство "},
+      {"/dev/ttyUSB-none-such", "нет такого устройства (подключён ли адаптер?)", "Не найдено устройство "},
   };
   for (const Case& c : cases) {
     const PortOpenResult result = OpenPort("serial:" + c.device + ",ptt", {});
@@ -139,6 +143,9 @@ TEST(SerialPort, OnThisSystemAPtyAFileAndAMissingDeviceAreRefused) {
     EXPECT_EQ(result.error->device, c.device);
     EXPECT_EQ(result.error->reason.rfind(W(c.reasonStart), 0), 0u)
         << c.device << ": " << testing::U(result.error->reason);
+    EXPECT_EQ(PortErrorMessage(*result.error).rfind(W(c.messageStart), 0), 0u)
+        << testing::U(PortErrorMessage(*result.error));
+    EXPECT_EQ(PortErrorMessage(*result.error).find(W("справк")), std::string::npos);
     EXPECT_EQ(result.port->ReadStatus(), std::nullopt);
   }
   close(slave);

@@ -182,6 +182,34 @@ TEST(RigClient, StopsAtOnceWhileWaitingForAnAnswer) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST(RigClient, SnapshotsAreReadSafelyWhileTheRigThreadPublishes) {
+  std::atomic<long long> hz{7000000};
+  FakeRigServer server([&hz](int fd, const std::stop_token& stop) {
+    while (auto command = FakeRigServer::ReadCommand(fd, stop)) {
+      FakeRigServer::Send(fd, *command == "get_freq" ? "get_freq:\nFrequency: " + std::to_string(hz++) + "\nRPRT 0\n"
+                                                     : std::string("get_mode:\nMode: CW\nPassband: 500\nRPRT 0\n"));
+    }
+  });
+  RigTiming timing = QuickTiming();
+  timing.pollInterval = 0ms;  // a new snapshot after every reply
+  RigClient client(server.Address(), timing);
+  // Readers on two threads while the rig thread publishes as fast as the fake rig answers;
+  // the thread sanitizer build shows any unordered access.
+  const auto read = [&client] {
+    std::uint64_t seen = 0;
+    const auto end = std::chrono::steady_clock::now() + 300ms;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::uint64_t sequence = client.Snapshot()->sequence;
+      EXPECT_GE(sequence, seen);
+      seen = sequence;
+    }
+  };
+  std::jthread other(read);
+  read();
+  other.join();
+  EXPECT_GT(client.Snapshot()->sequence, 1u);
+}
+
 TEST(RigClient, WithoutAnAddressNothingRuns) {
   RigClient client(std::nullopt);
   EXPECT_FALSE(client.Configured());

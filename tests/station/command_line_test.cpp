@@ -24,12 +24,15 @@ TEST(CommandLine, OptionsWithTheirValuesEitherWay) {
   EXPECT_EQ(line.keyLog, "k.log");
   EXPECT_EQ(ParseCommandLine({"--data-dir", "Станция"}).dataDir, "Станция");
   EXPECT_EQ(ParseCommandLine({"--port=a=b"}).port, "a=b");
+  EXPECT_EQ(ParseCommandLine({"--net-keyer", "off"}).netKeyer, "off");
+  EXPECT_EQ(ParseCommandLine({"--net-keyer=192.168.1.2:6790"}).netKeyer, "192.168.1.2:6790");
   EXPECT_EQ(ParseCommandLine({"--keyer-mode", "ultimatic"}).keyerMode, PaddleMode::Ultimatic);
   EXPECT_EQ(ParseCommandLine({"--keyer-mode=straight"}).keyerMode, PaddleMode::Straight);
 
   const CommandLine none = ParseCommandLine({});
   EXPECT_FALSE(none.port.has_value());
   EXPECT_FALSE(none.rig.has_value());
+  EXPECT_FALSE(none.netKeyer.has_value());
   EXPECT_FALSE(none.dataDir.has_value());
   EXPECT_FALSE(none.keyerMode.has_value());
   EXPECT_EQ(none.keyLog, "");
@@ -58,6 +61,8 @@ TEST(CommandLine, WhatCannotBeFollowedIsAnErrorNamingTheArgument) {
       {{"--key-log=a\nb"}, "argument 1 is not readable text (UTF-8 expected)"},
       {{"--port=\xed\xa0\x80"}, "argument 1 is not readable text (UTF-8 expected)"},
       {{"--rig"}, "option '--rig' needs a value"},
+      {{"--net-keyer", "on"}, "--net-keyer: 'on' is not a UDP port (1..65535)"},
+      {{"--net-keyer=pc:6789"}, "--net-keyer: 'pc' is not a numeric IPv4 or IPv6 address"},
       {{"--keyer-mode", "iambic"}, "--keyer-mode: 'iambic' is none of iambic-a, iambic-b, ultimatic, bug, straight"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];

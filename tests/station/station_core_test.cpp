@@ -43,6 +43,7 @@ struct FakeView final : StationView {
   void ShowLanguage(LanguageMode mode) override { language.push_back(mode); }
   void ShowClock(const std::string& greenwich, const std::string& local) override { clock = {U(greenwich), U(local)}; }
   void ShowKeyCaption(int n, const std::string& caption) override { captions.push_back({n, U(caption)}); }
+  void ShowGreenwichAdvice(const std::string& text) override { advice.push_back(U(text)); }
   void AppendTypingText(const std::string& text) override { typing += U(text); }
   void ShowError(const std::string& text) override { errors.push_back(U(text)); }
   SaveAnswer AskSaveJournal() override {
@@ -62,6 +63,7 @@ struct FakeView final : StationView {
   std::vector<LanguageMode> language;
   std::pair<std::string, std::string> clock;
   std::vector<std::pair<int, std::string>> captions;
+  std::vector<std::string> advice;
   std::string typing;
   std::vector<std::string> errors;
   SaveAnswer answer = SaveAnswer::Cancel;
@@ -379,7 +381,7 @@ TEST_F(Station, KeyLogProblemsAreEachToldOnce) {
   core.OnKeyLogProblems(3, ENOSPC);
   core.OnKeyLogProblems(7, ENOSPC);
   ASSERT_EQ(view.errors.size(), 2u);
-  EXPECT_EQ(view.errors[0], "Запись работы ключа в файл прервана: No space left on device");
+  EXPECT_EQ(view.errors[0], "Запись работы ключа в файл прервана: на диске нет места");
   EXPECT_EQ(view.errors[1], "Запись работы ключа неполна, потеряно записей: 3");
 }
 
@@ -432,6 +434,22 @@ TEST_F(Station, TheStampFollowsTheTimeZoneTheBandAndTheMeasuredFrequency) {
   core.PickBand(std::nullopt);  // a typed text over the band is never a band
   core.SendText(W("D"));
   EXPECT_EQ(JournalLines().front().rfind("D   МГц ", 0), 0u) << JournalLines().front();
+}
+
+TEST_F(Station, AGreenwichClockOffFromUtcIsToldOnceAndOneClickSetsTheCorrection) {
+  // Local 09:26:53 at three hours east of Greenwich, the field still at its initial text.
+  const ClockReadings moscow{kNoon, {2026, 3, 14, 6, 26, 53}};
+  core.CheckGreenwichClock(moscow);
+  core.CheckGreenwichClock(moscow);
+  ASSERT_EQ(view.advice,
+            (std::vector<std::string>{"Гринвичское время расходится с UTC системы на 3 ч: поставить ЧасПояс = -3?"}));
+  core.TakeGreenwichAdvice();
+  EXPECT_EQ(U(core.settings().fieldText(SettingsField::TimeZone)), "-3");
+  core.ClockTick(kNoon);
+  EXPECT_EQ(core.greenwichText(), W("14:03:2026__06:26:53"));
+  core.CheckGreenwichClock(moscow);
+  EXPECT_EQ(view.advice.back(), "");
+  EXPECT_EQ(view.advice.size(), 2u);
 }
 
 TEST_F(Station, ThePulseCounterGivesTheMeasuredFrequencyAtTheGate) {

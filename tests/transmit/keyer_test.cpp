@@ -124,6 +124,26 @@ TEST_F(KeyerTest, TwoSendsWithinOneUnitKeepOnlyTheSecond) {
   EXPECT_EQ(Drain(), "10");
 }
 
+// Stop drops the pending pattern at once and KeyQueue at the next pass, writing key up even in
+// the middle of a dash; a send after it keys from its first unit.
+TEST_F(KeyerTest, StopEmptiesTheQueueAndPutsTheKeyUp) {
+  keyer_.SetUnitLoops(4);
+  Send("111000111");
+  EXPECT_EQ(Run(5), (std::vector<Write>{{4, true}}));
+  const SendResult pending = Send("1111");
+  EXPECT_EQ(keyer_.Stop(), pending.id);
+  EXPECT_EQ(keyer_.PassesToNextEdge(0), 1);
+  EXPECT_EQ(Run(1), (std::vector<Write>{{6, false}}));
+  EXPECT_EQ(keyer_.KeyQueue(), "");
+  EXPECT_EQ(keyer_.Progress().unitsTaken, 9u);  // the dropped units of KeyQueue count as taken
+  EXPECT_EQ(keyer_.Progress().lastAppendedSend, 1u);
+  EXPECT_EQ(Run(20), std::vector<Write>{});
+  EXPECT_EQ(keyer_.Stop(), 0u);  // nothing pending
+  Run(1);
+  Send("10");
+  EXPECT_EQ(Run(8), (std::vector<Write>{{31, true}, {35, false}}));
+}
+
 // The unit in progress ends when the counter reaches the new length, the units after it last
 // the new length.
 TEST_F(KeyerTest, NewUnitLengthActsFromTheNextTick) {
@@ -312,13 +332,14 @@ TEST_F(KeyerTest, StopEmptiesTheQueueAndKeysUpAtTheNextPass) {
     int passesBefore;           // passes run between the send and the stop
     bool pendingToo;            // a second send still pending when the stop comes
     bool sendAfterStop;         // a send made before the worker has seen the stop
+    std::uint64_t dropped;      // the id Stop returns: the send still pending, 0 for none
     std::vector<Write> writes;  // from the first pass after the stop on
   };
   const Case cases[] = {
-      {"in the middle of a dash", 25, false, false, {{26, false}}},
-      {"with a pattern still pending", 25, true, false, {{26, false}}},
-      {"before the first unit", 3, false, false, {{4, false}}},
-      {"a send right after it is keyed from the next tick", 25, true, true, {{26, false}, {36, true}, {46, false}}},
+      {"in the middle of a dash", 25, false, false, 0, {{26, false}}},
+      {"with a pattern still pending", 25, true, false, 2, {{26, false}}},
+      {"before the first unit", 3, false, false, 1, {{4, false}}},
+      {"a send right after it is keyed from the next tick", 25, true, true, 2, {{26, false}, {36, true}, {46, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,7 +349,7 @@ TEST_F(KeyerTest, StopEmptiesTheQueueAndKeysUpAtTheNextPass) {
     int pass = 0;
     for (; pass < c.passesBefore; ++pass) keyer.OnPass(0);
     if (c.pendingToo) keyer.Send("1010101");
-    const std::uint64_t stop = keyer.Stop();
+    EXPECT_EQ(keyer.Stop(), c.dropped);
     EXPECT_EQ(keyer.PassesToNextEdge(0), 1);
     if (c.sendAfterStop) keyer.Send("10");
     std::vector<Write> writes;
@@ -338,7 +359,7 @@ TEST_F(KeyerTest, StopEmptiesTheQueueAndKeysUpAtTheNextPass) {
     }
     EXPECT_EQ(writes, c.writes);
     EXPECT_EQ(keyer.KeyQueue(), "");
-    EXPECT_EQ(keyer.Progress().stops, stop);
+    EXPECT_EQ(keyer.Progress().stops, 1u);
     EXPECT_EQ(keyer.PassesToNextEdge(0), Keyer::kNoEdge);
   }
 }
@@ -347,14 +368,14 @@ TEST_F(KeyerTest, StopEmptiesTheQueueAndKeysUpAtTheNextPass) {
 // announced) acts the same, and a stop with nothing to stop only writes key-up.
 TEST_F(KeyerTest, StopTakenByAUnitTickAndStopWhenIdle) {
   keyer_.SetUnitLoops(1);
-  EXPECT_EQ(keyer_.Stop(), 1u);
+  EXPECT_EQ(keyer_.Stop(), 0u);
   EXPECT_EQ(Run(3), (std::vector<Write>{{1, false}}));
   Send("111");
   Run(1);
-  const std::uint64_t second = keyer_.Stop();
-  Send("1");  // replaces the pending stop and carries it: the old queue still goes
+  EXPECT_EQ(keyer_.Stop(), 0u);  // "111" was taken: nothing pending
+  Send("1");                     // replaces the pending stop and carries it: the old queue still goes
   EXPECT_EQ(Run(5), (std::vector<Write>{{5, false}, {6, true}}));
-  EXPECT_EQ(keyer_.Progress().stops, second);
+  EXPECT_EQ(keyer_.Progress().stops, 2u);
   EXPECT_EQ(keyer_.Progress().lastAppendedSend, lastId_);
 }
 

@@ -108,22 +108,24 @@ TEST(KeyerThreaded, AStopCutsEverythingBeforeItAndNothingAfter) {
     while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     return done();
   };
+  SignalLineModel model;
+  const auto send = [&](const std::string& pattern) { model.OnSend(keyer.Send(pattern), pattern); };
   bool cutOnce = false;
   for (int round = 0; round < 300; ++round) {
     const std::size_t start = count.load(std::memory_order_acquire);
-    keyer.Send(std::string(5000, '1'));
-    keyer.Send(std::string(5000, '1'));  // often still pending at the stop
+    send(std::string(5000, '1'));
+    send(std::string(5000, '1'));  // often still pending at the stop
     const int pause = static_cast<int>(random() % 3000);
     for (int i = 0; i < pause; ++i) std::this_thread::yield();
-    const std::uint64_t stopped = keyer.Stop();
+    model.OnDropped(keyer.Stop());
+    const auto stopped = static_cast<std::uint64_t>(round + 1);
     std::string after = "1";
     for (int i = 0; i < 4; ++i) after += random() % 2 ? '1' : '0';
     after += "01";
-    if (round % 2 == 0) keyer.Send(after);  // before the worker has seen the stop, mostly
+    if (round % 2 == 0) send(after);  // before the worker has seen the stop, mostly
     ASSERT_TRUE(waitFor([&] { return keyer.Progress().stops == stopped; }));
-    if (round % 2 == 1) keyer.Send(after);
-    const std::uint64_t units = keyer.Progress().unitsAtStop + after.size();
-    ASSERT_TRUE(waitFor([&] { return keyer.Progress().unitsTaken >= units; }));
+    if (round % 2 == 1) send(after);
+    ASSERT_TRUE(waitFor([&] { return model.UnitsLeft(keyer.Progress()) == 0; }));
     // The progress is published just before the worker notes its write here; it has nothing
     // more to write after the last unit.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -43,27 +43,45 @@ TEST_F(SignalLineTest, DroppedSendNeverAppears) {
   EXPECT_EQ(keyer_.KeyQueue(), "0");
 }
 
-// After a stop the line is empty at once, stays so until the worker has emptied KeyQueue, and
-// then follows what is sent after the stop.
-TEST_F(SignalLineTest, StopEmptiesTheLineAndASendAfterItShowsAlone) {
+// After a stop the line empties and nothing is left to key, whether the worker had taken the
+// last send into KeyQueue or it was still pending.
+TEST_F(SignalLineTest, EmptiesOnStop) {
+  keyer_.SetUnitLoops(3);
+  Send("1110111");
+  keyer_.OnPass(0);
+  keyer_.OnPass(0);
+  keyer_.OnPass(0);
+  Send("10101");
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 11u);
+  model_.OnDropped(keyer_.Stop());
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 6u);  // the worker has not seen the stop yet
+  keyer_.OnPass(0);
+  EXPECT_EQ(model_.TextFor(keyer_.Progress()), "");
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 0u);
+  Send("1");
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 1u);
+  for (int i = 0; i < 3; ++i) keyer_.OnPass(0);
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 0u);
+}
+
+// A send made right after a stop, before the worker has seen it, is keyed and shown alone:
+// nothing of what the stop cut comes back with it.
+TEST_F(SignalLineTest, ASendRightAfterAStopShowsAlone) {
   keyer_.SetUnitLoops(2);
   Send("11101110");
   for (int i = 0; i < 4; ++i) keyer_.OnPass(0);
   Send("1010");
-  EXPECT_TRUE(model_.Busy(keyer_.Progress()));
-  const KeyerProgress before = keyer_.Progress();
-  model_.OnStop(keyer_.Stop());
-  EXPECT_EQ(model_.TextFor(before), "");
+  model_.OnDropped(keyer_.Stop());
   Send("10111");
   keyer_.OnPass(0);  // the stop: KeyQueue is the new send alone
   EXPECT_EQ(model_.TextFor(keyer_.Progress()), "10111");
+  EXPECT_EQ(keyer_.KeyQueue(), "10111");
   keyer_.OnPass(0);
   keyer_.OnPass(0);  // the first unit of the new send
   EXPECT_EQ(model_.TextFor(keyer_.Progress()), "0111");
-  EXPECT_EQ(keyer_.KeyQueue(), "0111");
   for (int i = 0; i < 8; ++i) keyer_.OnPass(0);
   EXPECT_EQ(model_.TextFor(keyer_.Progress()), "");
-  EXPECT_FALSE(model_.Busy(keyer_.Progress()));
+  EXPECT_EQ(model_.UnitsLeft(keyer_.Progress()), 0u);
 }
 
 // A refresh may come late: the text belongs to the progress it is given, not to the queue now.

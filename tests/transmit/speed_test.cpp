@@ -5,6 +5,7 @@
 
 #include "transmit/keyer.hpp"
 #include "transmit/keyer_control.hpp"
+#include "transmit/wpm.hpp"
 
 namespace didada {
 namespace {
@@ -26,8 +27,6 @@ TEST(UnitLoopsFor, PassesPerUnitToTheNearestHalvesToEven) {
 TEST(WordsPerMinute, ParisConventionAndTheControlInWholeWords) {
   EXPECT_DOUBLE_EQ(WordsPerMinute(61), 14.64);  // a unit of 82 ms: 1.2 s / 0.082 s
   EXPECT_DOUBLE_EQ(WordsPerMinute(125), 30.0);
-  const std::pair<double, int> nearest[] = {{0, 1}, {5, 1}, {14.64, 25}, {20, 32}, {30, 41}, {2000, 128}};
-  for (const auto& [wpm, index] : nearest) EXPECT_EQ(SpeedIndexForWpm(wpm), index) << wpm;
 
   struct Step {
     int from, steps, to;

@@ -65,6 +65,8 @@ class PortDialogTest : public QObject {
                                          << "/dev/parport2";
     QTest::newRow("replay") << "replay:signal.txt"
                             << "replay:signal.txt";
+    QTest::newRow("winkeyer") << "winkeyer:/dev/ttyUSB0"
+                              << "winkeyer:/dev/ttyUSB0";
   }
   void everyPortValueComesBackAsItWasShown() {
     QFETCH(QString, value);

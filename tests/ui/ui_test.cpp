@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
 
@@ -102,10 +104,67 @@ void CheckTabPlace(QWidget* widget, double tab, const std::vector<QWidget*>& wal
   if (place + 1 != walk.end()) QVERIFY(tabOf.at(*(place + 1)) > tab);
 }
 
+// The table's face at the pixels of its points on a 96-dpi screen, or, for a caption that would
+// not fit, a narrower metric-compatible face, no larger.
 void CheckFont(QWidget* widget, const Font& font) {
-  QCOMPARE(widget->font().family(), QString::fromLatin1(font.family));
-  QCOMPARE(widget->font().pointSize(), font.points);
-  QCOMPARE(widget->font().bold(), font.bold);
+  const QFont shown = widget->font();
+  const int pixels = (font.points * 96 + 36) / 72;
+  QCOMPARE(shown.bold(), font.bold);
+  if (shown.families().value(0) == QString::fromLatin1(font.family)) {
+    QCOMPARE(shown.pixelSize(), pixels);
+    return;
+  }
+  const QStringList narrower{QStringLiteral("Carlito"), QStringLiteral("Liberation Sans Narrow")};
+  QVERIFY2(narrower.contains(shown.families().value(0)), qPrintable(shown.families().join(',')));
+  QVERIFY(shown.pixelSize() <= pixels);
+}
+
+// Every caption of `window` inside the room its control draws it in: a cut caption or one
+// sticking out of its frame fails, naming the control.
+void CheckCaptionsFit(QWidget* window) {
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(window)) continue;
+    const QFontMetrics metrics(widget->font());
+    QString text;
+    int room = 0;
+    bool fits = true;
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      text = button->text();
+      room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+      fits = metrics.horizontalAdvance(text) <= room;
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      QStyleOptionButton option;
+      option.initFrom(box);
+      text = box->text();
+      room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+      fits = metrics.horizontalAdvance(text) <= room;
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      text = combo->currentText();
+      room = combo->lineEdit()->width() - 4;  // the edit's own text margins
+      fits = metrics.horizontalAdvance(text) <= room;
+    } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->textFormat() == Qt::PlainText) {
+      text = label->text();
+      const QRect contents = label->contentsRect();
+      room = contents.width();
+      const QRect needed = metrics.boundingRect(QRect(0, 0, room, 10'000),
+                                                label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine, text);
+      fits = needed.width() <= room && needed.height() <= contents.height();
+      for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        fits = fits && metrics.horizontalAdvance(word) <= room;
+      }
+    } else {
+      continue;
+    }
+    QVERIFY2(fits, qPrintable(QStringLiteral("«%1» is wider than its %2 px (%3 %4 px)")
+                                  .arg(text)
+                                  .arg(room)
+                                  .arg(widget->font().families().value(0))
+                                  .arg(widget->font().pixelSize())));
+  }
 }
 
 void Type(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -123,6 +182,7 @@ class UiTest : public QObject {
   void mainWindowControls_data();
   void mainWindowControls();
   void mainWindowLook();
+  void everyCaptionFitsItsBox();
   void resizeMovesNothing();
   void portButtonFillsTheGapAndFollowsSettings();
   void groupFramesEncloseTheirGroups_data();
@@ -278,6 +338,23 @@ void UiTest::mainWindowControls() {
   // The typing line and the tooltip box take the focus by click; labels never.
   if (item == 18 || item == 22) QCOMPARE(widget->focusPolicy(), Qt::ClickFocus);
   if (kind == U8("QLabel")) QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+}
+
+void UiTest::everyCaptionFitsItsBox() {
+  MainWindow window;
+  CheckCaptionsFit(&window);
+  // An operator's long caption and the rig's frequency are kept inside too.
+  window.setKeyCaption(3, U8("Длинная подпись"));
+  window.setKeyCaption(4, U8("Мой QTH"));
+  window.showRigFrequency(QStringLiteral("14.025125"));
+  CheckCaptionsFit(&window);
+  QVERIFY(window.functionButton(3)->text().endsWith(QChar(0x2026)));     // too long: shortened …
+  QCOMPARE(window.functionButton(3)->toolTip(), U8("Длинная подпись"));  // … and whole here
+  QCOMPARE(window.functionButton(4)->text(), U8("Мой QTH"));
+  QCOMPARE(window.functionButton(4)->toolTip(), QString());
+  StationSettings settings;
+  SettingsDialog dialog(settings);
+  CheckCaptionsFit(&dialog);
 }
 
 void UiTest::mainWindowLook() {
