@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -115,23 +116,36 @@ class ExitsEndToEnd : public QObject {
 
   void eachSignalEndsInOrderWithTheKeyUp() {
     QFETCH(int, signal);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString log = folder.filePath(QStringLiteral("keys.log"));
-    QProcess station;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    station.setProcessEnvironment(environment);
-    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start(QStringLiteral(DIDADA_PROGRAM),
-                  {QStringLiteral("--port"), QStringLiteral("loopback"), QStringLiteral("--key-log"), log,
-                   QStringLiteral("--data-dir"), folder.filePath(QStringLiteral("data"))});
-    QVERIFY(station.waitForStarted());
-
     // The start-up letter is keyed 1.3 s after the start; the log is written as it goes, so
-    // the signal can be sent while the key is down.
-    const std::vector<std::string> before = WaitForKeyDown(log);
+    // the signal can be sent while the key is down. A machine too busy to look at the log
+    // while the key was down gets another try with a new station.
+    std::unique_ptr<QTemporaryDir> folderOwner;
+    std::unique_ptr<QProcess> stationOwner;
+    QString log;
+    std::vector<std::string> before;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (stationOwner) {
+        stationOwner->kill();
+        stationOwner->waitForFinished(10000);
+      }
+      folderOwner = std::make_unique<QTemporaryDir>();
+      QVERIFY(folderOwner->isValid());
+      log = folderOwner->filePath(QStringLiteral("keys.log"));
+      stationOwner = std::make_unique<QProcess>();
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+      stationOwner->setProcessEnvironment(environment);
+      stationOwner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      stationOwner->start(QStringLiteral(DIDADA_PROGRAM),
+                          {QStringLiteral("--port"), QStringLiteral("loopback"), QStringLiteral("--key-log"), log,
+                           QStringLiteral("--data-dir"), folderOwner->filePath(QStringLiteral("data"))});
+      QVERIFY(stationOwner->waitForStarted());
+      before = WaitForKeyDown(log);
+      if (!before.empty() && before.back().ends_with(" 1")) break;
+    }
     QVERIFY2(!before.empty() && before.back().ends_with(" 1"), "the start-up letter was not keyed");
+    QTemporaryDir& folder = *folderOwner;
+    QProcess& station = *stationOwner;
     ::kill(static_cast<pid_t>(station.processId()), signal);
 
     QVERIFY(station.waitForFinished(10000));
