@@ -32,18 +32,16 @@ constexpr double kNoiseBandHz = 2500;
 // Morse codes of the characters the texts use, UTF-8 keys.
 const std::map<std::string, std::string>& Codes() {
   static const std::map<std::string, std::string> codes = {
-      {"A", ".-"},     {"B", "-..."},   {"C", "-.-."},   {"D", "-.."},    {"E", "."},      {"F", "..-."},
-      {"G", "--."},    {"H", "...."},   {"I", ".."},     {"J", ".---"},   {"K", "-.-"},    {"L", ".-.."},
-      {"M", "--"},     {"N", "-."},     {"O", "---"},    {"P", ".--."},   {"Q", "--.-"},   {"R", ".-."},
-      {"S", "..."},    {"T", "-"},      {"U", "..-"},    {"V", "...-"},   {"W", ".--"},    {"X", "-..-"},
-      {"Y", "-.--"},   {"Z", "--.."},   {"0", "-----"},  {"1", ".----"},  {"2", "..---"},  {"3", "...--"},
-      {"4", "....-"},  {"5", "....."},  {"6", "-...."},  {"7", "--..."},  {"8", "---.."},  {"9", "----."},
-      {"/", "-..-."},  {"?", "..--.."}, {"А", ".-"},     {"Б", "-..."},   {"В", ".--"},    {"Г", "--."},
-      {"Д", "-.."},    {"Е", "."},      {"Ж", "...-"},   {"З", "--.."},   {"И", ".."},     {"Й", ".---"},
-      {"К", "-.-"},    {"Л", ".-.."},   {"М", "--"},     {"Н", "-."},     {"О", "---"},    {"П", ".--."},
-      {"Р", ".-."},    {"С", "..."},    {"Т", "-"},      {"У", "..-"},    {"Ф", "..-."},   {"Х", "...."},
-      {"Ц", "-.-."},   {"Ч", "---."},   {"Ш", "----"},   {"Щ", "--.-"},   {"Ы", "-.--"},   {"Ь", "-..-"},
-      {"Э", "..-.."},  {"Ю", "..--"},   {"Я", ".-.-"},
+      {"A", ".-"},    {"B", "-..."},  {"C", "-.-."},   {"D", "-.."},   {"E", "."},     {"F", "..-."},  {"G", "--."},
+      {"H", "...."},  {"I", ".."},    {"J", ".---"},   {"K", "-.-"},   {"L", ".-.."},  {"M", "--"},    {"N", "-."},
+      {"O", "---"},   {"P", ".--."},  {"Q", "--.-"},   {"R", ".-."},   {"S", "..."},   {"T", "-"},     {"U", "..-"},
+      {"V", "...-"},  {"W", ".--"},   {"X", "-..-"},   {"Y", "-.--"},  {"Z", "--.."},  {"0", "-----"}, {"1", ".----"},
+      {"2", "..---"}, {"3", "...--"}, {"4", "....-"},  {"5", "....."}, {"6", "-...."}, {"7", "--..."}, {"8", "---.."},
+      {"9", "----."}, {"/", "-..-."}, {"?", "..--.."}, {"А", ".-"},    {"Б", "-..."},  {"В", ".--"},   {"Г", "--."},
+      {"Д", "-.."},   {"Е", "."},     {"Ж", "...-"},   {"З", "--.."},  {"И", ".."},    {"Й", ".---"},  {"К", "-.-"},
+      {"Л", ".-.."},  {"М", "--"},    {"Н", "-."},     {"О", "---"},   {"П", ".--."},  {"Р", ".-."},   {"С", "..."},
+      {"Т", "-"},     {"У", "..-"},   {"Ф", "..-."},   {"Х", "...."},  {"Ц", "-.-."},  {"Ч", "---."},  {"Ш", "----"},
+      {"Щ", "--.-"},  {"Ы", "-.--"},  {"Ь", "-..-"},   {"Э", "..-.."}, {"Ю", "..--"},  {"Я", ".-.-"},
   };
   return codes;
 }
@@ -58,13 +56,13 @@ const std::array<Texts, 2>& AllTexts() {
       {"en",
        {"UA3ABC DE DL1XYZ GM OM TNX FER CALL UR RST 579 579 NAME JOHN QTH BERLIN HW CPY K",
         "DL1XYZ DE UA3ABC R GM JOHN TNX FER RPRT UR RST 599 NAME IVAN QTH MOSCOW WX COLD K",
-        "UA3ABC DE DL1XYZ FB IVAN RIG IS 100 W ANT DIPOLE 73 ES GL",
-        "W1AW DE RA9QW QRZ? PSE AGN UR CALL K", "RA9QW DE W1AW QSL 73 TU"}},
+        "UA3ABC DE DL1XYZ FB IVAN RIG IS 100 W ANT DIPOLE 73 ES GL", "W1AW DE RA9QW QRZ? PSE AGN UR CALL K",
+        "RA9QW DE W1AW QSL 73 TU"}},
       {"ru",
        {"УА3АБЦ ДЕ РА1ВОЛ ДОБРЫЙ ВЕЧЕР СПАСИБО ЗА ВЫЗОВ ВАШ РСТ 579 ИМЯ ОЛЕГ ГОРОД ПСКОВ КАК ПРИНЯЛИ К",
         "РА1ВОЛ ДЕ УА3АБЦ ВСЕ ПРИНЯЛ ОЛЕГ ВАШ РСТ 599 ИМЯ ЮРИЙ ГОРОД ТВЕРЬ ПОГОДА ХОРОШАЯ К",
-        "УА3АБЦ ДЕ РА1ВОЛ СПАСИБО ЮРИЙ ЗА СВЯЗЬ ЖЕЛАЮ УДАЧИ 73 ДО ВСТРЕЧИ",
-        "РЖ3ДЦ ДЕ УВ9ЧЭ ВСЕМ ЩУКА ЧАЙ ЭХО ШУМ К", "УВ9ЧЭ ДЕ РЖ3ДЦ ПРИНЯЛ 73"}},
+        "УА3АБЦ ДЕ РА1ВОЛ СПАСИБО ЮРИЙ ЗА СВЯЗЬ ЖЕЛАЮ УДАЧИ 73 ДО ВСТРЕЧИ", "РЖ3ДЦ ДЕ УВ9ЧЭ ВСЕМ ЩУКА ЧАЙ ЭХО ШУМ К",
+        "УВ9ЧЭ ДЕ РЖ3ДЦ ПРИНЯЛ 73"}},
   }};
   return texts;
 }
@@ -88,7 +86,7 @@ struct Run {
 
 struct Condition {
   std::string name;
-  double snrDb = 100;           // 100: no noise
+  double snrDb = 100;  // 100: no noise
   double wpm = 22;
   double pitchHz = 650;
   double fadeHz = 0;            // sinusoidal fading, 0 to −20 dB
@@ -132,7 +130,9 @@ std::vector<Run> KeyOver(const std::string& text, const Condition& condition, st
     if (condition.hand) unit *= 1 + 0.1 * std::sin(drift + 6.0 * static_cast<double>(letter) / totalLetters);
     return unit;
   };
-  const auto vary = [&](double low, double high) { return condition.hand ? low + (high - low) * uniform(random) : 1.0; };
+  const auto vary = [&](double low, double high) {
+    return condition.hand ? low + (high - low) * uniform(random) : 1.0;
+  };
   for (std::size_t w = 0; w < words.size(); ++w) {
     if (w > 0) runs.push_back({7 * unitAt(letterCount) * vary(0.8, 1.6), false});
     for (std::size_t l = 0; l < words[w].size(); ++l) {
@@ -151,8 +151,8 @@ std::vector<Run> KeyOver(const std::string& text, const Condition& condition, st
 }
 
 // Adds a keyed tone to `out` from sample `start` following `runs`.
-void Synthesize(const std::vector<Run>& runs, std::size_t start, double amplitude, double pitchHz, double driftPerSample,
-                double chirpHz, std::vector<double>& out, double& phase) {
+void Synthesize(const std::vector<Run>& runs, std::size_t start, double amplitude, double pitchHz,
+                double driftPerSample, double chirpHz, std::vector<double>& out, double& phase) {
   std::size_t at = start;
   const double edge = kEdgeSeconds * kRate;
   for (const Run& run : runs) {
@@ -163,8 +163,8 @@ void Synthesize(const std::vector<Run>& runs, std::size_t start, double amplitud
         double shape = 1;
         if (t < edge) shape = 0.5 - 0.5 * std::cos(std::numbers::pi * t / edge);
         if (t >= static_cast<double>(length)) shape = 0.5 + 0.5 * std::cos(std::numbers::pi * (t - length) / edge);
-        const double hz = pitchHz + driftPerSample * static_cast<double>(at + i) +
-                          chirpHz * std::exp(-t / (0.007 * kRate));
+        const double hz =
+            pitchHz + driftPerSample * static_cast<double>(at + i) + chirpHz * std::exp(-t / (0.007 * kRate));
         phase += 2 * std::numbers::pi * hz / kRate;
         out[at + i] += amplitude * shape * std::sin(phase);
       }
@@ -277,7 +277,8 @@ int main(int argc, char** argv) {
       }
       if (condition.fadeHz > 0) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
-          const double db = -10 + 10 * std::cos(2 * std::numbers::pi * condition.fadeHz * static_cast<double>(i) / kRate);
+          const double db =
+              -10 + 10 * std::cos(2 * std::numbers::pi * condition.fadeHz * static_cast<double>(i) / kRate);
           samples[i] *= std::pow(10, db / 20);
         }
       }

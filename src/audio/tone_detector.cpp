@@ -33,7 +33,8 @@ constexpr double kLeastContrast = 2.0;
 // a weaker ratio keeps it for a while (word spaces, fading).
 constexpr double kFoundRatio = 5.0;
 constexpr double kKeepRatio = 2.5;
-constexpr double kHangoverSeconds = 4.0;
+// Long enough to keep the lock over the pause between two overs.
+constexpr double kHangoverSeconds = 30.0;
 // A drifting tone is followed within this distance; a stronger tone elsewhere takes over only
 // after it has been stronger for several spectra.
 constexpr double kFollowHz = 20.0;
@@ -42,7 +43,13 @@ constexpr int kTakeOverSpectra = 3;
 
 // Time constants of the level trackers, seconds.
 constexpr double kPeakDecaySeconds = 2.0;
+// A second after the last key-down the signal's level is held, falling only this fast, so the
+// next over after a pause starts against the level the last one had (and a fade in between
+// is still followed); dB per second.
+constexpr double kPauseSeconds = 1.0;
+constexpr double kPauseDecayDbPerSecond = 1.5;
 constexpr double kLevelSeconds = 0.4;
+constexpr double kAttackSeconds = 0.01;
 
 constexpr float kDcPole = 0.995f;
 
@@ -55,7 +62,9 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       decimation_(std::max(1, static_cast<int>(std::lround(sampleRate / kFilteredRateHz)))),
       filteredRate_(static_cast<double>(sampleRate) / decimation_),
       peakDecay_(std::exp(-1.0 / (kPeakDecaySeconds * filteredRate_))),
+      pauseDecay_(std::pow(10.0, -kPauseDecayDbPerSecond / 20 / filteredRate_)),
       levelWeight_(1.0 / (kLevelSeconds * filteredRate_)),
+      attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
       unit_(options.initialUnitSeconds * filteredRate_) {
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
@@ -147,12 +156,16 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
     noiseLevel_ = markLevel_ = peak_ = floor_ = envelope_;
     anyLevel_ = true;
   }
-  peak_ = std::max(envelope_, peak_ * peakDecay_);
+  if (raw_) lastRaw_ = index;
+  const bool pause = static_cast<double>(index - lastRaw_) > kPauseSeconds * filteredRate_;
+  peak_ = std::max(envelope_, peak_ * (pause ? pauseDecay_ : peakDecay_));
   floor_ = envelope_ < floor_ ? envelope_ : floor_ + levelWeight_ * (envelope_ - floor_);
   // By the immediate decision, not the confirmed one: the confirmation lags by half a unit,
   // which would put the start of every element into the noise floor.
   if (raw_) {
-    markLevel_ += levelWeight_ * (envelope_ - markLevel_);
+    // Fast attack, slow release: the first element after a pause (or a fade coming up) is
+    // measured against its own level at once.
+    markLevel_ += (envelope_ > markLevel_ ? attackWeight_ : levelWeight_) * (envelope_ - markLevel_);
   } else if (envelope_ < onThreshold_) {
     // Not the samples that stay above the key-down threshold while too little contrast holds
     // the decision at key-up: fed into the floor, they would keep the contrast low for ever.

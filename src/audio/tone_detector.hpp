@@ -88,8 +88,10 @@ class ToneDetector {
   PitchSearch search_;
   int decimation_;  // input samples per filtered sample
   double filteredRate_;
-  double peakDecay_;    // per filtered sample
-  double levelWeight_;  // per filtered sample
+  double peakDecay_;     // per filtered sample
+  double pauseDecay_;    // per filtered sample, in a pause
+  double levelWeight_;   // per filtered sample
+  double attackWeight_;  // per filtered sample, while the level rises
 
   // Input stage.
   std::int64_t taken_ = 0;
@@ -125,6 +127,7 @@ class ToneDetector {
   double offThreshold_ = 0;
   bool anyLevel_ = false;
   bool raw_ = false;
+  std::int64_t lastRaw_ = 0;  // filtered index of the last immediate key-down
   bool accepted_ = false;
   int pending_ = 0;                // evidence for the other state, in filtered samples
   std::int64_t pendingStart_ = 0;  // filtered index where that evidence began

@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/recording_decode.hpp"
 #include "audio/recording_receive.hpp"
 #include "audio/wav_reader.hpp"
 #include "cli/cli_support.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
+#include "receive/sign_table.hpp"
 #include "text/cp1251.hpp"
+#include "text/cp1251_literal.hpp"
 #include "translate/translate.hpp"
 #include "transmit/language_switch.hpp"
 
@@ -42,6 +45,54 @@ class PrintingReceivePath final : public ReceiveSink {
   ReceiveLine line_;
 };
 
+// The same receive path for the look-back decoder's signs: one text per pause past a word gap,
+// in the receive line's form (framed by "_", words parted by "__"). A sign no table knows is
+// one placeholder character; a procedural signal and the switch to the Russian alphabet come
+// only from a clean sign, so a garble never prints a service phrase or changes the alphabet.
+class PrintingDecodePath final : public DecodeSink {
+ public:
+  PrintingDecodePath(LanguageMode mode, bool fixedMode, TranslationSwitches switches)
+      : mode_(mode), fixedMode_(fixedMode), switches_(switches) {}
+
+  void OnSign(std::string_view elements, double margin) override {
+    text_.append(text_.empty() ? "_" : (wordEnded_ ? "__" : ""));
+    wordEnded_ = false;
+    const auto replacement = FindSign(elements, mode_);
+    const bool clean = margin >= kCleanMargin;
+    if (!replacement || (replacement->starts_with('_') && !clean)) {
+      text_.push_back(kUnknownSign);
+      return;
+    }
+    std::string_view sign = *replacement;
+    // A procedural signal brings its own frame; it shares an underscore with a frame before it.
+    if (sign.starts_with('_') && text_.ends_with('_')) sign.remove_prefix(1);
+    text_.append(sign);
+    if (clean && HasRussianSwitchLetter(sign)) switchSeen_ = true;
+  }
+  void OnWordEnd() override { wordEnded_ = true; }
+  void OnTextEnd() override {
+    if (text_.empty()) return;
+    if (!text_.ends_with('_')) text_.push_back('_');
+    PrintLine(TranslateReceivedText(std::move(text_), switches_));
+    text_.clear();
+    wordEnded_ = false;
+    if (switchSeen_ && !fixedMode_) mode_ = LanguageMode::Russian;
+    switchSeen_ = false;
+  }
+
+ private:
+  // Margins (see ClassifiedRun) below this leave a sign in doubt.
+  static constexpr double kCleanMargin = 0.35;
+  static constexpr char kUnknownSign = '*';
+
+  LanguageMode mode_;
+  bool fixedMode_;
+  TranslationSwitches switches_;
+  std::string text_;
+  bool wordEnded_ = false;
+  bool switchSeen_ = false;
+};
+
 double ParsePitch(std::string_view value) {
   double hz = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), hz);
@@ -57,23 +108,28 @@ double ParsePitch(std::string_view value) {
 int RunAudio(Args args) {
   if (WantsHelp(args)) {
     std::puts(
-        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--regenerate] FILE.wav\n"
+        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--receiver [--regenerate]]\n"
+        "                        FILE.wav\n"
         "Decodes the CW tone in a WAV recording (mono or stereo, 8-48 kHz, 16-bit PCM or float) as fast\n"
-        "as the machine allows: the tone detector's key edges go through the station loop and the\n"
-        "receiver, and each text closed by a word gap is printed (translated as --q and --rl say), as\n"
-        "the receive command does. The pitch is searched in 300-1200 Hz unless --pitch fixes it.\n"
-        "--regenerate pulls each element's length towards whole units of the received speed (within\n"
-        "half a unit), which keeps a weak, noisy signal's letters together.");
+        "as the machine allows and prints each text closed by a pause past a word gap (translated as\n"
+        "--q and --rl say), as the receive command does. The pitch is searched in 300-1200 Hz unless\n"
+        "--pitch fixes it. Each word is decoded when the pause after it begins, against the sender's\n"
+        "timing learnt from the words before and from its own elements; a sign no table knows prints\n"
+        "as '*'. --lang fixes the alphabet (without it: Russian, switching only on a clean Russian-only\n"
+        "letter). --receiver decodes through the station loop and the keyed-line receiver instead;\n"
+        "--regenerate then pulls each element's length towards whole units of the received speed.");
     return 0;
   }
   constexpr std::array<std::string_view, 2> kValues = {"--lang", "--pitch"};
-  constexpr std::array<std::string_view, 3> kFlags = {"--q", "--rl", "--regenerate"};
+  constexpr std::array<std::string_view, 4> kFlags = {"--q", "--rl", "--regenerate", "--receiver"};
   const ParsedArgs parsed = ParseArgs(args, kValues, kFlags);
   if (parsed.positional.size() != 1) throw InputError("expects one FILE.wav");
   const LanguageMode mode = ParseLanguage(parsed.Value("--lang", "ru"));
-  RecordingReceiveOptions options;
-  if (parsed.Has("--pitch")) options.detector.fixedPitchHz = ParsePitch(parsed.Value("--pitch", ""));
-  if (parsed.Has("--regenerate")) options.detector.regenerate = kRegenerateFraction;
+  const bool receiver = parsed.Has("--receiver");
+  if (parsed.Has("--regenerate") && !receiver) throw InputError("--regenerate is an option of --receiver");
+  ToneDetectorOptions detector;
+  if (parsed.Has("--pitch")) detector.fixedPitchHz = ParsePitch(parsed.Value("--pitch", ""));
+  if (parsed.Has("--regenerate")) detector.regenerate = kRegenerateFraction;
 
   auto opened = WavReader::Open(std::filesystem::path(std::string(parsed.positional[0])));
   if (const auto* error = std::get_if<AudioFileError>(&opened)) {
@@ -81,8 +137,15 @@ int RunAudio(Args args) {
     if (!error->detail.empty()) message += " (" + Cp1251ToUtf8(error->detail) + ")";
     throw InputError(message);
   }
-  PrintingReceivePath path(mode, {parsed.Has("--q"), parsed.Has("--rl")});
-  ReceiveRecording(*std::get<std::unique_ptr<WavReader>>(opened), path, options);
+  WavReader& reader = *std::get<std::unique_ptr<WavReader>>(opened);
+  const TranslationSwitches switches{parsed.Has("--q"), parsed.Has("--rl")};
+  if (receiver) {
+    PrintingReceivePath path(mode, switches);
+    ReceiveRecording(reader, path, {.detector = detector, .passNs = 20000});
+  } else {
+    PrintingDecodePath path(mode, parsed.Has("--lang"), switches);
+    DecodeRecording(reader, path, {.detector = detector, .lookback = {}});
+  }
   std::fflush(stdout);
   return 0;
 }

@@ -1,0 +1,33 @@
+#include "audio/recording_decode.hpp"
+
+#include <vector>
+
+namespace didada {
+namespace {
+
+constexpr std::size_t kChunkFrames = 4096;
+
+}  // namespace
+
+void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeOptions& options) {
+  const int rate = reader.SampleRate();
+  const auto seconds = [rate](std::int64_t sample) { return static_cast<double>(sample) / rate; };
+  ToneDetector detector(rate, options.detector);
+  LookbackDecoder decoder(sink, options.lookback);
+  std::vector<float> samples(kChunkFrames);
+  std::vector<ToneEdge> edges;
+  while (const std::size_t got = reader.Read(samples)) {
+    edges.clear();
+    detector.Process(std::span<const float>(samples.data(), got), edges);
+    decoder.SetUnitHint(detector.State().unitSeconds);
+    for (const ToneEdge& edge : edges) decoder.OnEdge(seconds(edge.sample), edge.keyDown);
+    // No edge can come before the settled sample any more.
+    decoder.Advance(seconds(detector.SettledSample()));
+  }
+  edges.clear();
+  detector.Finish(edges);
+  for (const ToneEdge& edge : edges) decoder.OnEdge(seconds(edge.sample), edge.keyDown);
+  decoder.Finish(seconds(detector.SamplesTaken()));
+}
+
+}  // namespace didada

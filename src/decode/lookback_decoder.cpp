@@ -1,0 +1,183 @@
+#include "decode/lookback_decoder.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace didada {
+namespace {
+
+// How many runs the sender's centres count for against a word's own runs.
+constexpr double kKnownPriorRuns = 3;
+constexpr double kUnknownPriorRuns = 0.5;
+// Marks classified before the sender counts as known.
+constexpr int kMarksToKnow = 10;
+// A stretch of this many marks shows its own unit; one this far from the sender's (a ratio)
+// is another sender.
+constexpr int kMarksToCheck = 4;
+constexpr double kOtherSenderRatio = 1.6;
+// A sender not known yet: the held runs are decoded at a pause this long (seconds), or at a
+// pause of five of their own units once this many marks are held.
+constexpr double kUnknownPauseSeconds = 1.0;
+constexpr double kUnknownPauseUnits = 5;
+// A pause this many word gaps long ends the received text.
+constexpr double kTextEndWordGaps = 1.6;
+// A word gap longer than this many word gaps is a pause, not a sample of the sender's gap.
+constexpr double kLearnWordGapsBelow = 1.5;
+// More held runs than this are decoded at the next letter-sized pause.
+constexpr std::size_t kMostHeldRuns = 80;
+
+}  // namespace
+
+LookbackDecoder::LookbackDecoder(DecodeSink& sink, LookbackOptions options)
+    : sink_(sink), options_(options), timing_(options.initialUnitSeconds) {}
+
+void LookbackDecoder::OnEdge(double seconds, bool keyDown) {
+  if (!started_) {
+    started_ = true;
+    down_ = keyDown;
+    lastEdge_ = seconds;
+    return;
+  }
+  if (keyDown == down_) return;
+  Advance(seconds);
+  const double length = seconds - lastEdge_;
+  if (keyDown) {
+    // A pause has ended.
+    if (flushedInSpace_) {
+      if (wordEndedInSpace_ && timing_.Known() && length < kLearnWordGapsBelow * timing_.WordGap()) {
+        const KeyRun run{length, false};
+        const ClassifiedRun kind{RunClass::WordGap, 1};
+        timing_.Learn(std::span(&run, 1), std::span(&kind, 1));
+      }
+    } else if (heldMarks_ > 0) {
+      held_.push_back({length, false});
+    }
+    flushedInSpace_ = false;
+    wordEndedInSpace_ = false;
+  } else {
+    held_.push_back({length, true});
+    ++heldMarks_;
+  }
+  down_ = keyDown;
+  lastEdge_ = seconds;
+}
+
+void LookbackDecoder::Advance(double seconds) {
+  if (!started_ || down_) return;
+  const double pause = seconds - lastEdge_;
+  if (!flushedInSpace_ && heldMarks_ > 0) {
+    bool flush = false;
+    if (timing_.Known()) {
+      flush = pause >= timing_.WordBoundary() ||
+              (held_.size() > kMostHeldRuns && pause >= std::sqrt(timing_.ElementGap() * timing_.LetterGap()));
+    } else {
+      const double unit = SenderTiming::EstimateUnit(held_);
+      flush = pause >= kUnknownPauseSeconds || (heldMarks_ >= kMarksToKnow && pause >= kUnknownPauseUnits * unit);
+    }
+    if (flush) Flush(pause);
+  }
+  if (textOpen_ && flushedInSpace_ && pause >= kTextEndWordGaps * timing_.WordGap()) {
+    if (!wordEndedInSpace_) {
+      sink_.OnWordEnd();
+      wordEndedInSpace_ = true;
+    }
+    CloseText();
+  }
+  if (pause >= options_.forgetSeconds && !forgotten_) {
+    const double unit = timing_.Unit();
+    timing_.Seed(unit);
+    learntMarks_ = 0;
+    forgotten_ = true;
+  }
+}
+
+void LookbackDecoder::Flush(double endingSpace) {
+  // A stretch long enough to show its own unit, far from the sender's: another sender (or the
+  // timing was learnt from noise); it is timed afresh.
+  const double own = heldMarks_ >= kMarksToCheck ? SenderTiming::EstimateUnit(held_) : 0;
+  if (timing_.Known() && own > 0 && std::abs(std::log(own / timing_.Unit())) > std::log(kOtherSenderRatio)) {
+    timing_.Seed(own);
+    learntMarks_ = 0;
+  }
+  if (!timing_.Known()) {
+    const double unit = own > 0 ? own : unitHint_;
+    if (unit > 0) timing_.Seed(unit);
+  }
+  std::vector<KeyRun> runs = held_;
+  runs.push_back({endingSpace, false});
+  const std::vector<ClassifiedRun> classes =
+      timing_.Classify(runs, timing_.Known() ? kKnownPriorRuns : kUnknownPriorRuns);
+
+  std::string sign;
+  double margin = 1e9;
+  const auto emit = [&] {
+    if (sign.empty()) return;
+    sink_.OnSign(sign, margin);
+    textOpen_ = true;
+    sign.clear();
+    margin = 1e9;
+  };
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+    switch (classes[i].kind) {
+      case RunClass::Dot:
+      case RunClass::Dash:
+        sign.push_back(classes[i].kind == RunClass::Dot ? '#' : '$');
+        margin = std::min(margin, classes[i].margin);
+        break;
+      case RunClass::ElementGap:
+        margin = std::min(margin, classes[i].margin);
+        break;
+      case RunClass::LetterGap:
+        emit();
+        break;
+      case RunClass::WordGap:
+        emit();
+        sink_.OnWordEnd();
+        break;
+    }
+  }
+  emit();
+  const bool wordEnds = classes.back().kind == RunClass::WordGap;
+  if (wordEnds) sink_.OnWordEnd();
+
+  // The pause that closed the stretch is still growing: it is learnt when it ends.
+  timing_.Learn(std::span(held_), std::span(classes).first(held_.size()));
+  learntMarks_ += heldMarks_;
+  if (learntMarks_ >= kMarksToKnow) timing_.MarkKnown();
+  held_.clear();
+  heldMarks_ = 0;
+  flushedInSpace_ = true;
+  wordEndedInSpace_ = wordEnds;
+  forgotten_ = false;
+}
+
+void LookbackDecoder::CloseText() {
+  sink_.OnTextEnd();
+  textOpen_ = false;
+}
+
+void LookbackDecoder::Finish(double seconds) {
+  if (!started_) return;
+  if (down_) OnEdge(seconds, false);
+  if (!flushedInSpace_ && heldMarks_ > 0) Flush(std::max(seconds - lastEdge_, timing_.WordGap()));
+  if (textOpen_) {
+    if (!wordEndedInSpace_) sink_.OnWordEnd();
+    CloseText();
+  }
+}
+
+std::string LookbackDecoder::Pending() const {
+  std::string out;
+  const double markBoundary = std::sqrt(timing_.Dot() * timing_.Dash());
+  const double letterBoundary = std::sqrt(timing_.ElementGap() * timing_.LetterGap());
+  for (const KeyRun& run : held_) {
+    if (run.mark) {
+      out.push_back(run.seconds > markBoundary ? '$' : '#');
+    } else if (run.seconds > letterBoundary) {
+      out.push_back(' ');
+    }
+  }
+  return out;
+}
+
+}  // namespace didada

@@ -1,0 +1,175 @@
+#include "decode/sender_timing.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace didada {
+namespace {
+
+// A perfect sender: dash 3 units, gaps 1, 3 and 7 units.
+constexpr double kDashUnits = 3;
+constexpr double kLetterUnits = 3;
+constexpr double kWordUnits = 7;
+// Neighbouring centres stay at least this far apart (ratios): hand-sent dashes are 2.6–3.6
+// dots, gaps vary more, and a stretch that holds only one class must not split it in two.
+constexpr double kLeastMarkRatio = 2.0;
+constexpr double kLeastSpaceRatio = 1.7;
+// Each run of a class moves its centre this share of the way (in log length): about the last
+// ten runs of the class count.
+constexpr double kLearnWeight = 0.2;
+constexpr int kIterations = 6;
+
+// Clusters logarithmic lengths around `centres` (sorted, in/out), each centre holding
+// `priorWeight` runs of its own; returns the class index of every value.
+template <std::size_t N>
+std::vector<int> Cluster(const std::vector<double>& values, std::array<double, N>& centres, double priorWeight,
+                         double leastLogRatio) {
+  std::vector<int> owner(values.size(), 0);
+  const std::array<double, N> prior = centres;
+  for (int iteration = 0; iteration < kIterations; ++iteration) {
+    std::array<double, N> sum{};
+    std::array<double, N> count{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      int best = 0;
+      for (std::size_t k = 1; k < N; ++k) {
+        if (std::abs(values[i] - centres[k]) < std::abs(values[i] - centres[best])) best = static_cast<int>(k);
+      }
+      owner[i] = best;
+      sum[best] += values[i];
+      count[best] += 1;
+    }
+    std::array<double, N> next{};
+    for (std::size_t k = 0; k < N; ++k) next[k] = (priorWeight * prior[k] + sum[k]) / (priorWeight + count[k]);
+    bool apart = true;
+    for (std::size_t k = 1; k < N; ++k) apart = apart && next[k] - next[k - 1] >= leastLogRatio;
+    if (!apart) break;
+    centres = next;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    int best = 0;
+    for (std::size_t k = 1; k < N; ++k) {
+      if (std::abs(values[i] - centres[k]) < std::abs(values[i] - centres[best])) best = static_cast<int>(k);
+    }
+    owner[i] = best;
+  }
+  return owner;
+}
+
+template <std::size_t N>
+double Margin(double value, const std::array<double, N>& centres, int owner) {
+  double margin = 1e9;
+  const auto k = static_cast<std::size_t>(owner);
+  if (k > 0)
+    margin = std::min(margin, (value - 0.5 * (centres[k] + centres[k - 1])) / (0.5 * (centres[k] - centres[k - 1])));
+  if (k + 1 < N) {
+    margin = std::min(margin, (0.5 * (centres[k] + centres[k + 1]) - value) / (0.5 * (centres[k + 1] - centres[k])));
+  }
+  return margin;
+}
+
+}  // namespace
+
+void SenderTiming::Seed(double unitSeconds) {
+  marks_ = {unitSeconds, kDashUnits * unitSeconds};
+  spaces_ = {unitSeconds, kLetterUnits * unitSeconds, kWordUnits * unitSeconds};
+  known_ = false;
+}
+
+double SenderTiming::Unit() const { return 0.5 * (marks_[0] + marks_[1] / kDashUnits); }
+
+double SenderTiming::WordBoundary() const { return std::sqrt(spaces_[1] * spaces_[2]); }
+
+std::vector<ClassifiedRun> SenderTiming::Classify(std::span<const KeyRun> runs, double priorWeight) const {
+  std::vector<double> marks;
+  std::vector<double> spaces;
+  for (const KeyRun& run : runs) (run.mark ? marks : spaces).push_back(std::log(std::max(run.seconds, 1e-4)));
+  std::array<double, 2> markCentres = {std::log(marks_[0]), std::log(marks_[1])};
+  const std::array<double, 2> markPrior = markCentres;
+  const std::vector<int> markOwner = Cluster(marks, markCentres, priorWeight, std::log(kLeastMarkRatio));
+  // The stretch's speed against the centres, from its marks: the space centres follow it, so
+  // a change of speed moves the gaps with the elements.
+  double shift = 0;
+  double weight = 0;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto n = static_cast<double>(std::count(markOwner.begin(), markOwner.end(), static_cast<int>(k)));
+    shift += n * (markCentres[k] - markPrior[k]);
+    weight += n;
+  }
+  if (weight > 0) shift /= weight;
+  std::array<double, 3> spaceCentres = {std::log(spaces_[0]) + shift, std::log(spaces_[1]) + shift,
+                                        std::log(spaces_[2]) + shift};
+  const std::vector<int> spaceOwner = Cluster(spaces, spaceCentres, priorWeight, std::log(kLeastSpaceRatio));
+
+  std::vector<ClassifiedRun> out;
+  out.reserve(runs.size());
+  std::size_t m = 0;
+  std::size_t s = 0;
+  for (const KeyRun& run : runs) {
+    if (run.mark) {
+      const int owner = markOwner[m];
+      out.push_back({owner == 0 ? RunClass::Dot : RunClass::Dash, Margin(marks[m], markCentres, owner)});
+      ++m;
+    } else {
+      const int owner = spaceOwner[s];
+      constexpr std::array<RunClass, 3> kSpaces = {RunClass::ElementGap, RunClass::LetterGap, RunClass::WordGap};
+      out.push_back({kSpaces[static_cast<std::size_t>(owner)], Margin(spaces[s], spaceCentres, owner)});
+      ++s;
+    }
+  }
+  return out;
+}
+
+void SenderTiming::Learn(std::span<const KeyRun> runs, std::span<const ClassifiedRun> classes) {
+  for (std::size_t i = 0; i < runs.size() && i < classes.size(); ++i) {
+    double* centre = nullptr;
+    switch (classes[i].kind) {
+      case RunClass::Dot:
+        centre = &marks_[0];
+        break;
+      case RunClass::Dash:
+        centre = &marks_[1];
+        break;
+      case RunClass::ElementGap:
+        centre = &spaces_[0];
+        break;
+      case RunClass::LetterGap:
+        centre = &spaces_[1];
+        break;
+      case RunClass::WordGap:
+        centre = &spaces_[2];
+        break;
+    }
+    *centre *= std::pow(std::max(runs[i].seconds, 1e-4) / *centre, kLearnWeight);
+  }
+  // Keep the classes apart, whatever a garbled stretch taught.
+  marks_[1] = std::max(marks_[1], kLeastMarkRatio * marks_[0]);
+  spaces_[1] = std::max(spaces_[1], kLeastSpaceRatio * spaces_[0]);
+  spaces_[2] = std::max(spaces_[2], kLeastSpaceRatio * spaces_[1]);
+}
+
+double SenderTiming::EstimateUnit(std::span<const KeyRun> runs) {
+  std::vector<double> lengths;
+  for (const KeyRun& run : runs) lengths.push_back(run.seconds);
+  if (lengths.empty()) return 0;
+  const auto percentile = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() * 3 / 20);
+  std::nth_element(lengths.begin(), percentile, lengths.end());
+  double unit = *percentile;
+  for (int iteration = 0; iteration < 3 && unit > 0; ++iteration) {
+    double sum = 0;
+    int n = 0;
+    for (const KeyRun& run : runs) {
+      const double units = run.seconds / unit;
+      if (units < 2) {
+        sum += run.seconds;
+        ++n;
+      } else if (units < 5) {
+        sum += run.seconds / 3;
+        ++n;
+      }
+    }
+    if (n > 0) unit = sum / n;
+  }
+  return unit;
+}
+
+}  // namespace didada
