@@ -5,7 +5,8 @@
 namespace didada {
 namespace {
 
-constexpr std::size_t kChunkFrames = 4096;
+// About a spectrum's hop at 8 kHz, so the decoder hears of every spectrum that shows the tone.
+constexpr std::size_t kChunkFrames = 512;
 
 }  // namespace
 
@@ -19,7 +20,9 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
   while (const std::size_t got = reader.Read(samples)) {
     edges.clear();
     detector.Process(std::span<const float>(samples.data(), got), edges);
-    decoder.SetUnitHint(detector.State().unitSeconds);
+    const ToneDetectorState state = detector.State();
+    decoder.SetUnitHint(state.unitSeconds);
+    if (state.lastShownSample >= 0) decoder.SignalShownAt(seconds(state.lastShownSample));
     for (const ToneEdge& edge : edges) decoder.OnEdge(seconds(edge.sample), edge.keyDown);
     // No edge can come before the settled sample any more.
     decoder.Advance(seconds(detector.SettledSample()));

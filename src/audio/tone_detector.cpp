@@ -124,7 +124,9 @@ void ToneDetector::OnSpectrum() {
   }
   if (!locked_) return;
   const double ratio = search_.RatioAt(pitchHz_);
+  snrDb_ = 10 * std::log10(std::max(ratio, 1e-3));
   if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = taken_;
+  if (ratio >= kFoundRatio) lastShownSample_ = taken_;
   const bool wasFound = toneFound_;
   toneFound_ = lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= kHangoverSeconds * sampleRate_;
   if (toneFound_ && !wasFound) {
@@ -302,6 +304,8 @@ ToneDetectorState ToneDetector::State() const {
   state.threshold = onThreshold_;
   state.noise = noiseLevel_;
   state.toneFound = toneFound_;
+  state.snrDb = snrDb_;
+  state.lastShownSample = lastShownSample_;
   state.keyDown = accepted_;
   return state;
 }

@@ -39,6 +39,11 @@ struct ToneDetectorState {
   double noise = 0;      // the tracked noise floor
   bool toneFound = false;
   bool keyDown = false;
+  // The latest spectrum's power at the pitch over the band's median, dB: the signal as it
+  // stands out of the noise.
+  double snrDb = 0;
+  // The input sample of the latest spectrum that showed the tone clearly (-1: none yet).
+  std::int64_t lastShownSample = -1;
 };
 
 // Turns audio samples into key-down / key-up edges of a CW tone:
@@ -106,7 +111,9 @@ class ToneDetector {
   bool locked_ = false;
   double pitchHz_ = 0;
   int strongerElsewhere_ = 0;
-  std::int64_t lastToneSample_ = -1;  // where the spectrum last showed the tone
+  std::int64_t lastToneSample_ = -1;   // where the spectrum last showed the tone
+  std::int64_t lastShownSample_ = -1;  // where it last showed it clearly
+  double snrDb_ = 0;
   bool toneFound_ = false;
   std::int64_t foundSince_ = 0;  // input sample where the tone was last found anew
 

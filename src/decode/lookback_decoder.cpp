@@ -25,6 +25,9 @@ constexpr double kTextEndWordGaps = 1.6;
 constexpr double kLearnWordGapsBelow = 1.5;
 // More held runs than this are decoded at the next letter-sized pause.
 constexpr std::size_t kMostHeldRuns = 80;
+// The detector's spectra span this much before the runs they show (seconds).
+constexpr double kShownBeforeSeconds = 0.3;
+constexpr double kShownKeptSeconds = 30;
 
 }  // namespace
 
@@ -55,6 +58,7 @@ void LookbackDecoder::OnEdge(double seconds, bool keyDown) {
     flushedInSpace_ = false;
     wordEndedInSpace_ = false;
   } else {
+    if (heldMarks_ == 0) heldStart_ = lastEdge_;
     held_.push_back({length, true});
     ++heldMarks_;
   }
@@ -92,6 +96,15 @@ void LookbackDecoder::Advance(double seconds) {
 }
 
 void LookbackDecoder::Flush(double endingSpace) {
+  const bool shown = std::any_of(shown_.begin(), shown_.end(), [&](double t) {
+    return t >= heldStart_ - kShownBeforeSeconds && t <= lastEdge_ + kShownBeforeSeconds;
+  });
+  if (options_.squelch && !shown) {
+    held_.clear();
+    heldMarks_ = 0;
+    flushedInSpace_ = true;
+    return;
+  }
   // A stretch long enough to show its own unit, far from the sender's: another sender (or the
   // timing was learnt from noise); it is timed afresh.
   const double own = heldMarks_ >= kMarksToCheck ? SenderTiming::EstimateUnit(held_) : 0;
@@ -149,6 +162,15 @@ void LookbackDecoder::Flush(double endingSpace) {
   flushedInSpace_ = true;
   wordEndedInSpace_ = wordEnds;
   forgotten_ = false;
+}
+
+void LookbackDecoder::SignalShownAt(double seconds) {
+  if (!shown_.empty() && shown_.back() == seconds) return;
+  // Only the spectra of the held stretch matter: it is at most a word and a pause long.
+  const auto old =
+      std::find_if(shown_.begin(), shown_.end(), [&](double t) { return t >= seconds - kShownKeptSeconds; });
+  shown_.erase(shown_.begin(), old);
+  shown_.push_back(seconds);
 }
 
 void LookbackDecoder::CloseText() {

@@ -28,6 +28,8 @@ struct LookbackOptions {
   double initialUnitSeconds = 0.06;
   // After this much silence the sender is forgotten: the next code is timed afresh.
   double forgetSeconds = 30;
+  // Drop stretches the detector never saw a tone in (SignalShownAt).
+  bool squelch = true;
 };
 
 // Decodes key edges into signs with a look-back: the runs of the current word are held until
@@ -50,6 +52,9 @@ class LookbackDecoder {
 
   // The unit the signal's detector has measured, for a sender not known yet.
   void SetUnitHint(double unitSeconds) { unitHint_ = unitSeconds; }
+  // The signal's detector last saw the tone stand clearly out of the noise at `seconds`. With
+  // the squelch on, a stretch of runs during which it never did is noise and is dropped.
+  void SignalShownAt(double seconds);
 
   // The signs held for the look-back, as the current timing would read them now ("#"/"$",
   // signs parted by spaces): what a display shows as pending.
@@ -64,6 +69,8 @@ class LookbackDecoder {
   LookbackOptions options_;
   SenderTiming timing_;
   double unitHint_ = 0;
+  std::vector<double> shown_;  // recent times the tone was shown, oldest first
+  double heldStart_ = 0;       // where the first held mark began
   std::vector<KeyRun> held_;
   int heldMarks_ = 0;
   int learntMarks_ = 0;  // marks classified since the sender was last forgotten
