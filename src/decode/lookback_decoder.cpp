@@ -14,7 +14,7 @@ constexpr int kMarksToKnow = 10;
 // A stretch of this many marks shows its own unit; one this far from the sender's (a ratio)
 // is another sender.
 constexpr int kMarksToCheck = 4;
-constexpr double kOtherSenderRatio = 1.6;
+constexpr double kOtherSenderRatio = 1.4;
 // A sender not known yet: the held runs are decoded at a pause this long (seconds), or at a
 // pause of five of their own units once this many marks are held.
 constexpr double kUnknownPauseSeconds = 1.0;
