@@ -7,13 +7,18 @@ namespace {
 
 // About a spectrum's hop at 8 kHz, so the decoder hears of every spectrum that shows the tone.
 constexpr std::size_t kChunkFrames = 512;
+// The decoder's squelch drops what the lock hears in the pauses, so it is kept over them.
+constexpr double kLockOverPausesSeconds = 30;
 
 }  // namespace
 
 void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeOptions& options) {
   const int rate = reader.SampleRate();
   const auto seconds = [rate](std::int64_t sample) { return static_cast<double>(sample) / rate; };
-  ToneDetector detector(rate, options.detector);
+  ToneDetectorOptions detectorOptions = options.detector;
+  detectorOptions.hangoverSeconds = kLockOverPausesSeconds;
+  detectorOptions.fastAttack = true;
+  ToneDetector detector(rate, detectorOptions);
   LookbackDecoder decoder(sink, options.lookback);
   std::vector<float> samples(kChunkFrames);
   std::vector<ToneEdge> edges;

@@ -33,8 +33,6 @@ constexpr double kLeastContrast = 2.0;
 // a weaker ratio keeps it for a while (word spaces, fading).
 constexpr double kFoundRatio = 5.0;
 constexpr double kKeepRatio = 2.5;
-// Long enough to keep the lock over the pause between two overs.
-constexpr double kHangoverSeconds = 30.0;
 // A drifting tone is followed within this distance; a stronger tone elsewhere takes over only
 // after it has been stronger for several spectra.
 constexpr double kFollowHz = 20.0;
@@ -128,7 +126,8 @@ void ToneDetector::OnSpectrum() {
   if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = taken_;
   if (ratio >= kFoundRatio) lastShownSample_ = taken_;
   const bool wasFound = toneFound_;
-  toneFound_ = lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= kHangoverSeconds * sampleRate_;
+  toneFound_ =
+      lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= options_.hangoverSeconds * sampleRate_;
   if (toneFound_ && !wasFound) {
     // Until now the tone's own samples counted as noise: restart the floor from its minimum,
     // and the key-down level from the tone's peak.
@@ -167,7 +166,8 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   if (raw_) {
     // Fast attack, slow release: the first element after a pause (or a fade coming up) is
     // measured against its own level at once.
-    markLevel_ += (envelope_ > markLevel_ ? attackWeight_ : levelWeight_) * (envelope_ - markLevel_);
+    markLevel_ +=
+        (envelope_ > markLevel_ && options_.fastAttack ? attackWeight_ : levelWeight_) * (envelope_ - markLevel_);
   } else if (envelope_ < onThreshold_) {
     // Not the samples that stay above the key-down threshold while too little contrast holds
     // the decision at key-up: fed into the floor, they would keep the contrast low for ever.

@@ -24,6 +24,14 @@ struct ToneDetectorOptions {
   // of its last six runs for the unit, so the timing noise of a weak signal splits letters;
   // pulled lengths keep it apart. kRegenerateFraction measured best.
   double regenerate = 0;
+  // How long the tone counts as found after the spectrum last showed it, seconds. A decoder
+  // with a squelch of its own keeps it over the pause between two overs (30 s); without one,
+  // a short hold keeps the noise of the pauses out.
+  double hangoverSeconds = 4;
+  // The key-down level rises within 10 ms instead of 0.4 s, so the first element after a
+  // pause is timed against its own level (its edges then stand up to a few ms apart from the
+  // slow tracker's).
+  bool fastAttack = false;
 };
 
 // The regenerator's pull that decoded the noisy corpus best.
