@@ -28,6 +28,8 @@ constexpr std::size_t kMostHeldRuns = 80;
 // The detector's spectra span this much before the runs they show (seconds).
 constexpr double kShownBeforeSeconds = 0.3;
 constexpr double kShownKeptSeconds = 30;
+// Runs shorter than this share of the sender's shortest run of their level are glitches.
+constexpr double kGlitchShare = 0.35;
 
 }  // namespace
 
@@ -113,9 +115,12 @@ void LookbackDecoder::Flush(double endingSpace) {
     learntMarks_ = 0;
   }
   if (!timing_.Known()) {
-    const double unit = own > 0 ? own : unitHint_;
+    // The detector's estimate has had its glitches filtered out; a stretch's own is the
+    // fallback.
+    const double unit = unitHint_ > 0 ? unitHint_ : own;
     if (unit > 0) timing_.Seed(unit);
   }
+  MergeGlitches();
   std::vector<KeyRun> runs = held_;
   runs.push_back({endingSpace, false});
   const std::vector<ClassifiedRun> classes =
@@ -171,6 +176,27 @@ void LookbackDecoder::SignalShownAt(double seconds) {
       std::find_if(shown_.begin(), shown_.end(), [&](double t) { return t >= seconds - kShownKeptSeconds; });
   shown_.erase(shown_.begin(), old);
   shown_.push_back(seconds);
+}
+
+void LookbackDecoder::MergeGlitches() {
+  // A drop-out inside a mark, or a crackle inside a space, far shorter than the sender's
+  // shortest run of that level, is part of the run around it.
+  const double shortestSpace = kGlitchShare * timing_.ElementGap();
+  const double shortestMark = kGlitchShare * timing_.Dot();
+  std::vector<KeyRun> merged;
+  merged.reserve(held_.size());
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    const KeyRun& run = held_[i];
+    const bool inside = !merged.empty() && i + 1 < held_.size();
+    if (inside && run.seconds < (run.mark ? shortestMark : shortestSpace)) {
+      merged.back().seconds += run.seconds + held_[i + 1].seconds;
+      ++i;
+      continue;
+    }
+    merged.push_back(run);
+  }
+  held_ = std::move(merged);
+  heldMarks_ = static_cast<int>(std::count_if(held_.begin(), held_.end(), [](const KeyRun& r) { return r.mark; }));
 }
 
 void LookbackDecoder::CloseText() {

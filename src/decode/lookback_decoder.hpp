@@ -64,6 +64,7 @@ class LookbackDecoder {
  private:
   void Flush(double endingSpace);
   void CloseText();
+  void MergeGlitches();
 
   DecodeSink& sink_;
   LookbackOptions options_;

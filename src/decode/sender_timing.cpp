@@ -18,6 +18,16 @@ constexpr double kLeastSpaceRatio = 1.7;
 // ten runs of the class count.
 constexpr double kLearnWeight = 0.2;
 constexpr int kIterations = 6;
+constexpr double kLeastLearnMargin = 0.2;
+// What any hand keeps to, in units of dot plus element gap over two: the threshold's bias at
+// most this share of a unit, dashes 2.4–3.8 units, letter gaps 2.2–4.5, word gaps 4.5–11.
+constexpr double kMostBias = 0.25;
+constexpr double kDashUnitsLeast = 2.4;
+constexpr double kDashUnitsMost = 3.8;
+constexpr double kLetterUnitsLeast = 2.2;
+constexpr double kLetterUnitsMost = 4.5;
+constexpr double kWordUnitsLeast = 4.5;
+constexpr double kWordUnitsMost = 11;
 
 // Clusters logarithmic lengths around `centres` (sorted, in/out), each centre holding
 // `priorWeight` runs of its own; returns the class index of every value.
@@ -75,7 +85,7 @@ void SenderTiming::Seed(double unitSeconds) {
   known_ = false;
 }
 
-double SenderTiming::Unit() const { return 0.5 * (marks_[0] + marks_[1] / kDashUnits); }
+double SenderTiming::Unit() const { return 0.5 * (marks_[0] + spaces_[0]); }
 
 double SenderTiming::WordBoundary() const { return std::sqrt(spaces_[1] * spaces_[2]); }
 
@@ -139,12 +149,25 @@ void SenderTiming::Learn(std::span<const KeyRun> runs, std::span<const Classifie
         centre = &spaces_[2];
         break;
     }
+    // A run near a boundary says little about either centre (and noise makes many).
+    if (classes[i].margin < kLeastLearnMargin) continue;
     *centre *= std::pow(std::max(runs[i].seconds, 1e-4) / *centre, kLearnWeight);
   }
-  // Keep the classes apart, whatever a garbled stretch taught.
-  marks_[1] = std::max(marks_[1], kLeastMarkRatio * marks_[0]);
-  spaces_[1] = std::max(spaces_[1], kLeastSpaceRatio * spaces_[0]);
-  spaces_[2] = std::max(spaces_[2], kLeastSpaceRatio * spaces_[1]);
+  Constrain();
+}
+
+void SenderTiming::Constrain() {
+  // A detector's threshold lengthens every mark and shortens every space by about the same
+  // time, so the dot and the element gap average to one unit whatever the signal's level;
+  // the other centres keep the proportions any hand keeps to that unit.
+  const double unit = 0.5 * (marks_[0] + spaces_[0]);
+  const double bias = std::clamp(0.5 * (marks_[0] - spaces_[0]), -kMostBias * unit, kMostBias * unit);
+  marks_[0] = unit + bias;
+  spaces_[0] = unit - bias;
+  marks_[1] = std::clamp(marks_[1], kDashUnitsLeast * unit + bias, kDashUnitsMost * unit + bias);
+  spaces_[1] = std::clamp(spaces_[1], kLetterUnitsLeast * unit - bias, kLetterUnitsMost * unit - bias);
+  spaces_[2] = std::clamp(spaces_[2], std::max(kWordUnitsLeast * unit - bias, kLeastSpaceRatio * spaces_[1]),
+                          std::max(kWordUnitsMost * unit - bias, kLeastSpaceRatio * spaces_[1]));
 }
 
 double SenderTiming::EstimateUnit(std::span<const KeyRun> runs) {

@@ -41,7 +41,8 @@ class SenderTiming {
   double ElementGap() const { return spaces_[0]; }
   double LetterGap() const { return spaces_[1]; }
   double WordGap() const { return spaces_[2]; }
-  // The received unit: from the dots and the dashes (at their own ratio, 2.6–3.6).
+  // The received unit: the dot and the element gap averaged (a threshold lengthens the one as
+  // much as it shortens the other).
   double Unit() const;
   // A space at least this long ends a word.
   double WordBoundary() const;
@@ -59,6 +60,8 @@ class SenderTiming {
   static double EstimateUnit(std::span<const KeyRun> runs);
 
  private:
+  void Constrain();
+
   std::array<double, 2> marks_{};
   std::array<double, 3> spaces_{};
   bool known_ = false;

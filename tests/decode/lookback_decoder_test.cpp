@@ -48,7 +48,7 @@ double Key(LookbackDecoder& decoder, const std::string& code, const Hand& hand, 
   bool gapNext = false;
   for (const char c : code) {
     if (c == ' ' || c == '|') {
-      t += unit() * ((c == ' ' ? hand.letterGap : hand.wordGap) - 1) * wobble();
+      t += unit() * (c == ' ' ? hand.letterGap : hand.wordGap) * wobble();
       words += c == '|';
       gapNext = false;
       continue;
@@ -110,9 +110,8 @@ TEST(LookbackDecoderTest, EveryOverDecodesFromItsFirstElementAcrossPauses) {
 
 TEST(LookbackDecoderTest, ASpeedJumpWithinAnOverIsReadFromTheWordsThatShowIt) {
   const std::string text = std::string(kCall) + "|- -. -..-|..-. . .-.|-.-. .- .-.. .-..|..- .-.|.-. ... -";
-  // 30 WPM, then 18, then 30 again. (18 → 30 → 18 still splits the letters of the first slow
-  // words after the fast ones: their letter gaps pass for word gaps at the fast speed.)
-  for (const auto& [slow, fast] : {std::pair{0.04, 0.0667}}) {
+  // 18 → 30 → 18 WPM and 30 → 18 → 30, the change between words.
+  for (const auto& [slow, fast] : {std::pair{0.0667, 0.04}, std::pair{0.04, 0.0667}}) {
     Collect sink;
     LookbackDecoder decoder(sink, {.initialUnitSeconds = slow});
     Key(decoder, text, {.unitSeconds = slow, .fastUnitSeconds = fast}, 1);
@@ -159,7 +158,7 @@ TEST(LookbackDecoderTest, HeldSignsArePendingUntilThePauseAfterTheWord) {
   decoder.Advance(20.75);
   EXPECT_EQ(sink.text, "");
   EXPECT_EQ(decoder.Pending(), "$## #");
-  decoder.Advance(20.9);
+  decoder.Advance(21.0);
   EXPECT_EQ(sink.text, "$## #|");
   EXPECT_EQ(decoder.Pending(), "");
 }
