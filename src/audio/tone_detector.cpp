@@ -20,6 +20,7 @@ constexpr int kLongestFilter = 512;             // filtered samples; below the r
 constexpr std::size_t kRunsBeforeEstimate = 8;
 constexpr double kLargestUnitStep = 1.3;
 constexpr double kSettleSeconds = 0.5;
+constexpr double kShownSeconds = 0.5;
 constexpr double kRegenerateBelowUnits = 5;
 
 // Thresholds as fractions of the way from the noise floor to the key-down level; the edge is
@@ -33,11 +34,13 @@ constexpr double kLeastContrast = 2.0;
 // a weaker ratio keeps it for a while (word spaces, fading).
 constexpr double kFoundRatio = 5.0;
 constexpr double kKeepRatio = 2.5;
-// A drifting tone is followed within this distance; a stronger tone elsewhere takes over only
-// after it has been stronger for several spectra.
-constexpr double kFollowHz = 20.0;
+// A drifting tone is followed within this distance, as long as it stands out of the noise
+// there; a tone elsewhere takes over only when it is gone or far stronger, after several
+// spectra.
+constexpr double kFollowHz = 30.0;
 constexpr double kTakeOverFactor = 4.0;
 constexpr int kTakeOverSpectra = 3;
+constexpr int kTakeOverPresentSpectra = 16;
 
 // Time constants of the level trackers, seconds.
 constexpr double kPeakDecaySeconds = 2.0;
@@ -104,9 +107,13 @@ void ToneDetector::OnSpectrum() {
         Retune(peak);
         locked_ = true;
       }
-    } else if (std::abs(peak - pitchHz_) <= kFollowHz) {
-      strongerElsewhere_ = 0;
-      if (peakRatio >= kKeepRatio) Retune(pitchHz_ + 0.5 * (peak - pitchHz_));
+    } else if (const double near = search_.PeakNear(pitchHz_, kFollowHz);
+               search_.RatioAt(near) >= kKeepRatio && (kTakeOverFactor * search_.RatioAt(near) >= peakRatio ||
+                                                       ++strongerElsewhere_ < kTakeOverPresentSpectra)) {
+      // The signal acquired is still there: follow it, unless another has been far stronger
+      // for a second.
+      if (kTakeOverFactor * search_.RatioAt(near) >= peakRatio) strongerElsewhere_ = 0;
+      Retune(pitchHz_ + 0.5 * (near - pitchHz_));
     } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_)) {
       if (++strongerElsewhere_ >= kTakeOverSpectra) {
         // Another station: start afresh on it.
@@ -216,7 +223,10 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
   const bool hadEdge = lastEdgeSample_ >= 0;
   // Runs from before the levels settled on a new tone say nothing about its speed.
   const bool settled = static_cast<double>(taken_ - foundSince_) >= kSettleSeconds * sampleRate_;
-  if (hadEdge && settled) {
+  // Nor runs keyed while the spectrum no longer shows the tone: the noise of a pause.
+  const bool shown =
+      lastShownSample_ >= 0 && static_cast<double>(taken_ - lastShownSample_) <= kShownSeconds * sampleRate_;
+  if (hadEdge && settled && shown) {
     runs_[runCount_ % runs_.size()] = Run{at - lastAccepted_, accepted_};
     ++runCount_;
   }

@@ -15,6 +15,9 @@ constexpr int kMarksToKnow = 10;
 // is another sender.
 constexpr int kMarksToCheck = 4;
 constexpr double kOtherSenderRatio = 1.4;
+// ... and only when its runs fit whole units of its own this much better (FitCost), and the
+// detector's glitch-filtered estimate agrees: noise fits no unit.
+constexpr double kBetterFit = 0.5;
 // A sender not known yet: the held runs are decoded at a pause this long (seconds), or at a
 // pause of five of their own units once this many marks are held.
 constexpr double kUnknownPauseSeconds = 1.0;
@@ -107,20 +110,23 @@ void LookbackDecoder::Flush(double endingSpace) {
     flushedInSpace_ = true;
     return;
   }
+  if (timing_.Known()) MergeGlitches();
   // A stretch long enough to show its own unit, far from the sender's: another sender (or the
   // timing was learnt from noise); it is timed afresh.
   const double own = heldMarks_ >= kMarksToCheck ? SenderTiming::EstimateUnit(held_) : 0;
-  if (timing_.Known() && own > 0 && std::abs(std::log(own / timing_.Unit())) > std::log(kOtherSenderRatio)) {
+  const bool plausible = unitHint_ <= 0 || std::abs(std::log(own / unitHint_)) < std::log(kOtherSenderRatio);
+  if (timing_.Known() && own > 0 && plausible &&
+      std::abs(std::log(own / timing_.Unit())) > std::log(kOtherSenderRatio) &&
+      SenderTiming::FitCost(held_, own) < kBetterFit * SenderTiming::FitCost(held_, timing_.Unit())) {
     timing_.Seed(own);
     learntMarks_ = 0;
   }
   if (!timing_.Known()) {
-    // The detector's estimate has had its glitches filtered out; a stretch's own is the
-    // fallback.
-    const double unit = unitHint_ > 0 ? unitHint_ : own;
+    // The detector's estimate or the stretch's own, whichever fits its runs better.
+    double unit = unitHint_ > 0 ? unitHint_ : own;
+    if (own > 0 && SenderTiming::FitCost(held_, own) < SenderTiming::FitCost(held_, unit)) unit = own;
     if (unit > 0) timing_.Seed(unit);
   }
-  MergeGlitches();
   std::vector<KeyRun> runs = held_;
   runs.push_back({endingSpace, false});
   const std::vector<ClassifiedRun> classes =

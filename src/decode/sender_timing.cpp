@@ -196,3 +196,28 @@ double SenderTiming::EstimateUnit(std::span<const KeyRun> runs) {
 }
 
 }  // namespace didada
+
+namespace didada {
+
+double SenderTiming::FitCost(std::span<const KeyRun> runs, double unitSeconds) {
+  if (runs.empty() || unitSeconds <= 0) return 0;
+  constexpr std::array<double, 2> kMarkUnits = {1, kDashUnits};
+  constexpr std::array<double, 3> kSpaceUnits = {1, kLetterUnits, kWordUnits};
+  double sum = 0;
+  for (const KeyRun& run : runs) {
+    double best = 1e9;
+    const auto consider = [&](double units) {
+      const double distance = std::log(std::max(run.seconds, 1e-4) / (units * unitSeconds));
+      best = std::min(best, distance * distance);
+    };
+    if (run.mark) {
+      for (const double units : kMarkUnits) consider(units);
+    } else {
+      for (const double units : kSpaceUnits) consider(units);
+    }
+    sum += best;
+  }
+  return sum / static_cast<double>(runs.size());
+}
+
+}  // namespace didada

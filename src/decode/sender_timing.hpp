@@ -58,6 +58,9 @@ class SenderTiming {
   // The unit a stretch of runs shows by itself, with no prior: the 15th percentile of its
   // lengths refined over the runs of one and three units.
   static double EstimateUnit(std::span<const KeyRun> runs);
+  // How badly runs fit whole units (marks 1 or 3, spaces 1, 3 or 7) of `unitSeconds`: the
+  // mean squared log-distance to the nearest.
+  static double FitCost(std::span<const KeyRun> runs, double unitSeconds);
 
  private:
   void Constrain();
