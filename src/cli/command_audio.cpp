@@ -8,11 +8,10 @@
 #include "audio/recording_receive.hpp"
 #include "audio/wav_reader.hpp"
 #include "cli/cli_support.hpp"
+#include "decode/decoded_text.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
-#include "receive/sign_table.hpp"
 #include "text/cp1251.hpp"
-#include "text/cp1251_literal.hpp"
 #include "translate/translate.hpp"
 #include "transmit/language_switch.hpp"
 
@@ -45,52 +44,27 @@ class PrintingReceivePath final : public ReceiveSink {
   ReceiveLine line_;
 };
 
-// The same receive path for the look-back decoder's signs: one text per pause past a word gap,
-// in the receive line's form (framed by "_", words parted by "__"). A sign no table knows is
-// one placeholder character; a procedural signal and the switch to the Russian alphabet come
-// only from a clean sign, so a garble never prints a service phrase or changes the alphabet.
+// The look-back decoder's texts, printed translated as each closes.
 class PrintingDecodePath final : public DecodeSink {
  public:
   PrintingDecodePath(LanguageMode mode, bool fixedMode, TranslationSwitches switches)
-      : mode_(mode), fixedMode_(fixedMode), switches_(switches) {}
+      : text_(mode, fixedMode), switches_(switches) {}
 
-  void OnSign(std::string_view elements, double margin) override {
-    text_.append(text_.empty() ? "_" : (wordEnded_ ? "__" : ""));
-    wordEnded_ = false;
-    const auto replacement = FindSign(elements, mode_);
-    const bool clean = margin >= kCleanMargin;
-    if (!replacement || (replacement->starts_with('_') && !clean)) {
-      text_.push_back(kUnknownSign);
-      return;
-    }
-    std::string_view sign = *replacement;
-    // A procedural signal brings its own frame; it shares an underscore with a frame before it.
-    if (sign.starts_with('_') && text_.ends_with('_')) sign.remove_prefix(1);
-    text_.append(sign);
-    if (clean && HasRussianSwitchLetter(sign)) switchSeen_ = true;
-  }
-  void OnWordEnd() override { wordEnded_ = true; }
+  void OnSign(std::string_view elements, double margin) override { text_.OnSign(elements, margin); }
+  void OnWordEnd() override { text_.OnWordEnd(); }
   void OnTextEnd() override {
-    if (text_.empty()) return;
-    if (!text_.ends_with('_')) text_.push_back('_');
-    PrintLine(TranslateReceivedText(std::move(text_), switches_));
-    text_.clear();
-    wordEnded_ = false;
-    if (switchSeen_ && !fixedMode_) mode_ = LanguageMode::Russian;
-    switchSeen_ = false;
+    text_.OnTextEnd();
+    const std::string closed = text_.TakeClosed();
+    for (std::size_t at = 0; at < closed.size();) {
+      const std::size_t end = closed.find('\n', at);
+      PrintLine(TranslateReceivedText(closed.substr(at, end - at), switches_));
+      at = end + 1;
+    }
   }
 
  private:
-  // Margins (see ClassifiedRun) below this leave a sign in doubt.
-  static constexpr double kCleanMargin = 0.35;
-  static constexpr char kUnknownSign = '*';
-
-  LanguageMode mode_;
-  bool fixedMode_;
+  DecodedText text_;
   TranslationSwitches switches_;
-  std::string text_;
-  bool wordEnded_ = false;
-  bool switchSeen_ = false;
 };
 
 double ParsePitch(std::string_view value) {
