@@ -31,6 +31,7 @@ SETTINGS = {
     "old": [],
     "old+regen": ["--regenerate"],
 }
+LINE_SETTINGS = {"default": ["--lookback"], "receiver": []}
 PLACEHOLDER = "¿"
 
 
@@ -191,13 +192,23 @@ def main():
         if only and condition not in only:
             continue
         path = os.path.join(args.out, name)
-        audio += duration(path)
+        line = name.endswith(".txt")
+        if not line:
+            audio += duration(path)
         row = rows.setdefault(condition, {})
         for setting in settings:
-            result, seconds = timed([args.cli, "audio", "--lang", lang, *SETTINGS[setting], *extra, path])
+            if line:
+                # A keyed line's timeline: the look-back decoder by default, the keyed-line
+                # receiver as specified for the receiver settings.
+                if setting not in LINE_SETTINGS:
+                    continue
+                result, seconds = timed([args.cli, "receive", "--lang", lang, *LINE_SETTINGS[setting], path])
+            else:
+                result, seconds = timed([args.cli, "audio", "--lang", lang, *SETTINGS[setting], *extra, path])
             if result.returncode != 0:
                 sys.exit(f"didada-cli failed on {path}: {result.stderr}")
-            cpu[setting] += seconds
+            if not line:
+                cpu[setting] += seconds
             text = didada_text(result.stdout)
             if not overs:
                 row[(setting, lang)] = ("noise", len(text.replace(" ", "")))
@@ -205,6 +216,8 @@ def main():
             row[(setting, lang)] = (score(overs, text, chars), score(overs, text, sign_tokens))
             if args.verbose:
                 print(f"{name} {setting}: {text!r}")
+        if line:
+            continue
         result, seconds = timed(["multimon-ng", "-q", "-a", "MORSE_CW", "-t", "wav", path])
         cpu["multimon-ng"] += seconds
         text = multimon_text(result.stdout)

@@ -307,6 +307,23 @@ int main(int argc, char** argv) {
           }
         }
       }
+      if (condition.name == "clean" || condition.name == "hand" || condition.name == "jumps0") {
+        // The same keying as a keyed line's timeline (station-loop passes of 20 µs): what the
+        // keyed-line receivers get from a parallel or serial port.
+        const std::string line = std::string(texts.lang) + "_line_" + condition.name + ".txt";
+        std::ofstream timeline(dir / line);
+        const auto passes = [](double seconds) { return std::max<long>(1, std::lround(seconds / 20e-6)); };
+        double at = 0;
+        for (std::size_t o = 0; o < overs.size(); ++o) {
+          timeline << "space " << passes(starts[o] - at) << '\n';
+          for (const Run& run : overs[o]) timeline << (run.down ? "mark " : "space ") << passes(run.seconds) << '\n';
+          at = starts[o] + Seconds(overs[o]);
+        }
+        timeline << "space " << passes(3) << '\n';
+        manifest << line << '\t' << texts.lang << '\t' << "line " << condition.name;
+        for (const std::string& over : texts.overs) manifest << '\t' << over;
+        manifest << '\n';
+      }
       const std::string name = std::string(texts.lang) + "_" + condition.name + ".wav";
       WriteWav(dir / name, samples);
       manifest << name << '\t' << texts.lang << '\t' << condition.name;

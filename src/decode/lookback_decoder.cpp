@@ -28,6 +28,8 @@ constexpr double kTextEndWordGaps = 1.6;
 constexpr double kLearnWordGapsBelow = 1.5;
 // More held runs than this are decoded at the next letter-sized pause.
 constexpr std::size_t kMostHeldRuns = 80;
+// A pause this many word gaps long ends the word whatever the stretch's own timing says.
+constexpr double kSurelyWordGaps = 2;
 // The detector's spectra span this much before the runs they show (seconds).
 constexpr double kShownBeforeSeconds = 0.3;
 constexpr double kShownKeptSeconds = 30;
@@ -131,6 +133,9 @@ void LookbackDecoder::Flush(double endingSpace) {
   runs.push_back({endingSpace, false});
   const std::vector<ClassifiedRun> classes =
       timing_.Classify(runs, timing_.Known() ? kKnownPriorRuns : kUnknownPriorRuns);
+  // The stretch's own timing says the pause is not yet a word gap (the sender has slowed
+  // down): wait for more of it, or for the next mark, which then continues the word.
+  if (classes.back().kind != RunClass::WordGap && endingSpace < kSurelyWordGaps * timing_.WordGap()) return;
 
   std::string sign;
   double margin = 1e9;
@@ -161,8 +166,7 @@ void LookbackDecoder::Flush(double endingSpace) {
     }
   }
   emit();
-  const bool wordEnds = classes.back().kind == RunClass::WordGap;
-  if (wordEnds) sink_.OnWordEnd();
+  sink_.OnWordEnd();
 
   // The pause that closed the stretch is still growing: it is learnt when it ends.
   timing_.Learn(std::span(held_), std::span(classes).first(held_.size()));
@@ -171,7 +175,7 @@ void LookbackDecoder::Flush(double endingSpace) {
   held_.clear();
   heldMarks_ = 0;
   flushedInSpace_ = true;
-  wordEndedInSpace_ = wordEnds;
+  wordEndedInSpace_ = true;
   forgotten_ = false;
 }
 
