@@ -18,6 +18,8 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
   ToneDetectorOptions detectorOptions = options.detector;
   detectorOptions.hangoverSeconds = kLockOverPausesSeconds;
   detectorOptions.fastAttack = true;
+  detectorOptions.holdAcrossPauses = true;
+  detectorOptions.lockOnAcquired = true;
   ToneDetector detector(rate, detectorOptions);
   LookbackDecoder decoder(sink, options.lookback);
   std::vector<float> samples(kChunkFrames);

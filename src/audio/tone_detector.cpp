@@ -38,6 +38,8 @@ constexpr double kKeepRatio = 2.5;
 // there; a tone elsewhere takes over only when it is gone or far stronger, after several
 // spectra.
 constexpr double kFollowHz = 30.0;
+// Without the lock on the acquired signal: the strongest tone is followed within this distance.
+constexpr double kOldFollowHz = 20.0;
 constexpr double kTakeOverFactor = 4.0;
 constexpr int kTakeOverSpectra = 3;
 constexpr int kTakeOverPresentSpectra = 16;
@@ -107,9 +109,13 @@ void ToneDetector::OnSpectrum() {
         Retune(peak);
         locked_ = true;
       }
+    } else if (!options_.lockOnAcquired && std::abs(peak - pitchHz_) <= kOldFollowHz) {
+      strongerElsewhere_ = 0;
+      if (peakRatio >= kKeepRatio) Retune(pitchHz_ + 0.5 * (peak - pitchHz_));
     } else if (const double near = search_.PeakNear(pitchHz_, kFollowHz);
-               search_.RatioAt(near) >= kKeepRatio && (kTakeOverFactor * search_.RatioAt(near) >= peakRatio ||
-                                                       ++strongerElsewhere_ < kTakeOverPresentSpectra)) {
+               options_.lockOnAcquired && search_.RatioAt(near) >= kKeepRatio &&
+               (kTakeOverFactor * search_.RatioAt(near) >= peakRatio ||
+                ++strongerElsewhere_ < kTakeOverPresentSpectra)) {
       // The signal acquired is still there: follow it, unless another has been far stronger
       // for a second.
       if (kTakeOverFactor * search_.RatioAt(near) >= peakRatio) strongerElsewhere_ = 0;
@@ -165,7 +171,7 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
     anyLevel_ = true;
   }
   if (raw_) lastRaw_ = index;
-  const bool pause = static_cast<double>(index - lastRaw_) > kPauseSeconds * filteredRate_;
+  const bool pause = options_.holdAcrossPauses && static_cast<double>(index - lastRaw_) > kPauseSeconds * filteredRate_;
   peak_ = std::max(envelope_, peak_ * (pause ? pauseDecay_ : peakDecay_));
   floor_ = envelope_ < floor_ ? envelope_ : floor_ + levelWeight_ * (envelope_ - floor_);
   // By the immediate decision, not the confirmed one: the confirmation lags by half a unit,

@@ -32,6 +32,14 @@ struct ToneDetectorOptions {
   // pause is timed against its own level (its edges then stand up to a few ms apart from the
   // slow tracker's).
   bool fastAttack = false;
+  // A second after the last key-down the signal's level is held (falling slowly) for the next
+  // over, and runs keyed while the spectrum does not show the tone teach nothing of the speed.
+  bool holdAcrossPauses = false;
+  // In automatic pitch, the signal acquired is followed within 30 Hz while it stands out of
+  // the noise, and another takes over only after a second of being far stronger; otherwise
+  // the strongest tone is followed within 20 Hz and one elsewhere takes over when four times
+  // stronger for three spectra.
+  bool lockOnAcquired = false;
 };
 
 // The regenerator's pull that decoded the noisy corpus best.
