@@ -20,6 +20,7 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
   detectorOptions.fastAttack = true;
   detectorOptions.holdAcrossPauses = true;
   detectorOptions.lockOnAcquired = true;
+  detectorOptions.shownRatio = options.squelchRatio;
   ToneDetector detector(rate, detectorOptions);
   LookbackDecoder decoder(sink, options.lookback);
   std::vector<float> samples(kChunkFrames);

@@ -9,6 +9,9 @@ namespace didada {
 struct RecordingDecodeOptions {
   ToneDetectorOptions detector;
   LookbackOptions lookback;
+  // The squelch: the power at the pitch over the band's median a stretch of code must show
+  // (ToneDetectorOptions::shownRatio); 10 = 10 dB.
+  double squelchRatio = 10;
 };
 
 // Decodes a whole recording as fast as the machine allows: the tone detector's edges go

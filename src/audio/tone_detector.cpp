@@ -69,6 +69,9 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       levelWeight_(1.0 / (kLevelSeconds * filteredRate_)),
       attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
       unit_(options.initialUnitSeconds * filteredRate_) {
+  if (options_.lockOnAcquired && options_.fixedPitchHz <= 0) {
+    recent_.assign(static_cast<std::size_t>(kLongestFilter / 2 * decimation_), 0.0f);
+  }
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
   if (options_.fixedPitchHz > 0) {
@@ -87,16 +90,45 @@ void ToneDetector::Process(std::span<const float> samples, std::vector<ToneEdge>
     const float y = x - dcPrevious_ + kDcPole * dcOut_;
     dcPrevious_ = x;
     dcOut_ = y;
+    if (!recent_.empty()) recent_[static_cast<std::size_t>(taken_) % recent_.size()] = y;
     ++taken_;
     if (search_.Push(y)) OnSpectrum();
-    dump_ += static_cast<double>(y) * phasor_;
-    phasor_ *= step_;
-    if (++dumpCount_ == decimation_) {
-      OnDecimated(std::complex<float>(dump_), edges);
-      dump_ = 0;
-      dumpCount_ = 0;
-      phasor_ /= std::abs(phasor_);
+    if (justLocked_) {
+      justLocked_ = false;
+      Replay(edges);  // this sample included
+      continue;
     }
+    Mix(y, edges);
+  }
+}
+
+void ToneDetector::Mix(float y, std::vector<ToneEdge>& edges) {
+  dump_ += static_cast<double>(y) * phasor_;
+  phasor_ *= step_;
+  if (++dumpCount_ == decimation_) {
+    OnDecimated(std::complex<float>(dump_), edges);
+    dump_ = 0;
+    dumpCount_ = 0;
+    phasor_ /= std::abs(phasor_);
+  }
+}
+
+void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
+  // The pitch has just been found: the samples of the last moments, mixed at no pitch so far,
+  // are filtered again at the new one, so the first element of the first over is heard whole.
+  // Back only as far as no edge has been promised settled (SettledSample).
+  const std::int64_t blocks = std::min<std::int64_t>(filtered_, kLongestFilter / 2);
+  const std::int64_t from = (filtered_ - blocks) * decimation_;
+  filtered_ -= blocks;
+  ring_.fill({});
+  sum_ = 0;
+  dump_ = 0;
+  dumpCount_ = 0;
+  phasor_ = 1;
+  anyLevel_ = false;
+  for (std::int64_t i = std::max<std::int64_t>(from, taken_ - static_cast<std::int64_t>(recent_.size())); i < taken_;
+       ++i) {
+    Mix(recent_[static_cast<std::size_t>(i) % recent_.size()], edges);
   }
 }
 
@@ -105,9 +137,10 @@ void ToneDetector::OnSpectrum() {
     const double peak = search_.PeakHz();
     const double peakRatio = search_.RatioAt(peak);
     if (!locked_) {
-      if (peakRatio >= kFoundRatio) {
+      if (peakRatio >= std::max(kFoundRatio, options_.lockOnAcquired ? options_.shownRatio : 0.0)) {
         Retune(peak);
         locked_ = true;
+        justLocked_ = options_.lockOnAcquired;
       }
     } else if (!options_.lockOnAcquired && std::abs(peak - pitchHz_) <= kOldFollowHz) {
       strongerElsewhere_ = 0;
@@ -137,7 +170,7 @@ void ToneDetector::OnSpectrum() {
   const double ratio = search_.RatioAt(pitchHz_);
   snrDb_ = 10 * std::log10(std::max(ratio, 1e-3));
   if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = taken_;
-  if (ratio >= kFoundRatio) lastShownSample_ = taken_;
+  if (ratio >= std::max(kFoundRatio, options_.shownRatio)) lastShownSample_ = taken_;
   const bool wasFound = toneFound_;
   toneFound_ =
       lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= options_.hangoverSeconds * sampleRate_;

@@ -36,10 +36,15 @@ struct ToneDetectorOptions {
   // over, and runs keyed while the spectrum does not show the tone teach nothing of the speed.
   bool holdAcrossPauses = false;
   // In automatic pitch, the signal acquired is followed within 30 Hz while it stands out of
-  // the noise, and another takes over only after a second of being far stronger; otherwise
+  // the noise, and another takes over only after a second of being far stronger (and the
+  // moments before the lock are filtered again at the pitch found); otherwise
   // the strongest tone is followed within 20 Hz and one elsewhere takes over when four times
   // stronger for three spectra.
   bool lockOnAcquired = false;
+  // The power at the pitch over the band's median that shows the tone clearly (State's
+  // lastShownSample; with lockOnAcquired also what acquires a signal): at least the 5 that
+  // finds a tone. A squelch; the noise of a band seldom stands 10 out of its median.
+  double shownRatio = 5;
 };
 
 // The regenerator's pull that decoded the noisy corpus best.
@@ -96,6 +101,8 @@ class ToneDetector {
     bool mark = false;
   };
 
+  void Mix(float y, std::vector<ToneEdge>& edges);
+  void Replay(std::vector<ToneEdge>& edges);
   void OnSpectrum();
   void OnDecimated(std::complex<float> value, std::vector<ToneEdge>& edges);
   void Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges);
@@ -125,6 +132,8 @@ class ToneDetector {
 
   // Pitch.
   bool locked_ = false;
+  bool justLocked_ = false;
+  std::vector<float> recent_;  // the last input samples, a ring, to filter again at a new pitch
   double pitchHz_ = 0;
   int strongerElsewhere_ = 0;
   std::int64_t lastToneSample_ = -1;   // where the spectrum last showed the tone

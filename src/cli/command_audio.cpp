@@ -118,7 +118,7 @@ int RunAudio(Args args) {
     ReceiveRecording(reader, path, {.detector = detector, .passNs = 20000});
   } else {
     PrintingDecodePath path(mode, parsed.Has("--lang"), switches);
-    DecodeRecording(reader, path, {.detector = detector, .lookback = {}});
+    DecodeRecording(reader, path, {.detector = detector, .lookback = {}, .squelchRatio = 16});
   }
   std::fflush(stdout);
   return 0;

@@ -11,6 +11,9 @@ constexpr double kKnownPriorRuns = 3;
 constexpr double kUnknownPriorRuns = 0.5;
 // Marks classified before the sender counts as known.
 constexpr int kMarksToKnow = 10;
+// The FitCost below which a stretch's timing is taken as the sender's: a quarter of a unit's
+// log off on average.
+constexpr double kKnownFit = 0.06;
 // A stretch of this many marks shows its own unit; one this far from the sender's (a ratio)
 // is another sender.
 constexpr int kMarksToCheck = 4;
@@ -171,7 +174,9 @@ void LookbackDecoder::Flush(double endingSpace) {
   // The pause that closed the stretch is still growing: it is learnt when it ends.
   timing_.Learn(std::span(held_), std::span(classes).first(held_.size()));
   learntMarks_ += heldMarks_;
-  if (learntMarks_ >= kMarksToKnow) timing_.MarkKnown();
+  // Known only once its runs fit whole units well: a stretch garbled by noise leaves the sender
+  // to be timed again from the next.
+  if (learntMarks_ >= kMarksToKnow && SenderTiming::FitCost(held_, timing_.Unit()) < kKnownFit) timing_.MarkKnown();
   held_.clear();
   heldMarks_ = 0;
   flushedInSpace_ = true;
