@@ -50,7 +50,7 @@ constexpr double kPeakDecaySeconds = 2.0;
 // next over after a pause starts against the level the last one had (and a fade in between
 // is still followed); dB per second.
 constexpr double kPauseSeconds = 1.0;
-constexpr double kPauseDecayDbPerSecond = 1.5;
+constexpr double kPauseDecayDbPerSecond = 0.5;
 constexpr double kLevelSeconds = 0.4;
 constexpr double kAttackSeconds = 0.01;
 
