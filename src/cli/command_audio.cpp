@@ -1,5 +1,6 @@
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -67,6 +68,18 @@ class PrintingDecodePath final : public DecodeSink {
   TranslationSwitches switches_;
 };
 
+// The squelch that decoded the field corpus best: 12 dB.
+constexpr double kAutoSquelchRatio = 16;
+
+double ParseSquelchDb(std::string_view value) {
+  double db = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), db);
+  if (error != std::errc() || end != value.data() + value.size() || db < 0 || db > 40) {
+    throw InputError("--squelch must be auto, off or a level from 0 to 40 dB, not " + std::string(value));
+  }
+  return db;
+}
+
 double ParsePitch(std::string_view value) {
   double hz = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), hz);
@@ -82,19 +95,21 @@ double ParsePitch(std::string_view value) {
 int RunAudio(Args args) {
   if (WantsHelp(args)) {
     std::puts(
-        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--receiver [--regenerate]]\n"
-        "                        FILE.wav\n"
+        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--squelch auto|off|DB]\n"
+        "                        [--receiver [--regenerate]] FILE.wav\n"
         "Decodes the CW tone in a WAV recording (mono or stereo, 8-48 kHz, 16-bit PCM or float) as fast\n"
         "as the machine allows and prints each text closed by a pause past a word gap (translated as\n"
         "--q and --rl say), as the receive command does. The pitch is searched in 300-1200 Hz unless\n"
         "--pitch fixes it. Each word is decoded when the pause after it begins, against the sender's\n"
         "timing learnt from the words before and from its own elements; a sign no table knows prints\n"
         "as '*'. --lang fixes the alphabet (without it: Russian, switching only on a clean Russian-only\n"
-        "letter). --receiver decodes through the station loop and the keyed-line receiver instead;\n"
+        "letter). --squelch drops what was keyed while the tone stood less than DB over the noise of\n"
+        "the band in the spectrum (auto: 12 dB; off: nothing is dropped).\n"
+        "--receiver decodes through the station loop and the keyed-line receiver instead;\n"
         "--regenerate then pulls each element's length towards whole units of the received speed.");
     return 0;
   }
-  constexpr std::array<std::string_view, 2> kValues = {"--lang", "--pitch"};
+  constexpr std::array<std::string_view, 3> kValues = {"--lang", "--pitch", "--squelch"};
   constexpr std::array<std::string_view, 4> kFlags = {"--q", "--rl", "--regenerate", "--receiver"};
   const ParsedArgs parsed = ParseArgs(args, kValues, kFlags);
   if (parsed.positional.size() != 1) throw InputError("expects one FILE.wav");
@@ -118,7 +133,15 @@ int RunAudio(Args args) {
     ReceiveRecording(reader, path, {.detector = detector, .passNs = 20000});
   } else {
     PrintingDecodePath path(mode, parsed.Has("--lang"), switches);
-    DecodeRecording(reader, path, {.detector = detector, .lookback = {}, .squelchRatio = 16});
+    RecordingDecodeOptions decode{.detector = detector, .lookback = {}, .squelchRatio = kAutoSquelchRatio};
+    const std::string_view squelch = parsed.Value("--squelch", "auto");
+    if (squelch == "off") {
+      decode.lookback.squelch = false;
+      decode.squelchRatio = 0;
+    } else if (squelch != "auto") {
+      decode.squelchRatio = std::pow(10.0, ParseSquelchDb(squelch) / 10);
+    }
+    DecodeRecording(reader, path, decode);
   }
   std::fflush(stdout);
   return 0;
