@@ -153,7 +153,8 @@ void ToneDetector::OnSpectrum() {
       // for a second.
       if (kTakeOverFactor * search_.RatioAt(near) >= peakRatio) strongerElsewhere_ = 0;
       // Moved only by a clear tone: in a pause the noise's peaks would walk it away.
-      if (search_.RatioAt(near) >= std::max(kFoundRatio, options_.shownRatio)) Retune(pitchHz_ + 0.5 * (near - pitchHz_));
+      if (search_.RatioAt(near) >= std::max(kFoundRatio, options_.shownRatio))
+        Retune(pitchHz_ + 0.5 * (near - pitchHz_));
     } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_)) {
       if (++strongerElsewhere_ >= kTakeOverSpectra) {
         // Another station: start afresh on it.
