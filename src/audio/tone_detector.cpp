@@ -43,6 +43,11 @@ constexpr double kOldFollowHz = 20.0;
 constexpr double kTakeOverFactor = 4.0;
 constexpr int kTakeOverSpectra = 3;
 constexpr int kTakeOverPresentSpectra = 16;
+// With the lock on the acquired signal, a pause of the signal shorter than this (the other
+// station's over) keeps the lock on its pitch, once this many spectra have shown it (a lock
+// on a noise peak is not kept).
+constexpr double kLockThroughPauseSeconds = 15;
+constexpr int kConfirmSpectra = 8;
 
 // Time constants of the level trackers, seconds.
 constexpr double kPeakDecaySeconds = 2.0;
@@ -141,6 +146,7 @@ void ToneDetector::OnSpectrum() {
         Retune(peak);
         locked_ = true;
         justLocked_ = options_.lockOnAcquired;
+        shownSinceLock_ = 0;
       }
     } else if (!options_.lockOnAcquired && std::abs(peak - pitchHz_) <= kOldFollowHz) {
       strongerElsewhere_ = 0;
@@ -155,10 +161,13 @@ void ToneDetector::OnSpectrum() {
       // Moved only by a clear tone: in a pause the noise's peaks would walk it away.
       if (search_.RatioAt(near) >= std::max(kFoundRatio, options_.shownRatio))
         Retune(pitchHz_ + 0.5 * (near - pitchHz_));
-    } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_)) {
+    } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_) &&
+               !(options_.lockOnAcquired && shownSinceLock_ >= kConfirmSpectra &&
+                 static_cast<double>(taken_ - lastShownSample_) < kLockThroughPauseSeconds * sampleRate_)) {
       if (++strongerElsewhere_ >= kTakeOverSpectra) {
         // Another station: start afresh on it.
         strongerElsewhere_ = 0;
+        shownSinceLock_ = 0;
         Retune(peak);
         ring_.fill({});
         sum_ = 0;
@@ -172,7 +181,10 @@ void ToneDetector::OnSpectrum() {
   const double ratio = search_.RatioAt(pitchHz_);
   snrDb_ = 10 * std::log10(std::max(ratio, 1e-3));
   if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = taken_;
-  if (ratio >= std::max(kFoundRatio, options_.shownRatio)) lastShownSample_ = taken_;
+  if (ratio >= std::max(kFoundRatio, options_.shownRatio)) {
+    lastShownSample_ = taken_;
+    ++shownSinceLock_;
+  }
   const bool wasFound = toneFound_;
   toneFound_ =
       lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= options_.hangoverSeconds * sampleRate_;

@@ -133,6 +133,7 @@ class ToneDetector {
   // Pitch.
   bool locked_ = false;
   bool justLocked_ = false;
+  int shownSinceLock_ = 0;     // spectra that showed the locked tone clearly
   std::vector<float> recent_;  // the last input samples, a ring, to filter again at a new pitch
   double pitchHz_ = 0;
   int strongerElsewhere_ = 0;
