@@ -9,6 +9,7 @@ namespace {
 constexpr std::size_t kChunkFrames = 512;
 // The decoder's squelch drops what the lock hears in the pauses, so it is kept over them.
 constexpr double kLockOverPausesSeconds = 30;
+constexpr double kLeastUnitShare = 0.55;
 
 }  // namespace
 
@@ -20,6 +21,7 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
   detectorOptions.fastAttack = true;
   detectorOptions.holdAcrossPauses = true;
   detectorOptions.lockOnAcquired = true;
+  detectorOptions.quickSpeed = true;
   detectorOptions.shownRatio = options.squelchRatio;
   ToneDetector detector(rate, detectorOptions);
   LookbackDecoder decoder(sink, options.lookback);
@@ -32,6 +34,8 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
     decoder.SetUnitHint(state.unitSeconds);
     if (state.lastShownSample >= 0) decoder.SignalShownAt(seconds(state.lastShownSample));
     for (const ToneEdge& edge : edges) decoder.OnEdge(seconds(edge.sample), edge.keyDown);
+    // A sender speeds up by at most about 1.7 times at once.
+    detector.SetLeastUnit(kLeastUnitShare * decoder.Timing().Unit());
     // No edge can come before the settled sample any more.
     decoder.Advance(seconds(detector.SettledSample()));
   }

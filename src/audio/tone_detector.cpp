@@ -19,6 +19,12 @@ constexpr double kLongestUnitSeconds = 0.3;     // 4 WPM
 constexpr int kLongestFilter = 512;             // filtered samples; below the ring size
 constexpr std::size_t kRunsBeforeEstimate = 8;
 constexpr double kLargestUnitStep = 1.3;
+constexpr std::size_t kQuickRuns = 12;
+constexpr double kQuickUnitStep = 1.5;
+// ... and changes of state down to this many units count, so the dots of a sender who has
+// just speeded up are not taken for spikes (the decoder merges what is shorter than its own).
+constexpr double kQuickSpikeUnits = 0.35;
+constexpr double kQuickSpikeSnrDb = 17;
 constexpr double kSettleSeconds = 0.5;
 constexpr double kShownSeconds = 0.5;
 constexpr double kRegenerateBelowUnits = 5;
@@ -253,7 +259,8 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   } else if (pending_ > 0) {
     --pending_;
   }
-  const int hold = std::max(1, static_cast<int>(std::lround(kSpikeUnits * unit_)));
+  const bool strong = options_.quickSpeed && snrDb_ >= kQuickSpikeSnrDb;
+  const int hold = std::max(1, static_cast<int>(std::lround((strong ? kQuickSpikeUnits : kSpikeUnits) * unit_)));
   if (pending_ >= hold) Accept(pendingStart_, !accepted_, edges);
 }
 
@@ -307,13 +314,16 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
 }
 
 void ToneDetector::EstimateUnit() {
-  const std::size_t count = std::min(runCount_, runs_.size());
+  // Quick: the newest runs only, and a larger step, so a change of speed is followed within a
+  // word or two.
+  const std::size_t window = options_.quickSpeed ? kQuickRuns : runs_.size();
+  const std::size_t count = std::min(runCount_, window);
   if (count < kRunsBeforeEstimate) return;
   // Dots and the gaps inside letters are a good share of the runs even where dashes crowd
   // together (a third was too many there), so the 15th percentile is one unit whatever the
   // speed; then every run that is one unit or three (dashes, letter gaps) refines it.
   std::array<std::int64_t, std::tuple_size_v<decltype(runs_)>> lengths{};
-  for (std::size_t i = 0; i < count; ++i) lengths[i] = runs_[i].length;
+  for (std::size_t i = 0; i < count; ++i) lengths[i] = runs_[(runCount_ - 1 - i) % runs_.size()].length;
   const auto percentile = lengths.begin() + static_cast<std::ptrdiff_t>(count * 3 / 20);
   std::nth_element(lengths.begin(), percentile, lengths.begin() + static_cast<std::ptrdiff_t>(count));
   double unit = static_cast<double>(*percentile);
@@ -335,8 +345,10 @@ void ToneDetector::EstimateUnit() {
   }
   // One run moves the estimate only so far: a burst of noise cannot throw it to a speed where
   // the real elements would fall under the spike limit.
-  unit = std::clamp(unit, unit_ / kLargestUnitStep, unit_ * kLargestUnitStep);
-  unit_ = std::clamp(unit, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
+  const double step = options_.quickSpeed ? kQuickUnitStep : kLargestUnitStep;
+  unit = std::clamp(unit, unit_ / step, unit_ * step);
+  unit_ = std::clamp(unit, std::max(kShortestUnitSeconds, leastUnitSeconds_) * filteredRate_,
+                     kLongestUnitSeconds * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
 }
 

@@ -45,6 +45,9 @@ struct ToneDetectorOptions {
   // lastShownSample; with lockOnAcquired also what acquires a signal): at least the 5 that
   // finds a tone. A squelch; the noise of a band seldom stands 10 out of its median.
   double shownRatio = 5;
+  // The unit from the newest 12 runs (not 24), moving up to 1.5 times (not 1.3) at a time,
+  // and changes of state from 0.35 units (not 0.5) count.
+  bool quickSpeed = false;
 };
 
 // The regenerator's pull that decoded the noisy corpus best.
@@ -94,6 +97,10 @@ class ToneDetector {
   std::int64_t SamplesTaken() const { return taken_; }
 
   ToneDetectorState State() const;
+
+  // The unit never falls below this (seconds): what a decoder that knows the sender allows, so
+  // noise the detector lets through cannot talk its speed up to where noise passes for dots.
+  void SetLeastUnit(double seconds) { leastUnitSeconds_ = seconds; }
 
  private:
   struct Run {
@@ -169,6 +176,7 @@ class ToneDetector {
   std::int64_t lastDetected_ = -1;  // where the last edge was detected, before any regenerating
 
   // Speed.
+  double leastUnitSeconds_ = 0;
   double unit_;  // filtered samples
   std::array<Run, 24> runs_{};
   std::size_t runCount_ = 0;
