@@ -10,6 +10,7 @@ constexpr std::size_t kChunkFrames = 512;
 // The decoder's squelch drops what the lock hears in the pauses, so it is kept over them.
 constexpr double kLockOverPausesSeconds = 30;
 constexpr double kLeastUnitShare = 0.55;
+constexpr double kMostUnitShare = 1.8;
 
 }  // namespace
 
@@ -34,8 +35,9 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
     decoder.SetUnitHint(state.unitSeconds);
     if (state.lastShownSample >= 0) decoder.SignalShownAt(seconds(state.lastShownSample));
     for (const ToneEdge& edge : edges) decoder.OnEdge(seconds(edge.sample), edge.keyDown);
-    // A sender speeds up by at most about 1.7 times at once.
-    detector.SetLeastUnit(kLeastUnitShare * decoder.Timing().Unit());
+    // A sender changes speed by at most about 1.7 times at once.
+    const double unit = decoder.Timing().Unit();
+    detector.SetUnitRange(kLeastUnitShare * unit, decoder.Timing().Known() ? kMostUnitShare * unit : 0);
     // No edge can come before the settled sample any more.
     decoder.Advance(seconds(detector.SettledSample()));
   }

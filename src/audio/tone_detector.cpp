@@ -347,8 +347,10 @@ void ToneDetector::EstimateUnit() {
   // the real elements would fall under the spike limit.
   const double step = options_.quickSpeed ? kQuickUnitStep : kLargestUnitStep;
   unit = std::clamp(unit, unit_ / step, unit_ * step);
-  unit_ = std::clamp(unit, std::max(kShortestUnitSeconds, leastUnitSeconds_) * filteredRate_,
-                     kLongestUnitSeconds * filteredRate_);
+  const double least = std::max(kShortestUnitSeconds, leastUnitSeconds_);
+  const double most =
+      std::max(least, mostUnitSeconds_ > 0 ? std::min(kLongestUnitSeconds, mostUnitSeconds_) : kLongestUnitSeconds);
+  unit_ = std::clamp(unit, least * filteredRate_, most * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
 }
 

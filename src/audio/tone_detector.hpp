@@ -98,9 +98,13 @@ class ToneDetector {
 
   ToneDetectorState State() const;
 
-  // The unit never falls below this (seconds): what a decoder that knows the sender allows, so
-  // noise the detector lets through cannot talk its speed up to where noise passes for dots.
-  void SetLeastUnit(double seconds) { leastUnitSeconds_ = seconds; }
+  // The unit stays within these (seconds; 0: no limit): what a decoder that knows the sender
+  // allows, so noise let through cannot talk the speed up to where noise passes for dots, nor
+  // lost dots talk it down to where no dot passes.
+  void SetUnitRange(double leastSeconds, double mostSeconds) {
+    leastUnitSeconds_ = leastSeconds;
+    mostUnitSeconds_ = mostSeconds;
+  }
 
  private:
   struct Run {
@@ -177,6 +181,7 @@ class ToneDetector {
 
   // Speed.
   double leastUnitSeconds_ = 0;
+  double mostUnitSeconds_ = 0;
   double unit_;  // filtered samples
   std::array<Run, 24> runs_{};
   std::size_t runCount_ = 0;

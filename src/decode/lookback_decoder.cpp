@@ -196,8 +196,11 @@ void LookbackDecoder::SignalShownAt(double seconds) {
 void LookbackDecoder::MergeGlitches() {
   // A drop-out inside a mark, or a crackle inside a space, far shorter than the sender's
   // shortest run of that level, is part of the run around it.
-  const double shortestSpace = kGlitchShare * timing_.ElementGap();
-  const double shortestMark = kGlitchShare * timing_.Dot();
+  // Against the detector's unit too: a timing learnt too slow must not merge away the very
+  // elements that would show the sender's real speed.
+  const double hint = unitHint_ > 0 ? unitHint_ : 1e9;
+  const double shortestSpace = kGlitchShare * std::min(timing_.ElementGap(), hint);
+  const double shortestMark = kGlitchShare * std::min(timing_.Dot(), hint);
   std::vector<KeyRun> merged;
   merged.reserve(held_.size());
   for (std::size_t i = 0; i < held_.size(); ++i) {
