@@ -10,8 +10,9 @@ Corpus: Russian and English texts keyed by ebook2cw (a third-party generator) at
 -3, -6 and -9 dB (key-down tone power over noise power in 2500 Hz); and a jitter set from
 make_jitter.py (every element moved by up to ±10 % and ±20 % of a unit), clean and at 0 dB.
 
-didada is run twice: as the station receives by default (every edge at its detected time),
-and with --regenerate (element lengths pulled towards whole units).
+didada is run twice: as `didada-cli audio` decodes by default (the look-back decoder), and
+through the keyed-line receiver with --receiver --regenerate (element lengths pulled towards
+whole units).
 
 Scoring: each text starts with a tuning word (VVV / ВВВ) that is not scored, because the
 receiver's thresholds need six runs to settle after start; text decoded before the first
@@ -166,7 +167,7 @@ def main():
     for path, lang, label, level, wpm in files:
         scored = TEXTS[lang].split(" ", 1)[1]
         ours, ours_cpu = timed([args.cli, "audio", "--lang", lang, path])
-        regen, _ = timed([args.cli, "audio", "--regenerate", "--lang", lang, path])
+        regen, _ = timed([args.cli, "audio", "--receiver", "--regenerate", "--lang", lang, path])
         if ours.returncode != 0 or regen.returncode != 0:
             sys.exit(f"didada-cli failed on {path}: {ours.stderr}{regen.stderr}")
         ref, ref_cpu = timed(["multimon-ng", "-q", "-a", "MORSE_CW", "-t", "wav", path])
@@ -191,8 +192,8 @@ def main():
             print(f"{os.path.basename(path)}: ours {ours_errors}/{len(scored)} {''.join(ours_text)!r}\n"
                   f"   multimon {ref_errors} {ref.stdout.strip()!r}")
 
-    print("| set | SNR | didada ru | didada en | didada ru, signs | didada en, signs | didada --regenerate ru "
-          "| didada --regenerate en | multimon-ng ru, signs | multimon-ng en |")
+    print("| set | SNR | didada ru | didada en | didada ru, signs | didada en, signs | didada --receiver --regenerate ru "
+          "| didada --receiver --regenerate en | multimon-ng ru, signs | multimon-ng en |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     keys = []
     for label, level, lang in rows:

@@ -82,8 +82,11 @@ void PitchSearch::Compute() {
   std::nth_element(scratch_.begin(), middle, scratch_.end());
   median_ = *middle;
 
-  const std::size_t low = binOf(kLowestPitchHz);
-  const std::size_t high = binOf(kHighestPitchHz);
+  peakHz_ = PeakBetween(binOf(kLowestPitchHz), binOf(kHighestPitchHz));
+}
+
+double PitchSearch::PeakBetween(std::size_t low, std::size_t high) const {
+  high = std::min(high, average_.size() - 1);
   std::size_t best = low;
   for (std::size_t i = low; i <= high; ++i) {
     if (average_[i] > average_[best]) best = i;
@@ -97,7 +100,14 @@ void PitchSearch::Compute() {
     const double curvature = left - 2 * centre + right;
     if (curvature < 0) offset = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
   }
-  peakHz_ = (static_cast<double>(best) + offset) * binHz_;
+  return (static_cast<double>(best) + offset) * binHz_;
+}
+
+double PitchSearch::PeakNear(double hz, double rangeHz) const {
+  if (!anySpectrum_) return hz;
+  const auto low = static_cast<std::size_t>(std::max(1.0, std::floor((hz - rangeHz) / binHz_)));
+  const auto high = static_cast<std::size_t>(std::max(1.0, std::ceil((hz + rangeHz) / binHz_)));
+  return PeakBetween(low, high);
 }
 
 double PitchSearch::RatioAt(double hz) const {

@@ -26,9 +26,12 @@ class PitchSearch {
   // 200–2500 Hz, so a ratio far above 1 means a tone stands out of the noise there.
   double PeakHz() const { return peakHz_; }
   double RatioAt(double hz) const;
+  // The strongest pitch within `rangeHz` of `hz` in the latest averaged spectrum.
+  double PeakNear(double hz, double rangeHz) const;
 
  private:
   void Compute();
+  double PeakBetween(std::size_t lowBin, std::size_t highBin) const;
 
   std::size_t size_;
   std::size_t hop_;

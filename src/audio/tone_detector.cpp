@@ -19,7 +19,14 @@ constexpr double kLongestUnitSeconds = 0.3;     // 4 WPM
 constexpr int kLongestFilter = 512;             // filtered samples; below the ring size
 constexpr std::size_t kRunsBeforeEstimate = 8;
 constexpr double kLargestUnitStep = 1.3;
+constexpr std::size_t kQuickRuns = 12;
+constexpr double kQuickUnitStep = 1.5;
+// ... and changes of state down to this many units count, so the dots of a sender who has
+// just speeded up are not taken for spikes (the decoder merges what is shorter than its own).
+constexpr double kQuickSpikeUnits = 0.35;
+constexpr double kQuickSpikeSnrDb = 17;
 constexpr double kSettleSeconds = 0.5;
+constexpr double kShownSeconds = 0.5;
 constexpr double kRegenerateBelowUnits = 5;
 
 // Thresholds as fractions of the way from the noise floor to the key-down level; the edge is
@@ -33,16 +40,30 @@ constexpr double kLeastContrast = 2.0;
 // a weaker ratio keeps it for a while (word spaces, fading).
 constexpr double kFoundRatio = 5.0;
 constexpr double kKeepRatio = 2.5;
-constexpr double kHangoverSeconds = 4.0;
-// A drifting tone is followed within this distance; a stronger tone elsewhere takes over only
-// after it has been stronger for several spectra.
-constexpr double kFollowHz = 20.0;
+// A drifting tone is followed within this distance, as long as it stands out of the noise
+// there; a tone elsewhere takes over only when it is gone or far stronger, after several
+// spectra.
+constexpr double kFollowHz = 30.0;
+// Without the lock on the acquired signal: the strongest tone is followed within this distance.
+constexpr double kOldFollowHz = 20.0;
 constexpr double kTakeOverFactor = 4.0;
 constexpr int kTakeOverSpectra = 3;
+constexpr int kTakeOverPresentSpectra = 16;
+// With the lock on the acquired signal, a pause of the signal shorter than this (the other
+// station's over) keeps the lock on its pitch, once this many spectra have shown it (a lock
+// on a noise peak is not kept).
+constexpr double kLockThroughPauseSeconds = 15;
+constexpr int kConfirmSpectra = 8;
 
 // Time constants of the level trackers, seconds.
 constexpr double kPeakDecaySeconds = 2.0;
+// A second after the last key-down the signal's level is held, falling only this fast, so the
+// next over after a pause starts against the level the last one had (and a fade in between
+// is still followed); dB per second.
+constexpr double kPauseSeconds = 1.0;
+constexpr double kPauseDecayDbPerSecond = 0.5;
 constexpr double kLevelSeconds = 0.4;
+constexpr double kAttackSeconds = 0.01;
 
 constexpr float kDcPole = 0.995f;
 
@@ -55,8 +76,13 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       decimation_(std::max(1, static_cast<int>(std::lround(sampleRate / kFilteredRateHz)))),
       filteredRate_(static_cast<double>(sampleRate) / decimation_),
       peakDecay_(std::exp(-1.0 / (kPeakDecaySeconds * filteredRate_))),
+      pauseDecay_(std::pow(10.0, -kPauseDecayDbPerSecond / 20 / filteredRate_)),
       levelWeight_(1.0 / (kLevelSeconds * filteredRate_)),
+      attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
       unit_(options.initialUnitSeconds * filteredRate_) {
+  if (options_.lockOnAcquired && options_.fixedPitchHz <= 0) {
+    recent_.assign(static_cast<std::size_t>(kLongestFilter / 2 * decimation_), 0.0f);
+  }
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
   if (options_.fixedPitchHz > 0) {
@@ -75,16 +101,45 @@ void ToneDetector::Process(std::span<const float> samples, std::vector<ToneEdge>
     const float y = x - dcPrevious_ + kDcPole * dcOut_;
     dcPrevious_ = x;
     dcOut_ = y;
+    if (!recent_.empty()) recent_[static_cast<std::size_t>(taken_) % recent_.size()] = y;
     ++taken_;
     if (search_.Push(y)) OnSpectrum();
-    dump_ += static_cast<double>(y) * phasor_;
-    phasor_ *= step_;
-    if (++dumpCount_ == decimation_) {
-      OnDecimated(std::complex<float>(dump_), edges);
-      dump_ = 0;
-      dumpCount_ = 0;
-      phasor_ /= std::abs(phasor_);
+    if (justLocked_) {
+      justLocked_ = false;
+      Replay(edges);  // this sample included
+      continue;
     }
+    Mix(y, edges);
+  }
+}
+
+void ToneDetector::Mix(float y, std::vector<ToneEdge>& edges) {
+  dump_ += static_cast<double>(y) * phasor_;
+  phasor_ *= step_;
+  if (++dumpCount_ == decimation_) {
+    OnDecimated(std::complex<float>(dump_), edges);
+    dump_ = 0;
+    dumpCount_ = 0;
+    phasor_ /= std::abs(phasor_);
+  }
+}
+
+void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
+  // The pitch has just been found: the samples of the last moments, mixed at no pitch so far,
+  // are filtered again at the new one, so the first element of the first over is heard whole.
+  // Back only as far as no edge has been promised settled (SettledSample).
+  const std::int64_t blocks = std::min<std::int64_t>(filtered_, kLongestFilter / 2);
+  const std::int64_t from = (filtered_ - blocks) * decimation_;
+  filtered_ -= blocks;
+  ring_.fill({});
+  sum_ = 0;
+  dump_ = 0;
+  dumpCount_ = 0;
+  phasor_ = 1;
+  anyLevel_ = false;
+  for (std::int64_t i = std::max<std::int64_t>(from, taken_ - static_cast<std::int64_t>(recent_.size())); i < taken_;
+       ++i) {
+    Mix(recent_[static_cast<std::size_t>(i) % recent_.size()], edges);
   }
 }
 
@@ -93,17 +148,32 @@ void ToneDetector::OnSpectrum() {
     const double peak = search_.PeakHz();
     const double peakRatio = search_.RatioAt(peak);
     if (!locked_) {
-      if (peakRatio >= kFoundRatio) {
+      if (peakRatio >= std::max(kFoundRatio, options_.lockOnAcquired ? options_.shownRatio : 0.0)) {
         Retune(peak);
         locked_ = true;
+        justLocked_ = options_.lockOnAcquired;
+        shownSinceLock_ = 0;
       }
-    } else if (std::abs(peak - pitchHz_) <= kFollowHz) {
+    } else if (!options_.lockOnAcquired && std::abs(peak - pitchHz_) <= kOldFollowHz) {
       strongerElsewhere_ = 0;
       if (peakRatio >= kKeepRatio) Retune(pitchHz_ + 0.5 * (peak - pitchHz_));
-    } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_)) {
+    } else if (const double near = search_.PeakNear(pitchHz_, kFollowHz);
+               options_.lockOnAcquired && search_.RatioAt(near) >= kKeepRatio &&
+               (kTakeOverFactor * search_.RatioAt(near) >= peakRatio ||
+                ++strongerElsewhere_ < kTakeOverPresentSpectra)) {
+      // The signal acquired is still there: follow it, unless another has been far stronger
+      // for a second.
+      if (kTakeOverFactor * search_.RatioAt(near) >= peakRatio) strongerElsewhere_ = 0;
+      // Moved only by a clear tone: in a pause the noise's peaks would walk it away.
+      if (search_.RatioAt(near) >= std::max(kFoundRatio, options_.shownRatio))
+        Retune(pitchHz_ + 0.5 * (near - pitchHz_));
+    } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_) &&
+               !(options_.lockOnAcquired && shownSinceLock_ >= kConfirmSpectra &&
+                 static_cast<double>(taken_ - lastShownSample_) < kLockThroughPauseSeconds * sampleRate_)) {
       if (++strongerElsewhere_ >= kTakeOverSpectra) {
         // Another station: start afresh on it.
         strongerElsewhere_ = 0;
+        shownSinceLock_ = 0;
         Retune(peak);
         ring_.fill({});
         sum_ = 0;
@@ -115,9 +185,15 @@ void ToneDetector::OnSpectrum() {
   }
   if (!locked_) return;
   const double ratio = search_.RatioAt(pitchHz_);
+  snrDb_ = 10 * std::log10(std::max(ratio, 1e-3));
   if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = taken_;
+  if (ratio >= std::max(kFoundRatio, options_.shownRatio)) {
+    lastShownSample_ = taken_;
+    ++shownSinceLock_;
+  }
   const bool wasFound = toneFound_;
-  toneFound_ = lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= kHangoverSeconds * sampleRate_;
+  toneFound_ =
+      lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= options_.hangoverSeconds * sampleRate_;
   if (toneFound_ && !wasFound) {
     // Until now the tone's own samples counted as noise: restart the floor from its minimum,
     // and the key-down level from the tone's peak.
@@ -147,12 +223,17 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
     noiseLevel_ = markLevel_ = peak_ = floor_ = envelope_;
     anyLevel_ = true;
   }
-  peak_ = std::max(envelope_, peak_ * peakDecay_);
+  if (raw_) lastRaw_ = index;
+  const bool pause = options_.holdAcrossPauses && static_cast<double>(index - lastRaw_) > kPauseSeconds * filteredRate_;
+  peak_ = std::max(envelope_, peak_ * (pause ? pauseDecay_ : peakDecay_));
   floor_ = envelope_ < floor_ ? envelope_ : floor_ + levelWeight_ * (envelope_ - floor_);
   // By the immediate decision, not the confirmed one: the confirmation lags by half a unit,
   // which would put the start of every element into the noise floor.
   if (raw_) {
-    markLevel_ += levelWeight_ * (envelope_ - markLevel_);
+    // Fast attack, slow release: the first element after a pause (or a fade coming up) is
+    // measured against its own level at once.
+    markLevel_ +=
+        (envelope_ > markLevel_ && options_.fastAttack ? attackWeight_ : levelWeight_) * (envelope_ - markLevel_);
   } else if (envelope_ < onThreshold_) {
     // Not the samples that stay above the key-down threshold while too little contrast holds
     // the decision at key-up: fed into the floor, they would keep the contrast low for ever.
@@ -178,7 +259,8 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   } else if (pending_ > 0) {
     --pending_;
   }
-  const int hold = std::max(1, static_cast<int>(std::lround(kSpikeUnits * unit_)));
+  const bool strong = options_.quickSpeed && snrDb_ >= kQuickSpikeSnrDb;
+  const int hold = std::max(1, static_cast<int>(std::lround((strong ? kQuickSpikeUnits : kSpikeUnits) * unit_)));
   if (pending_ >= hold) Accept(pendingStart_, !accepted_, edges);
 }
 
@@ -201,7 +283,10 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
   const bool hadEdge = lastEdgeSample_ >= 0;
   // Runs from before the levels settled on a new tone say nothing about its speed.
   const bool settled = static_cast<double>(taken_ - foundSince_) >= kSettleSeconds * sampleRate_;
-  if (hadEdge && settled) {
+  // Nor runs keyed while the spectrum no longer shows the tone: the noise of a pause.
+  const bool shown =
+      lastShownSample_ >= 0 && static_cast<double>(taken_ - lastShownSample_) <= kShownSeconds * sampleRate_;
+  if (hadEdge && settled && shown) {
     runs_[runCount_ % runs_.size()] = Run{at - lastAccepted_, accepted_};
     ++runCount_;
   }
@@ -229,13 +314,16 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
 }
 
 void ToneDetector::EstimateUnit() {
-  const std::size_t count = std::min(runCount_, runs_.size());
+  // Quick: the newest runs only, and a larger step, so a change of speed is followed within a
+  // word or two.
+  const std::size_t window = options_.quickSpeed ? kQuickRuns : runs_.size();
+  const std::size_t count = std::min(runCount_, window);
   if (count < kRunsBeforeEstimate) return;
   // Dots and the gaps inside letters are a good share of the runs even where dashes crowd
   // together (a third was too many there), so the 15th percentile is one unit whatever the
   // speed; then every run that is one unit or three (dashes, letter gaps) refines it.
   std::array<std::int64_t, std::tuple_size_v<decltype(runs_)>> lengths{};
-  for (std::size_t i = 0; i < count; ++i) lengths[i] = runs_[i].length;
+  for (std::size_t i = 0; i < count; ++i) lengths[i] = runs_[(runCount_ - 1 - i) % runs_.size()].length;
   const auto percentile = lengths.begin() + static_cast<std::ptrdiff_t>(count * 3 / 20);
   std::nth_element(lengths.begin(), percentile, lengths.begin() + static_cast<std::ptrdiff_t>(count));
   double unit = static_cast<double>(*percentile);
@@ -257,8 +345,12 @@ void ToneDetector::EstimateUnit() {
   }
   // One run moves the estimate only so far: a burst of noise cannot throw it to a speed where
   // the real elements would fall under the spike limit.
-  unit = std::clamp(unit, unit_ / kLargestUnitStep, unit_ * kLargestUnitStep);
-  unit_ = std::clamp(unit, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
+  const double step = options_.quickSpeed ? kQuickUnitStep : kLargestUnitStep;
+  unit = std::clamp(unit, unit_ / step, unit_ * step);
+  const double least = std::max(kShortestUnitSeconds, leastUnitSeconds_);
+  const double most =
+      std::max(least, mostUnitSeconds_ > 0 ? std::min(kLongestUnitSeconds, mostUnitSeconds_) : kLongestUnitSeconds);
+  unit_ = std::clamp(unit, least * filteredRate_, most * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
 }
 
@@ -289,6 +381,8 @@ ToneDetectorState ToneDetector::State() const {
   state.threshold = onThreshold_;
   state.noise = noiseLevel_;
   state.toneFound = toneFound_;
+  state.snrDb = snrDb_;
+  state.lastShownSample = lastShownSample_;
   state.keyDown = accepted_;
   return state;
 }

@@ -24,6 +24,30 @@ struct ToneDetectorOptions {
   // of its last six runs for the unit, so the timing noise of a weak signal splits letters;
   // pulled lengths keep it apart. kRegenerateFraction measured best.
   double regenerate = 0;
+  // How long the tone counts as found after the spectrum last showed it, seconds. A decoder
+  // with a squelch of its own keeps it over the pause between two overs (30 s); without one,
+  // a short hold keeps the noise of the pauses out.
+  double hangoverSeconds = 4;
+  // The key-down level rises within 10 ms instead of 0.4 s, so the first element after a
+  // pause is timed against its own level (its edges then stand up to a few ms apart from the
+  // slow tracker's).
+  bool fastAttack = false;
+  // A second after the last key-down the signal's level is held (falling slowly) for the next
+  // over, and runs keyed while the spectrum does not show the tone teach nothing of the speed.
+  bool holdAcrossPauses = false;
+  // In automatic pitch, the signal acquired is followed within 30 Hz while it stands out of
+  // the noise, and another takes over only after a second of being far stronger (and the
+  // moments before the lock are filtered again at the pitch found); otherwise
+  // the strongest tone is followed within 20 Hz and one elsewhere takes over when four times
+  // stronger for three spectra.
+  bool lockOnAcquired = false;
+  // The power at the pitch over the band's median that shows the tone clearly (State's
+  // lastShownSample; with lockOnAcquired also what acquires a signal): at least the 5 that
+  // finds a tone. A squelch; the noise of a band seldom stands 10 out of its median.
+  double shownRatio = 5;
+  // The unit from the newest 12 runs (not 24), moving up to 1.5 times (not 1.3) at a time,
+  // and changes of state from 0.35 units (not 0.5) count.
+  bool quickSpeed = false;
 };
 
 // The regenerator's pull that decoded the noisy corpus best.
@@ -39,6 +63,11 @@ struct ToneDetectorState {
   double noise = 0;      // the tracked noise floor
   bool toneFound = false;
   bool keyDown = false;
+  // The latest spectrum's power at the pitch over the band's median, dB: the signal as it
+  // stands out of the noise.
+  double snrDb = 0;
+  // The input sample of the latest spectrum that showed the tone clearly (-1: none yet).
+  std::int64_t lastShownSample = -1;
 };
 
 // Turns audio samples into key-down / key-up edges of a CW tone:
@@ -69,12 +98,22 @@ class ToneDetector {
 
   ToneDetectorState State() const;
 
+  // The unit stays within these (seconds; 0: no limit): what a decoder that knows the sender
+  // allows, so noise let through cannot talk the speed up to where noise passes for dots, nor
+  // lost dots talk it down to where no dot passes.
+  void SetUnitRange(double leastSeconds, double mostSeconds) {
+    leastUnitSeconds_ = leastSeconds;
+    mostUnitSeconds_ = mostSeconds;
+  }
+
  private:
   struct Run {
     std::int64_t length = 0;  // decimated samples
     bool mark = false;
   };
 
+  void Mix(float y, std::vector<ToneEdge>& edges);
+  void Replay(std::vector<ToneEdge>& edges);
   void OnSpectrum();
   void OnDecimated(std::complex<float> value, std::vector<ToneEdge>& edges);
   void Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges);
@@ -88,8 +127,10 @@ class ToneDetector {
   PitchSearch search_;
   int decimation_;  // input samples per filtered sample
   double filteredRate_;
-  double peakDecay_;    // per filtered sample
-  double levelWeight_;  // per filtered sample
+  double peakDecay_;     // per filtered sample
+  double pauseDecay_;    // per filtered sample, in a pause
+  double levelWeight_;   // per filtered sample
+  double attackWeight_;  // per filtered sample, while the level rises
 
   // Input stage.
   std::int64_t taken_ = 0;
@@ -102,9 +143,14 @@ class ToneDetector {
 
   // Pitch.
   bool locked_ = false;
+  bool justLocked_ = false;
+  int shownSinceLock_ = 0;     // spectra that showed the locked tone clearly
+  std::vector<float> recent_;  // the last input samples, a ring, to filter again at a new pitch
   double pitchHz_ = 0;
   int strongerElsewhere_ = 0;
-  std::int64_t lastToneSample_ = -1;  // where the spectrum last showed the tone
+  std::int64_t lastToneSample_ = -1;   // where the spectrum last showed the tone
+  std::int64_t lastShownSample_ = -1;  // where it last showed it clearly
+  double snrDb_ = 0;
   bool toneFound_ = false;
   std::int64_t foundSince_ = 0;  // input sample where the tone was last found anew
 
@@ -125,6 +171,7 @@ class ToneDetector {
   double offThreshold_ = 0;
   bool anyLevel_ = false;
   bool raw_ = false;
+  std::int64_t lastRaw_ = 0;  // filtered index of the last immediate key-down
   bool accepted_ = false;
   int pending_ = 0;                // evidence for the other state, in filtered samples
   std::int64_t pendingStart_ = 0;  // filtered index where that evidence began
@@ -133,6 +180,8 @@ class ToneDetector {
   std::int64_t lastDetected_ = -1;  // where the last edge was detected, before any regenerating
 
   // Speed.
+  double leastUnitSeconds_ = 0;
+  double mostUnitSeconds_ = 0;
   double unit_;  // filtered samples
   std::array<Run, 24> runs_{};
   std::size_t runCount_ = 0;

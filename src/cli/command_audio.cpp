@@ -1,12 +1,15 @@
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "audio/recording_decode.hpp"
 #include "audio/recording_receive.hpp"
 #include "audio/wav_reader.hpp"
 #include "cli/cli_support.hpp"
+#include "decode/decoded_text.hpp"
 #include "receive/receive_event.hpp"
 #include "receive/receive_line.hpp"
 #include "text/cp1251.hpp"
@@ -42,6 +45,41 @@ class PrintingReceivePath final : public ReceiveSink {
   ReceiveLine line_;
 };
 
+// The look-back decoder's texts, printed translated as each closes.
+class PrintingDecodePath final : public DecodeSink {
+ public:
+  PrintingDecodePath(LanguageMode mode, bool fixedMode, TranslationSwitches switches)
+      : text_(mode, fixedMode), switches_(switches) {}
+
+  void OnSign(std::string_view elements, double margin) override { text_.OnSign(elements, margin); }
+  void OnWordEnd() override { text_.OnWordEnd(); }
+  void OnTextEnd() override {
+    text_.OnTextEnd();
+    const std::string closed = text_.TakeClosed();
+    for (std::size_t at = 0; at < closed.size();) {
+      const std::size_t end = closed.find('\n', at);
+      PrintLine(TranslateReceivedText(closed.substr(at, end - at), switches_));
+      at = end + 1;
+    }
+  }
+
+ private:
+  DecodedText text_;
+  TranslationSwitches switches_;
+};
+
+// The squelch that decoded the field corpus best: 12 dB.
+constexpr double kAutoSquelchRatio = 16;
+
+double ParseSquelchDb(std::string_view value) {
+  double db = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), db);
+  if (error != std::errc() || end != value.data() + value.size() || db < 0 || db > 40) {
+    throw InputError("--squelch must be auto, off or a level from 0 to 40 dB, not " + std::string(value));
+  }
+  return db;
+}
+
 double ParsePitch(std::string_view value) {
   double hz = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), hz);
@@ -57,23 +95,30 @@ double ParsePitch(std::string_view value) {
 int RunAudio(Args args) {
   if (WantsHelp(args)) {
     std::puts(
-        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--regenerate] FILE.wav\n"
+        "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--squelch auto|off|DB]\n"
+        "                        [--receiver [--regenerate]] FILE.wav\n"
         "Decodes the CW tone in a WAV recording (mono or stereo, 8-48 kHz, 16-bit PCM or float) as fast\n"
-        "as the machine allows: the tone detector's key edges go through the station loop and the\n"
-        "receiver, and each text closed by a word gap is printed (translated as --q and --rl say), as\n"
-        "the receive command does. The pitch is searched in 300-1200 Hz unless --pitch fixes it.\n"
-        "--regenerate pulls each element's length towards whole units of the received speed (within\n"
-        "half a unit), which keeps a weak, noisy signal's letters together.");
+        "as the machine allows and prints each text closed by a pause past a word gap (translated as\n"
+        "--q and --rl say), as the receive command does. The pitch is searched in 300-1200 Hz unless\n"
+        "--pitch fixes it. Each word is decoded when the pause after it begins, against the sender's\n"
+        "timing learnt from the words before and from its own elements; a sign no table knows prints\n"
+        "as '*'. --lang fixes the alphabet (without it: Russian, switching only on a clean Russian-only\n"
+        "letter). --squelch drops what was keyed while the tone stood less than DB over the noise of\n"
+        "the band in the spectrum (auto: 12 dB; off: nothing is dropped).\n"
+        "--receiver decodes through the station loop and the keyed-line receiver instead;\n"
+        "--regenerate then pulls each element's length towards whole units of the received speed.");
     return 0;
   }
-  constexpr std::array<std::string_view, 2> kValues = {"--lang", "--pitch"};
-  constexpr std::array<std::string_view, 3> kFlags = {"--q", "--rl", "--regenerate"};
+  constexpr std::array<std::string_view, 3> kValues = {"--lang", "--pitch", "--squelch"};
+  constexpr std::array<std::string_view, 4> kFlags = {"--q", "--rl", "--regenerate", "--receiver"};
   const ParsedArgs parsed = ParseArgs(args, kValues, kFlags);
   if (parsed.positional.size() != 1) throw InputError("expects one FILE.wav");
   const LanguageMode mode = ParseLanguage(parsed.Value("--lang", "ru"));
-  RecordingReceiveOptions options;
-  if (parsed.Has("--pitch")) options.detector.fixedPitchHz = ParsePitch(parsed.Value("--pitch", ""));
-  if (parsed.Has("--regenerate")) options.detector.regenerate = kRegenerateFraction;
+  const bool receiver = parsed.Has("--receiver");
+  if (parsed.Has("--regenerate") && !receiver) throw InputError("--regenerate is an option of --receiver");
+  ToneDetectorOptions detector;
+  if (parsed.Has("--pitch")) detector.fixedPitchHz = ParsePitch(parsed.Value("--pitch", ""));
+  if (parsed.Has("--regenerate")) detector.regenerate = kRegenerateFraction;
 
   auto opened = WavReader::Open(std::filesystem::path(std::string(parsed.positional[0])));
   if (const auto* error = std::get_if<AudioFileError>(&opened)) {
@@ -81,8 +126,23 @@ int RunAudio(Args args) {
     if (!error->detail.empty()) message += " (" + Cp1251ToUtf8(error->detail) + ")";
     throw InputError(message);
   }
-  PrintingReceivePath path(mode, {parsed.Has("--q"), parsed.Has("--rl")});
-  ReceiveRecording(*std::get<std::unique_ptr<WavReader>>(opened), path, options);
+  WavReader& reader = *std::get<std::unique_ptr<WavReader>>(opened);
+  const TranslationSwitches switches{parsed.Has("--q"), parsed.Has("--rl")};
+  if (receiver) {
+    PrintingReceivePath path(mode, switches);
+    ReceiveRecording(reader, path, {.detector = detector, .passNs = 20000});
+  } else {
+    PrintingDecodePath path(mode, parsed.Has("--lang"), switches);
+    RecordingDecodeOptions decode{.detector = detector, .lookback = {}, .squelchRatio = kAutoSquelchRatio};
+    const std::string_view squelch = parsed.Value("--squelch", "auto");
+    if (squelch == "off") {
+      decode.lookback.squelch = false;
+      decode.squelchRatio = 0;
+    } else if (squelch != "auto") {
+      decode.squelchRatio = std::pow(10.0, ParseSquelchDb(squelch) / 10);
+    }
+    DecodeRecording(reader, path, decode);
+  }
   std::fflush(stdout);
   return 0;
 }

@@ -95,8 +95,12 @@ void SpectrumView::paintEvent(QPaintEvent* /*event*/) {
     const int x = XOfHz(detector.pitchHz, w);
     painter.setPen(QPen(kPitch, 1, detector.toneFound ? Qt::SolidLine : Qt::DashLine));
     painter.drawLine(x, 0, x, h);
-    painter.drawText(QRect(0, 2, spectrumWidth - 4, 16), Qt::AlignRight,
-                     QStringLiteral("%1 Гц").arg(std::lround(detector.pitchHz)));
+    // With the pitch, how far the tone stands out of the band's noise: what the squelch asks.
+    const QString label =
+        detector.toneFound
+            ? QStringLiteral("%1 Гц  %2 дБ").arg(std::lround(detector.pitchHz)).arg(std::lround(detector.snrDb))
+            : QStringLiteral("%1 Гц").arg(std::lround(detector.pitchHz));
+    painter.drawText(QRect(0, 2, spectrumWidth - 4, 16), Qt::AlignRight, label);
   }
 
   // The level bar: the threshold sits at half height, so a signal twice the threshold fills it.

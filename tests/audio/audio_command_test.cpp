@@ -21,10 +21,39 @@ TEST(AudioCommandTest, PrintsTheReceivedTextsInUtf8) {
   testing::WriteWav(folder.path() / "cq.wav", signal.Render("VVV VVV CQ DE UA3ABC K"), signal.rate);
   const testing::CliResult result = RunAudio(folder, {"--lang", "en", (folder.path() / "cq.wav").string()});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out.ends_with("VVV__CQ__DE__UA3ABC__K_\n")) << result.out;
+  EXPECT_EQ(result.out, "_VVV__VVV__CQ__DE__UA3ABC__K_\n");
+  // The keyed-line receiver settles on the first letters.
+  const testing::CliResult receiver =
+      RunAudio(folder, {"--receiver", "--lang", "en", (folder.path() / "cq.wav").string()});
+  EXPECT_TRUE(receiver.out.ends_with("VVV__CQ__DE__UA3ABC__K_\n")) << receiver.out;
 
   const testing::CliResult russian = RunAudio(folder, {(folder.path() / "cq.wav").string()});
-  EXPECT_TRUE(russian.out.ends_with("ЖЖЖ__ЦЩ__ДЕ__УА3АБЦ__К_\n")) << russian.out;
+  EXPECT_EQ(russian.out, "_ЖЖЖ__ЖЖЖ__ЦЩ__ДЕ__УА3АБЦ__К_\n");
+}
+
+TEST(AudioCommandTest, AMinuteOfNoiseGivesNoCharacters) {
+  testing::TempFolder folder;
+  testing::CwSignal noise;
+  noise.snrDb = 0;
+  noise.leadSeconds = 30;  // before and after no text: a minute
+  testing::WriteWav(folder.path() / "noise.wav", noise.Render(""), noise.rate);
+  const std::string wav = (folder.path() / "noise.wav").string();
+  EXPECT_EQ(RunAudio(folder, {wav}).out, "");
+}
+
+TEST(AudioCommandTest, AnOptionItCannotUseExitsTwo) {
+  testing::TempFolder folder;
+  testing::CwSignal signal;
+  testing::WriteWav(folder.path() / "e.wav", signal.Render("EE"), signal.rate);
+  const std::string wav = (folder.path() / "e.wav").string();
+  const std::vector<std::string> cases[] = {
+      {"--squelch", "loud", wav}, {"--squelch", "-3", wav}, {"--regenerate", wav}};
+  for (const std::vector<std::string>& args : cases) {
+    const testing::CliResult result = RunAudio(folder, args);
+    EXPECT_EQ(result.status, 2) << args[0];
+    EXPECT_EQ(result.out, "") << args[0];
+    EXPECT_NE(result.err.find(args[0]), std::string::npos) << result.err;
+  }
 }
 
 TEST(AudioCommandTest, AFileThatIsNoWavItCanReadExitsTwo) {

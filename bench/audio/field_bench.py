@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""field_bench.py --cli didada-cli --corpus BUILD/bench/bench_field_corpus [--out DIR] [--verbose]
+
+The field benchmark: writes the field corpus (QSO overs after 5-10 s silence, call signs first,
+no tuning word; see field_corpus.cpp) into DIR, decodes every file with each didada setting
+and with multimon-ng in the same run, and prints one table.
+
+Scores, per condition and language:
+- CER: edit distance over the whole text / reference characters (word spaces count);
+- letters / spaces: the same edit operations split by whether they touch a word space;
+- calls: share of overs whose first call sign is received exactly (aligned over the whole text).
+didada is scored on its exact characters (Cyrillic or Latin as printed); multimon-ng decodes
+Latin only, so both are also scored on Morse signs (each letter by its code), and that is the
+column shown beside multimon-ng.
+"""
+import argparse
+import os
+import resource
+import subprocess
+import sys
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from morse_tables import ALL  # noqa: E402
+
+SETTINGS = {
+    "default": [],
+    "receiver": ["--receiver"],
+    "receiver+regen": ["--receiver", "--regenerate"],
+    "old": [],
+    "old+regen": ["--regenerate"],
+}
+LINE_SETTINGS = {"default": ["--lookback"], "receiver": []}
+PLACEHOLDER = "¿"
+
+
+def sign_tokens(text):
+    tokens = []
+    for char in text:
+        if char == " ":
+            if tokens and tokens[-1] != " ":
+                tokens.append(" ")
+        else:
+            tokens.append(ALL.get(char.upper(), char))
+    while tokens and tokens[-1] == " ":
+        tokens.pop()
+    return tokens
+
+
+def didada_text(output):
+    """didada-cli prints one text per line, "__" between words inside a line; raw "#$"
+    patterns (the keyed-line receiver's unknown signs) count as one wrong character."""
+    out = []
+    for line in output.splitlines():
+        if out and out[-1] != " ":
+            out.append(" ")
+        i = 0
+        while i < len(line):
+            c = line[i]
+            if c == "_":
+                j = i
+                while j < len(line) and line[j] == "_":
+                    j += 1
+                if j - i >= 2 and out and out[-1] != " ":
+                    out.append(" ")
+                elif j - i == 1 and 0 < i and j < len(line) and out and out[-1] != " ":
+                    out.append(" ")  # a service phrase's own joins read as spaces
+                i = j
+            elif c in "#$":
+                while i < len(line) and line[i] in "#$":
+                    i += 1
+                out.append(PLACEHOLDER)
+            elif c == " ":
+                if out and out[-1] != " ":
+                    out.append(" ")
+                i += 1
+            else:
+                out.append(c)
+                i += 1
+    while out and out[-1] == " ":
+        out.pop()
+    return "".join(out)
+
+
+def align(reference, received):
+    """Edit distance with a backtrace: (letter errors, space errors, per-reference-token ok)."""
+    n, m = len(reference), len(received)
+    cost = [[0] * (m + 1) for _ in range(n + 1)]
+    for i in range(n + 1):
+        cost[i][0] = i
+    for j in range(m + 1):
+        cost[0][j] = j
+    for i in range(1, n + 1):
+        ri = reference[i - 1]
+        row, prev = cost[i], cost[i - 1]
+        for j in range(1, m + 1):
+            row[j] = min(prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (ri != received[j - 1]))
+    letters = spaces = 0
+    ok = [True] * n
+    i, j = n, m
+    while i > 0 or j > 0:
+        if i > 0 and j > 0 and cost[i][j] == cost[i - 1][j - 1] + (reference[i - 1] != received[j - 1]):
+            if reference[i - 1] != received[j - 1]:
+                ok[i - 1] = False
+                if " " in (reference[i - 1], received[j - 1]):
+                    spaces += 1
+                else:
+                    letters += 1
+            i, j = i - 1, j - 1
+        elif i > 0 and cost[i][j] == cost[i - 1][j] + 1:
+            ok[i - 1] = False
+            if reference[i - 1] == " ":
+                spaces += 1
+            else:
+                letters += 1
+            i -= 1
+        else:
+            # An insertion: it spoils the reference token it stands next to.
+            if i > 0:
+                ok[i - 1] = False
+            if received[j - 1] == " ":
+                spaces += 1
+            else:
+                letters += 1
+            j -= 1
+    return letters, spaces, ok
+
+
+def call_ranges(overs, tokenize):
+    """Token ranges of each over's first call sign within the whole reference."""
+    ranges, at = [], 0
+    for k, over in enumerate(overs):
+        if k > 0:
+            at += 1  # the space between overs
+        call = over.split(" ", 1)[0]
+        ranges.append((at, at + len(tokenize(call))))
+        at += len(tokenize(over))
+    return ranges
+
+
+def score(overs, received, tokenize):
+    reference = tokenize(" ".join(overs))
+    hypothesis = tokenize(received)
+    letters, spaces, ok = align(reference, hypothesis)
+    calls = sum(1 for a, b in call_ranges(overs, tokenize) if all(ok[a:b]))
+    return letters, spaces, len(reference), calls, len(overs)
+
+
+def chars(text):
+    return list(text)
+
+
+def timed(cmd):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    result = subprocess.run(cmd, capture_output=True, text=True)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return result, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def duration(path):
+    with wave.open(path, "rb") as w:
+        return w.getnframes() / w.getframerate()
+
+
+def multimon_text(output):
+    return " ".join(" ".join(output.split()).split())
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--corpus", required=True, help="the bench_field_corpus program")
+    parser.add_argument("--out", default="build/bench-field")
+    parser.add_argument("--only", default="", help="conditions to run, comma-separated")
+    parser.add_argument("--settings", default=",".join(SETTINGS), help="didada settings to run")
+    parser.add_argument("--extra", default="", help="more didada-cli arguments for every setting")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+    subprocess.run([args.corpus, args.out], check=True)
+    settings = [s for s in args.settings.split(",") if s]
+    extra = args.extra.split()
+    only = set(filter(None, args.only.split(",")))
+
+    rows = {}
+    cpu = {s: 0.0 for s in settings}
+    cpu["multimon-ng"] = 0.0
+    audio = 0.0
+    with open(os.path.join(args.out, "corpus.tsv"), encoding="utf-8") as manifest:
+        entries = [line.rstrip("\n").split("\t") for line in manifest if line.strip()]
+    for name, lang, condition, *overs in entries:
+        if only and condition not in only:
+            continue
+        path = os.path.join(args.out, name)
+        line = name.endswith(".txt")
+        if not line:
+            audio += duration(path)
+        row = rows.setdefault(condition, {})
+        for setting in settings:
+            if line:
+                # A keyed line's timeline: the look-back decoder by default, the keyed-line
+                # receiver as specified for the receiver settings.
+                if setting not in LINE_SETTINGS:
+                    continue
+                result, seconds = timed([args.cli, "receive", "--lang", lang, *LINE_SETTINGS[setting], path])
+            else:
+                result, seconds = timed([args.cli, "audio", "--lang", lang, *SETTINGS[setting], *extra, path])
+            if result.returncode != 0:
+                sys.exit(f"didada-cli failed on {path}: {result.stderr}")
+            if not line:
+                cpu[setting] += seconds
+            text = didada_text(result.stdout)
+            if not overs:
+                row[(setting, lang)] = ("noise", len(text.replace(" ", "")))
+                continue
+            row[(setting, lang)] = (score(overs, text, chars), score(overs, text, sign_tokens))
+            if args.verbose:
+                print(f"{name} {setting}: {text!r}")
+        if line:
+            continue
+        result, seconds = timed(["multimon-ng", "-q", "-a", "MORSE_CW", "-t", "wav", path])
+        cpu["multimon-ng"] += seconds
+        text = multimon_text(result.stdout)
+        if not overs:
+            row[("multimon-ng", lang)] = ("noise", len(text.replace(" ", "")))
+        else:
+            row[("multimon-ng", lang)] = (None, score(overs, text, sign_tokens))
+        if args.verbose:
+            print(f"{name} multimon-ng: {text!r}")
+
+    def cell(entry, signs):
+        if entry is None:
+            return "-"
+        if entry[0] == "noise":
+            return f"{entry[1]} chars"
+        s = entry[1] if signs else entry[0]
+        if s is None:
+            return "-"
+        letters, spaces, total, calls, overs = s
+        return (f"{100.0 * (letters + spaces) / total:.1f} % ({100.0 * letters / total:.1f}+"
+                f"{100.0 * spaces / total:.1f}) calls {calls}/{overs}")
+
+    who = settings + ["multimon-ng"]
+    header = ["condition"]
+    for w in who:
+        for lang in ("en", "ru"):
+            header.append(f"{w} {lang}" + (" (signs)" if w == "multimon-ng" else ""))
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for condition, row in rows.items():
+        cells = [condition]
+        for w in who:
+            for lang in ("en", "ru"):
+                cells.append(cell(row.get((w, lang)), w == "multimon-ng"))
+        print("| " + " | ".join(cells) + " |")
+    print()
+    print("CER % (letters + spaces) over the whole text; calls: overs whose first call sign is exact.")
+    for w, seconds in cpu.items():
+        print(f"CPU {w}: {seconds:.2f} s for {audio:.0f} s of audio = {100.0 * seconds / max(audio, 1):.3f} % of one core")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,337 @@
+// The field corpus: QSO overs keyed into 8 kHz WAV files under the conditions operators hear,
+// written deterministically (fixed seeds) so every run scores the same audio.
+//
+//   bench_field_corpus OUTDIR
+//
+// writes OUTDIR/<lang>_<condition>.wav and OUTDIR/corpus.tsv, one line per file:
+//   file <TAB> lang <TAB> condition <TAB> over 1 <TAB> over 2 ...
+// (UTF-8 texts; each over starts with the called station's call sign, with no tuning word,
+// and overs are parted by 5–10 s of silence).
+//
+// SNR is key-down tone power over white-noise power in 2500 Hz, of the unfaded tone.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 8000;
+constexpr double kAmplitude = 0.25;
+constexpr double kEdgeSeconds = 0.005;
+constexpr double kNoiseBandHz = 2500;
+
+// Morse codes of the characters the texts use, UTF-8 keys.
+const std::map<std::string, std::string>& Codes() {
+  static const std::map<std::string, std::string> codes = {
+      {"A", ".-"},    {"B", "-..."},  {"C", "-.-."},   {"D", "-.."},   {"E", "."},     {"F", "..-."},  {"G", "--."},
+      {"H", "...."},  {"I", ".."},    {"J", ".---"},   {"K", "-.-"},   {"L", ".-.."},  {"M", "--"},    {"N", "-."},
+      {"O", "---"},   {"P", ".--."},  {"Q", "--.-"},   {"R", ".-."},   {"S", "..."},   {"T", "-"},     {"U", "..-"},
+      {"V", "...-"},  {"W", ".--"},   {"X", "-..-"},   {"Y", "-.--"},  {"Z", "--.."},  {"0", "-----"}, {"1", ".----"},
+      {"2", "..---"}, {"3", "...--"}, {"4", "....-"},  {"5", "....."}, {"6", "-...."}, {"7", "--..."}, {"8", "---.."},
+      {"9", "----."}, {"/", "-..-."}, {"?", "..--.."}, {"А", ".-"},    {"Б", "-..."},  {"В", ".--"},   {"Г", "--."},
+      {"Д", "-.."},   {"Е", "."},     {"Ж", "...-"},   {"З", "--.."},  {"И", ".."},    {"Й", ".---"},  {"К", "-.-"},
+      {"Л", ".-.."},  {"М", "--"},    {"Н", "-."},     {"О", "---"},   {"П", ".--."},  {"Р", ".-."},   {"С", "..."},
+      {"Т", "-"},     {"У", "..-"},   {"Ф", "..-."},   {"Х", "...."},  {"Ц", "-.-."},  {"Ч", "---."},  {"Ш", "----"},
+      {"Щ", "--.-"},  {"Ы", "-.--"},  {"Ь", "-..-"},   {"Э", "..-.."}, {"Ю", "..--"},  {"Я", ".-.-"},
+  };
+  return codes;
+}
+
+struct Texts {
+  const char* lang;
+  std::vector<std::string> overs;
+};
+
+const std::array<Texts, 2>& AllTexts() {
+  static const std::array<Texts, 2> texts = {{
+      {"en",
+       {"UA3ABC DE DL1XYZ GM OM TNX FER CALL UR RST 579 579 NAME JOHN QTH BERLIN HW CPY K",
+        "DL1XYZ DE UA3ABC R GM JOHN TNX FER RPRT UR RST 599 NAME IVAN QTH MOSCOW WX COLD K",
+        "UA3ABC DE DL1XYZ FB IVAN RIG IS 100 W ANT DIPOLE 73 ES GL", "W1AW DE RA9QW QRZ? PSE AGN UR CALL K",
+        "RA9QW DE W1AW QSL 73 TU"}},
+      {"ru",
+       {"УА3АБЦ ДЕ РА1ВОЛ ДОБРЫЙ ВЕЧЕР СПАСИБО ЗА ВЫЗОВ ВАШ РСТ 579 ИМЯ ОЛЕГ ГОРОД ПСКОВ КАК ПРИНЯЛИ К",
+        "РА1ВОЛ ДЕ УА3АБЦ ВСЕ ПРИНЯЛ ОЛЕГ ВАШ РСТ 599 ИМЯ ЮРИЙ ГОРОД ТВЕРЬ ПОГОДА ХОРОШАЯ К",
+        "УА3АБЦ ДЕ РА1ВОЛ СПАСИБО ЮРИЙ ЗА СВЯЗЬ ЖЕЛАЮ УДАЧИ 73 ДО ВСТРЕЧИ", "РЖ3ДЦ ДЕ УВ9ЧЭ ВСЕМ ЩУКА ЧАЙ ЭХО ШУМ К",
+        "УВ9ЧЭ ДЕ РЖ3ДЦ ПРИНЯЛ 73"}},
+  }};
+  return texts;
+}
+
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? 1 : (c < 0xE0 ? 2 : 3);
+    out.push_back(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+// One keyed element or gap: seconds, key down or up, and the tone's pitch offset at its start.
+struct Run {
+  double seconds;
+  bool down;
+};
+
+struct Condition {
+  std::string name;
+  double snrDb = 100;  // 100: no noise
+  double wpm = 22;
+  double pitchHz = 650;
+  double fadeHz = 0;            // sinusoidal fading, 0 to −20 dB
+  double neighbourHz = 0;       // a second station this far above the pitch (0: none)
+  double neighbourDb = 0;       // its strength over ours
+  double crashesPerSecond = 0;  // impulsive noise
+  bool hand = false;            // hand-sent timing
+  bool speedJumps = false;      // 18 → 30 → 18 WPM within each over
+  double driftHz = 0;           // the pitch moves this far over the file
+  double chirpHz = 0;           // each element starts this far off and settles in 20 ms
+  bool noiseOnly = false;       // a minute of pure noise (SNR gives its level)
+};
+
+// The timeline of one over: runs in seconds.
+std::vector<Run> KeyOver(const std::string& text, const Condition& condition, std::mt19937& random) {
+  std::uniform_real_distribution<double> uniform(0, 1);
+  std::vector<Run> runs;
+  const auto words = [&] {
+    std::vector<std::vector<std::string>> out(1);
+    for (const std::string& c : Characters(text)) {
+      if (c == " ") {
+        out.emplace_back();
+      } else {
+        out.back().push_back(c);
+      }
+    }
+    return out;
+  }();
+  std::size_t letterCount = 0;
+  std::size_t totalLetters = 0;
+  for (const auto& word : words) totalLetters += word.size();
+  const double ratio = condition.hand ? 2.6 + uniform(random) * 1.0 : 3.0;
+  const double drift = uniform(random) * 2 * std::numbers::pi;
+  const auto unitAt = [&](std::size_t letter) {
+    double wpm = condition.wpm;
+    if (condition.speedJumps) {
+      const double share = static_cast<double>(letter) / static_cast<double>(totalLetters);
+      wpm = share < 1.0 / 3 || share >= 2.0 / 3 ? 18 : 30;
+    }
+    double unit = 1.2 / wpm;
+    if (condition.hand) unit *= 1 + 0.1 * std::sin(drift + 6.0 * static_cast<double>(letter) / totalLetters);
+    return unit;
+  };
+  const auto vary = [&](double low, double high) {
+    return condition.hand ? low + (high - low) * uniform(random) : 1.0;
+  };
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    if (w > 0) runs.push_back({7 * unitAt(letterCount) * vary(0.8, 1.6), false});
+    for (std::size_t l = 0; l < words[w].size(); ++l) {
+      const double unit = unitAt(letterCount);
+      if (l > 0) runs.push_back({3 * unit * vary(0.8, 1.5), false});
+      const std::string& code = Codes().at(words[w][l]);
+      for (std::size_t e = 0; e < code.size(); ++e) {
+        if (e > 0) runs.push_back({unit * vary(0.8, 1.3), false});
+        const double length = code[e] == '.' ? 1 : ratio;
+        runs.push_back({length * unit * vary(0.85, 1.15), true});
+      }
+      ++letterCount;
+    }
+  }
+  return runs;
+}
+
+// Adds a keyed tone to `out` from sample `start` following `runs`.
+void Synthesize(const std::vector<Run>& runs, std::size_t start, double amplitude, double pitchHz,
+                double driftPerSample, double chirpHz, std::vector<double>& out, double& phase) {
+  std::size_t at = start;
+  const double edge = kEdgeSeconds * kRate;
+  for (const Run& run : runs) {
+    const auto length = static_cast<std::size_t>(std::lround(run.seconds * kRate));
+    if (run.down) {
+      for (std::size_t i = 0; i < length + static_cast<std::size_t>(edge) && at + i < out.size(); ++i) {
+        const double t = static_cast<double>(i);
+        double shape = 1;
+        if (t < edge) shape = 0.5 - 0.5 * std::cos(std::numbers::pi * t / edge);
+        if (t >= static_cast<double>(length)) shape = 0.5 + 0.5 * std::cos(std::numbers::pi * (t - length) / edge);
+        const double hz =
+            pitchHz + driftPerSample * static_cast<double>(at + i) + chirpHz * std::exp(-t / (0.007 * kRate));
+        phase += 2 * std::numbers::pi * hz / kRate;
+        out[at + i] += amplitude * shape * std::sin(phase);
+      }
+    }
+    at += length;
+  }
+}
+
+double Seconds(const std::vector<Run>& runs) {
+  double sum = 0;
+  for (const Run& run : runs) sum += run.seconds;
+  return sum;
+}
+
+void WriteWav(const std::filesystem::path& path, const std::vector<double>& samples) {
+  std::ofstream file(path, std::ios::binary);
+  const auto put32 = [&](std::uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+  const auto put16 = [&](std::uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+  file.write("RIFF", 4);
+  put32(36 + bytes);
+  file.write("WAVEfmt ", 8);
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(kRate);
+  put32(kRate * 2);
+  put16(2);
+  put16(16);
+  file.write("data", 4);
+  put32(bytes);
+  for (const double x : samples) {
+    put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0, 1.0) * 32767))));
+  }
+}
+
+std::vector<Condition> Conditions() {
+  std::vector<Condition> list;
+  const auto add = [&](Condition c) { list.push_back(c); };
+  add({.name = "clean"});
+  add({.name = "awgn+6", .snrDb = 6});
+  add({.name = "awgn0", .snrDb = 0});
+  add({.name = "awgn-3", .snrDb = -3});
+  add({.name = "awgn-6", .snrDb = -6});
+  add({.name = "fade0.1+6", .snrDb = 6, .fadeHz = 0.1});
+  add({.name = "fade1+6", .snrDb = 6, .fadeHz = 1});
+  add({.name = "fade0.1clean", .fadeHz = 0.1});
+  add({.name = "nb60-6", .snrDb = 0, .neighbourHz = 60, .neighbourDb = -6});
+  add({.name = "nb60eq", .snrDb = 0, .neighbourHz = 60, .neighbourDb = 0});
+  add({.name = "nb150eq", .snrDb = 0, .neighbourHz = 150, .neighbourDb = 0});
+  add({.name = "crashes0", .snrDb = 0, .crashesPerSecond = 2});
+  add({.name = "hand", .hand = true});
+  add({.name = "hand0", .snrDb = 0, .hand = true});
+  add({.name = "jumps0", .snrDb = 0, .speedJumps = true});
+  add({.name = "drift0", .snrDb = 0, .driftHz = 50});
+  add({.name = "chirp0", .snrDb = 0, .chirpHz = 40});
+  add({.name = "pitch400", .snrDb = 0, .pitchHz = 400});
+  add({.name = "pitch1000", .snrDb = 0, .pitchHz = 1000});
+  add({.name = "wpm30", .snrDb = 0, .wpm = 30});
+  add({.name = "noise", .snrDb = 0, .noiseOnly = true});
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: bench_field_corpus OUTDIR\n", stderr);
+    return 2;
+  }
+  const std::filesystem::path dir(argv[1]);
+  std::filesystem::create_directories(dir);
+  std::ofstream manifest(dir / "corpus.tsv");
+  std::uint32_t seed = 1;
+  for (const Texts& texts : AllTexts()) {
+    for (const Condition& condition : Conditions()) {
+      std::mt19937 random(seed++);
+      std::uniform_real_distribution<double> uniform(0, 1);
+      std::vector<std::vector<Run>> overs;
+      std::vector<std::vector<Run>> neighbour;
+      std::vector<double> starts;
+      double t = 1.0 + uniform(random);
+      if (!condition.noiseOnly) {
+        for (const std::string& over : texts.overs) {
+          overs.push_back(KeyOver(over, condition, random));
+          starts.push_back(t);
+          t += Seconds(overs.back()) + 5 + 5 * uniform(random);
+        }
+      } else {
+        t = 60;
+      }
+      std::vector<double> samples(static_cast<std::size_t>(t * kRate), 0.0);
+      const double driftPerSample = condition.driftHz / static_cast<double>(samples.size());
+      double phase = 0;
+      double neighbourPhase = 0;
+      Condition other = condition;
+      other.wpm = condition.wpm * 1.2;
+      other.hand = false;
+      other.speedJumps = false;
+      for (std::size_t o = 0; o < overs.size(); ++o) {
+        const auto start = static_cast<std::size_t>(starts[o] * kRate);
+        Synthesize(overs[o], start, kAmplitude, condition.pitchHz, driftPerSample, condition.chirpHz, samples, phase);
+        if (condition.neighbourHz > 0) {
+          // The neighbour works its own QSO while ours is on: it starts half a second later
+          // and keys another over of the same file.
+          const std::vector<Run> runs = KeyOver(texts.overs[(o + 2) % texts.overs.size()], other, random);
+          Synthesize(runs, start + kRate / 2, kAmplitude * std::pow(10, condition.neighbourDb / 20),
+                     condition.pitchHz + condition.neighbourHz, 0, 0, samples, neighbourPhase);
+        }
+      }
+      if (condition.fadeHz > 0) {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+          const double db =
+              -10 + 10 * std::cos(2 * std::numbers::pi * condition.fadeHz * static_cast<double>(i) / kRate);
+          samples[i] *= std::pow(10, db / 20);
+        }
+      }
+      if (condition.snrDb < 100) {
+        const double tonePower = kAmplitude * kAmplitude / 2;
+        const double inBand = tonePower / std::pow(10, condition.snrDb / 10);
+        std::normal_distribution<double> noise(0, std::sqrt(inBand * (kRate / 2.0) / kNoiseBandHz));
+        for (double& x : samples) x += noise(random);
+      }
+      // Full scale at the loudest sample before the crashes, which clip as they do in a receiver.
+      double peak = 1e-9;
+      for (const double x : samples) peak = std::max(peak, std::abs(x));
+      const double scale = 0.9 / peak;
+      for (double& x : samples) x *= scale;
+      if (condition.crashesPerSecond > 0) {
+        // Static crashes: bursts of wideband noise 20–40 dB over the tone, 2–20 ms long,
+        // falling off exponentially.
+        std::normal_distribution<double> burst(0, 1);
+        const auto count = static_cast<std::size_t>(condition.crashesPerSecond * t);
+        for (std::size_t k = 0; k < count; ++k) {
+          const auto at = static_cast<std::size_t>(uniform(random) * static_cast<double>(samples.size()));
+          const double length = (0.002 + 0.018 * uniform(random)) * kRate;
+          const double level = scale * kAmplitude * std::pow(10, (20 + 20 * uniform(random)) / 20);
+          for (std::size_t i = 0; i < static_cast<std::size_t>(4 * length) && at + i < samples.size(); ++i) {
+            samples[at + i] += level * std::exp(-static_cast<double>(i) / length) * burst(random);
+          }
+        }
+      }
+      if (condition.name == "clean" || condition.name == "hand" || condition.name == "jumps0") {
+        // The same keying as a keyed line's timeline (station-loop passes of 20 µs): what the
+        // keyed-line receivers get from a parallel or serial port.
+        const std::string line = std::string(texts.lang) + "_line_" + condition.name + ".txt";
+        std::ofstream timeline(dir / line);
+        const auto passes = [](double seconds) { return std::max<long>(1, std::lround(seconds / 20e-6)); };
+        double at = 0;
+        for (std::size_t o = 0; o < overs.size(); ++o) {
+          timeline << "space " << passes(starts[o] - at) << '\n';
+          for (const Run& run : overs[o]) timeline << (run.down ? "mark " : "space ") << passes(run.seconds) << '\n';
+          at = starts[o] + Seconds(overs[o]);
+        }
+        timeline << "space " << passes(3) << '\n';
+        manifest << line << '\t' << texts.lang << '\t' << "line " << condition.name;
+        for (const std::string& over : texts.overs) manifest << '\t' << over;
+        manifest << '\n';
+      }
+      const std::string name = std::string(texts.lang) + "_" + condition.name + ".wav";
+      WriteWav(dir / name, samples);
+      manifest << name << '\t' << texts.lang << '\t' << condition.name;
+      if (!condition.noiseOnly) {
+        for (const std::string& over : texts.overs) manifest << '\t' << over;
+      }
+      manifest << '\n';
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decode/sender_timing.hpp"
+
+namespace didada {
+
+// Where the decoder's signs go, in the order they were keyed.
+class DecodeSink {
+ public:
+  // A sign as "#" (dot) and "$" (dash) elements, with the smallest margin of its elements and
+  // of the gaps inside it (see ClassifiedRun): how clean it was.
+  virtual void OnSign(std::string_view elements, double margin) = 0;
+  // The pause after the last sign was a word gap.
+  virtual void OnWordEnd() = 0;
+  // The pause has grown past a word gap: the received text is complete.
+  virtual void OnTextEnd() = 0;
+
+ protected:
+  ~DecodeSink() = default;
+};
+
+struct LookbackOptions {
+  // The unit taken for a sender nothing is known of yet, until their own code shows it.
+  double initialUnitSeconds = 0.06;
+  // After this much silence the sender is forgotten: the next code is timed afresh.
+  double forgetSeconds = 30;
+  // Drop stretches the detector never saw a tone in (SignalShownAt).
+  bool squelch = true;
+};
+
+// Decodes key edges into signs with a look-back: the runs of the current word are held until
+// the pause after it, then classified together against the sender's timing (SenderTiming),
+// whose centres the word's own dots and dashes pull first. So a word is out one word gap after
+// it ends, and a change of speed is read from the word that shows it. The sender's timing is
+// kept across silences (an over after a pause decodes from its first element); a sender not
+// known yet is held until ten marks have shown the speed, or the first pause of a second.
+// Pure: no clock, no threads; times are seconds of the stream, in order.
+class LookbackDecoder {
+ public:
+  explicit LookbackDecoder(DecodeSink& sink, LookbackOptions options = {});
+
+  // The key went down (`keyDown`) or up at `seconds`.
+  void OnEdge(double seconds, bool keyDown);
+  // No edge came before `seconds`: pauses that have grown long enough close words and texts.
+  void Advance(double seconds);
+  // The end of the stream at `seconds`: everything held is decoded and the text closed.
+  void Finish(double seconds);
+
+  // The unit the signal's detector has measured, for a sender not known yet.
+  void SetUnitHint(double unitSeconds) { unitHint_ = unitSeconds; }
+  // The signal's detector last saw the tone stand clearly out of the noise at `seconds`. With
+  // the squelch on, a stretch of runs during which it never did is noise and is dropped.
+  void SignalShownAt(double seconds);
+
+  // The signs held for the look-back, as the current timing would read them now ("#"/"$",
+  // signs parted by spaces): what a display shows as pending.
+  std::string Pending() const;
+  const SenderTiming& Timing() const { return timing_; }
+
+ private:
+  void Flush(double endingSpace);
+  void CloseText();
+  void MergeGlitches();
+
+  DecodeSink& sink_;
+  LookbackOptions options_;
+  SenderTiming timing_;
+  double unitHint_ = 0;
+  std::vector<double> shown_;  // recent times the tone was shown, oldest first
+  double heldStart_ = 0;       // where the first held mark began
+  std::vector<KeyRun> held_;
+  int heldMarks_ = 0;
+  int learntMarks_ = 0;  // marks classified since the sender was last forgotten
+  bool started_ = false;
+  bool down_ = false;
+  double lastEdge_ = 0;
+  bool flushedInSpace_ = false;  // the pause now going on has closed the held runs
+  bool wordEndedInSpace_ = false;
+  bool textOpen_ = false;
+  bool forgotten_ = false;
+};
+
+}  // namespace didada
