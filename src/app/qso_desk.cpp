@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QShortcut>
 #include <QTextBlock>
 
@@ -130,6 +131,13 @@ QsoDesk::~QsoDesk() { core_.onReceivedText = std::move(previousReceived_); }
 
 void QsoDesk::OpenPanel() {
   OpenLog();
+  if (!panel_->isVisible() && !placed_) {
+    // The first time, beside the main window rather than over it: the log is kept while
+    // the journal and the receive line stay in sight.
+    const QRect frame = mainWindow_.frameGeometry();
+    panel_->move(frame.right() + 1, frame.top());
+    placed_ = true;
+  }
   panel_->show();
   panel_->raise();
   panel_->activateWindow();

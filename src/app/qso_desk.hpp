@@ -70,6 +70,7 @@ class QsoDesk : public QObject {
 
   StationCore& core_;
   MainWindow& mainWindow_;
+  bool placed_ = false;  // the panel has been put beside the main window once
   Options options_;
   std::unique_ptr<QsoPanel> panel_;
   std::unique_ptr<QsoLog> log_;
