@@ -136,9 +136,9 @@ void MeasurePaddle(ShimLines& lines, didada::PaddleMode mode, const char* what) 
 void MeasureSidetone() {
 #ifdef DIDADA_HAVE_SIDETONE
   auto opened = didada::SidetoneOutput::Open(didada::SidetoneSettings{});
-  if (auto* output = std::get_if<std::unique_ptr<didada::SidetoneOutput>>(&opened)) {
-    const double fixed = (*output)->FixedDelaySeconds() * 1e3;
-    const double reported = (*output)->ReportedOutputLatencySeconds() * 1e3;
+  if (opened) {
+    const double fixed = (*opened)->FixedDelaySeconds() * 1e3;
+    const double reported = (*opened)->ReportedOutputLatencySeconds() * 1e3;
     std::printf("key line -> sidetone: fixed delay %.2f ms + PortAudio's reported output latency %.2f ms = %.2f ms\n",
                 fixed, reported, fixed + reported);
   } else {

@@ -37,7 +37,7 @@ class DummyRig {
     didada::RigctldOptions options;
     options.port = FreePort();
     address_ = {"127.0.0.1", options.port};
-    if (!process_.Start(options).empty()) return;
+    if (!process_.Start(options)) return;
     const auto deadline = Clock::now() + 5s;
     while (Clock::now() < deadline) {
       if (tuner_.Connect(address_, 1s).failure == RigFailure::None) return;

@@ -35,7 +35,7 @@ double Median(std::vector<double> values) {
 
 std::unique_ptr<WinKeyerPort> Open(WinKeyerEmulator& keyer) {
   auto opened = WinKeyerPort::Open(keyer.Device());
-  return std::move(std::get<std::unique_ptr<WinKeyerPort>>(opened));
+  return std::move(*opened);
 }
 
 }  // namespace

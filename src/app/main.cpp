@@ -21,6 +21,7 @@
 #include "files/data_folder_lock.hpp"
 #include "files/interrupted_saves.hpp"
 #include "loop/real_time.hpp"
+#include "port/port_list.hpp"
 #include "safety/fatal_signals.hpp"
 #include "safety/quit_signals.hpp"
 #include "station/command_line.hpp"
@@ -148,12 +149,12 @@ int main(int argc, char** argv) {
 
   didada::StationOptions options;
   const didada::Preferences preferences;
-  options.port = didada::StartupPort(line.port, preferences);
-  std::string rigError;
-  options.rig = didada::StartupRig(line.rig, preferences, &rigError);
-  if (!rigError.empty()) {
+  options.port = didada::StartupPort(line.port, preferences, didada::ListPorts());
+  if (auto rig = didada::StartupRig(line.rig, preferences)) {
+    options.rig = *rig;
+  } else {
     std::fprintf(stderr, "didada: rig/address in %s: %s\n", qPrintable(preferences.fileName()),
-                 didada::Cp1251ToUtf8(rigError).c_str());
+                 didada::Cp1251ToUtf8(rig.error().text).c_str());
   }
   // The rigctld of the preferences serves the rig of the preferences; --rig names another.
   if (!line.rig) {

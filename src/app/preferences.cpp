@@ -19,7 +19,6 @@ constexpr const char* kDefaultNetKeyer = "127.0.0.1:6789";
 const QString kMuteWhileKeyingKey = QStringLiteral("audio/muteWhileKeying");
 const QString kMuteTailKey = QStringLiteral("audio/muteTailMs");
 constexpr int kLongestMuteTailMs = 2000;
-constexpr const char* kDefaultPort = "/dev/parport0";
 
 }  // namespace
 
@@ -50,12 +49,12 @@ bool Preferences::setRigAddressText(const std::string& value) {
   return settings_.status() == QSettings::NoError;
 }
 
-std::optional<RigAddress> Preferences::rigAddress(std::string* error) const {
+Result<std::optional<RigAddress>, RigError> Preferences::rigAddress() const {
   const std::string text = rigAddressText();
-  if (text.empty()) return std::nullopt;
+  if (text.empty()) return std::optional<RigAddress>();
   RigAddressResult parsed = ParseRigAddressUtf8(text);
-  if (!parsed.address && error != nullptr) *error = parsed.error;
-  return parsed.address;
+  if (!parsed) return std::move(parsed).error();
+  return std::optional<RigAddress>(*parsed);
 }
 
 std::optional<RigctldOptions> Preferences::rigctld() const {
@@ -161,15 +160,26 @@ bool Preferences::setAudioPitch(double hz) {
   return settings_.status() == QSettings::NoError;
 }
 
-std::optional<RigAddress> StartupRig(const std::optional<RigAddress>& commandLineRig, const Preferences& preferences,
-                                     std::string* error) {
+Result<std::optional<RigAddress>, RigError> StartupRig(const std::optional<RigAddress>& commandLineRig,
+                                                       const Preferences& preferences) {
   if (commandLineRig) return commandLineRig;
-  return preferences.rigAddress(error);
+  return preferences.rigAddress();
 }
 
-std::string StartupPort(const std::optional<std::string>& commandLinePort, const Preferences& preferences) {
-  if (commandLinePort) return *commandLinePort;
-  return preferences.port().value_or(kDefaultPort);
+std::optional<PortSpec> StartupPort(const std::optional<PortSpec>& commandLinePort, const Preferences& preferences,
+                                    const std::vector<PortChoice>& ports) {
+  if (commandLinePort) return commandLinePort;
+  if (const std::optional<std::string> remembered = preferences.port()) {
+    auto spec = ParsePortSpec(*remembered);
+    if (!spec) return std::nullopt;
+    return *spec;
+  }
+  for (const PortChoice& port : ports) {
+    if (port.kind == PortChoice::Kind::Parallel) {
+      return LinePortOnly(LinePortKind::Parallel, port.device);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string Preferences::netKeyer() const {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QSettings>
 #include <QString>
@@ -9,6 +10,8 @@
 #include "audio/keying_mute_port.hpp"
 #include "audio/sidetone_output.hpp"
 #include "paddle/paddle_keyer.hpp"
+#include "port/port_list.hpp"
+#include "port/port_spec.hpp"
 #include "rig/rig_address.hpp"
 #include "rig/rigctld_process.hpp"
 
@@ -45,9 +48,8 @@ class Preferences {
   // rig/address, HOST[:PORT] (UTF-8); "" or absent: no rig.
   std::string rigAddressText() const;
   bool setRigAddressText(const std::string& value);
-  // The rig address as parsed; nullopt without one. An address that does not parse is
-  // reported in `error` (Windows-1251) and gives no rig.
-  std::optional<RigAddress> rigAddress(std::string* error = nullptr) const;
+  // The rig address as parsed; nullopt without one; an error for an address that does not parse.
+  Result<std::optional<RigAddress>, RigError> rigAddress() const;
   // rig/startRigctld with rig/model, rig/device and rig/baud: the rigctld the station starts
   // for the operator, listening on the rig address's port; nullopt when it is not to be started.
   std::optional<RigctldOptions> rigctld() const;
@@ -95,12 +97,15 @@ class Preferences {
 };
 
 // The port of this run: the --port value when one was given (for this run only), else the
-// remembered one, else the first parallel port.
-std::string StartupPort(const std::optional<std::string>& commandLinePort, const Preferences& preferences);
+// remembered one, else the first parallel port of `ports` (what ListPorts found). nullopt when
+// there is none of these, or the remembered value no longer names a port: the operator is to
+// choose in "Порт".
+std::optional<PortSpec> StartupPort(const std::optional<PortSpec>& commandLinePort, const Preferences& preferences,
+                                    const std::vector<PortChoice>& ports);
 
 // The rig of this run: the --rig address when one was given (for this run only), else the
-// one in the preferences, else none. An unreadable preference is reported in `error`.
-std::optional<RigAddress> StartupRig(const std::optional<RigAddress>& commandLineRig, const Preferences& preferences,
-                                     std::string* error = nullptr);
+// one in the preferences, else none; an error for an unreadable preference.
+Result<std::optional<RigAddress>, RigError> StartupRig(const std::optional<RigAddress>& commandLineRig,
+                                                       const Preferences& preferences);
 
 }  // namespace didada

@@ -16,12 +16,8 @@
 #include "app/own_timing_keyer_link.hpp"
 #include "app/preferences.hpp"
 #include "app/qso_desk.hpp"
-#include "audio/audio_inputs.hpp"
-#include "audio/open_audio_port.hpp"
-#include "audio/sidetone_port.hpp"
+#include "audio/pitch_search.hpp"
 #include "loop/loop_clock.hpp"
-#include "port/key_log_port.hpp"
-#include "port/open_port.hpp"
 #include "port/port_list.hpp"
 #include "rig/rig_status_text.hpp"
 #include "settings/greenwich_check.hpp"
@@ -155,6 +151,11 @@ Station::Station(StationOptions options, MessageBox showError)
     : options_(std::move(options)),
       showError_(showError ? std::move(showError) : MessageBox(DefaultMessageBox)),
       core_(view_, options_.dataDir),
+      portControls_(StationPortControls::Station{
+          .runningSpectrum = [this] { return runtime_.spectrum(); },
+          .rigState = [this] { return rig_ ? RigStatusText(*rig_->Snapshot()) : std::string(); },
+          .changePort = [this](const std::string& port, double pitchHz,
+                               const RigChoice& rig) { ApplyPortChoice(port, pitchHz, rig); }}),
       wakeNotifier_(core_.wake().Fd(), QSocketNotifier::Read) {
   // Step 1 and 2: the windows and every block with its initial values.
   BuildWindows();
@@ -162,7 +163,7 @@ Station::Station(StationOptions options, MessageBox showError)
 }
 
 Station::~Station() {
-  worker_.Stop();
+  runtime_.Stop();
   qApp->removeEventFilter(&functionKeyTracker_);
   if (keyboardPaddle_) qApp->removeEventFilter(keyboardPaddle_.get());
 }
@@ -213,31 +214,29 @@ void Station::ConnectControls() {
   connect(&linesTimer_, &QTimer::timeout, this, &Station::OnFrameTimer);
 }
 
+ToneDetectorOptions Station::DetectorOptions(const Preferences& preferences) {
+  return ToneDetectorOptions{.fixedPitchHz = preferences.audioPitch(),
+                             .regenerate = preferences.audioRegenerate() ? kRegenerateFraction : 0};
+}
+
 void Station::Start() {
   // Step 2: the port, before the window is shown; a failure is reported once and the station
   // runs on without port access.
   const Preferences preferences = OpenPreferences();
-  const ToneDetectorOptions detector{.fixedPitchHz = preferences.audioPitch(),
-                                     .regenerate = preferences.audioRegenerate() ? kRegenerateFraction : 0};
-  PortOpenResult opened =
-      OpenStationPort(options_.port, options_.keyLog, detector, &runningSpectrum_, preferences.keyingMute());
-  // The sidetone follows whatever the port keys; without a sound output the port works the same
-  // and the terminal is told once.
-  // The key log, if any, before the sidetone wraps it: the gate asks it for its problems.
-  keyLog_ = dynamic_cast<const KeyLogPort*>(opened.port.get());
-  SidetoneWrapResult tone = WrapWithSidetone(std::move(opened.port), preferences.sidetone());
-  if (!tone.warning.empty()) std::fprintf(stderr, "didada: %s\n", Cp1251ToUtf8(tone.warning).c_str());
-  sidetone_ = std::move(tone.output);
-  port_ = std::move(tone.port);
-  fatalRelease_ = std::make_unique<FatalSignalRelease>(*port_);
+  RuntimeOptions runtimeOptions;
+  runtimeOptions.keyLog = options_.keyLog;
+  runtimeOptions.detector = DetectorOptions(preferences);
+  runtimeOptions.mute = preferences.keyingMute();
+  runtimeOptions.sidetone = preferences.sidetone();
+  runtime_.SetOptions(std::move(runtimeOptions));
+  const std::optional<PortError> error = runtime_.Open(options_.port);
   ApplyKeyerPreferences(preferences);
-  if (opened.error) ShowError(FromCp1251(PortErrorMessage(*opened.error)));
-  loop_ =
-      std::make_unique<Loop>(*port_, core_.receiver(), core_.keying(), core_.frequencyCounter(), core_.passCounter());
+  // Without a sound output the port works the same and the terminal is told once.
+  if (!runtime_.sidetoneWarning().empty()) {
+    std::fprintf(stderr, "didada: %s\n", Cp1251ToUtf8(runtime_.sidetoneWarning()).c_str());
+  }
+  if (error) ShowError(FromCp1251(PortErrorMessage(*error)));
   StartRig();
-  fatalRelease_->HoldKeying(loop_->Hold());
-  stallGuard_ = std::make_unique<StallGuard>(LoopWatch{loop_->Heartbeat(), loop_->KeyIsDown(), loop_->Hold(), *port_});
-  core_.SetKeyHold(&loop_->Hold());
   // Before the first journal entry (the start-up letter at 1.3 s).
   core_.OpenRecovery();
 
@@ -246,6 +245,8 @@ void Station::Start() {
   StartOwnTimingKeyer();
   StartNetKeyer();
   StartTimers();
+  // The first start, with no port to open: the operator chooses one.
+  if (!options_.port) OpenPortDialog();
 }
 
 void Station::StartTimers() {
@@ -275,7 +276,7 @@ void Station::RunAction(StationAction action) {
       core_.LoadSettings();
       break;
     case StationAction::StartLoop:
-      worker_.Start(*loop_);
+      runtime_.Start();
       break;
     case StationAction::InitialiseModes:
       core_.InitialiseModes();
@@ -322,11 +323,9 @@ void Station::ScheduleLines(std::optional<std::int64_t> waitNs) {
 }
 
 void Station::CheckSafety() {
-  if (stallGuard_) core_.OnStalls(stallGuard_->stalls());
-  if (keyLog_ != nullptr) {
-    const KeyLogPort::Problems problems = keyLog_->problems();
-    core_.OnKeyLogProblems(problems.lostRecords, problems.writeError);
-  }
+  core_.OnStalls(runtime_.stalls());
+  const KeyLogPort::Problems problems = runtime_.keyLogProblems();
+  core_.OnKeyLogProblems(problems.lostRecords, problems.writeError);
 }
 
 void Station::Exit() {
@@ -351,12 +350,19 @@ bool Station::ConfirmLeave() {
 void Station::ShowError(const QString& text) { showError_(FromCp1251(kErrorCaption), text); }
 
 void Station::StartRig() {
+  // The old client goes first: the frequency falls back to the pulse count meanwhile.
+  core_.UsePulseFrequency();
+  rigSource_.reset();
+  rig_.reset();
+  rigctld_.Stop();
+  shownRigSequence_.reset();
+  mainWindow_->setFrequencyToolTip(QString());
   if (!options_.rig) return;
   if (options_.rigctld) {
     RigctldOptions rigctld = *options_.rigctld;
     rigctld.port = options_.rig->port;
     // A rigctld that cannot be started is said once; the client then shows the rig as lost.
-    if (const std::string error = rigctld_.Start(rigctld); !error.empty()) ShowError(FromCp1251(error));
+    if (auto started = rigctld_.Start(rigctld); !started) ShowError(FromCp1251(started.error().text));
   }
   rig_ = std::make_unique<RigClient>(options_.rig);
   rigSource_ = std::make_unique<RigFrequencySource>(*rig_);
@@ -364,7 +370,7 @@ void Station::StartRig() {
 }
 
 void Station::StartOwnTimingKeyer() {
-  TextKeyer* keyer = port_->OwnTimingKeyer();
+  TextKeyer* keyer = runtime_.ownTimingKeyer();
   if (keyer == nullptr) return;
   core_.SetOwnTimingKeyer(keyer);
   ownTimingKeyer_ = std::make_unique<OwnTimingKeyerLink>(*keyer, core_, *mainWindow_->speedControl());
@@ -379,7 +385,7 @@ void Station::StartNetKeyer() {
     UdpKeyerServer::Opened opened = UdpKeyerServer::Open(*address.address, allowed.hosts);
     if (auto* server = std::get_if<std::unique_ptr<UdpKeyerServer>>(&opened)) {
       netKeyer_ = std::make_unique<NetKeyerLink>(std::move(*server), core_, *mainWindow_->speedControl(),
-                                                 sidetone_.get(), OpenPreferences().sidetone());
+                                                 runtime_.sidetone(), OpenPreferences().sidetone());
       return;
     }
     problem = std::get<std::string>(opened);
@@ -455,36 +461,49 @@ void Station::OpenPortDialog() {
     return;
   }
   const Preferences preferences = OpenPreferences();
-  portDialog_ = new PortDialog(ListPorts(), ListAudioInputs(), mainWindow_.get());
+  portDialog_ = new PortDialog(ListPorts(), portControls_, mainWindow_.get());
   portDialog_->setAttribute(Qt::WA_DeleteOnClose);
-  portDialog_->setPortValue(QString::fromStdString(options_.port));
+  // The first start offers the loopback: it works on every machine.
+  const PortSpec shown = runtime_.spec().value_or(LinePortOnly(LinePortKind::Loopback));
+  portDialog_->setPortValue(QString::fromStdString(FormatPortSpec(shown)));
   portDialog_->setPitchHz(preferences.audioPitch());
-  portDialog_->setRunningSpectrum(QString::fromStdString(runningSpectrum_.input), runningSpectrum_.tap);
   portDialog_->setRig(QString::fromStdString(preferences.rigAddressText()), preferences.rigctldSettings(),
                       preferences.startsRigctld());
-  connect(portDialog_, &PortDialog::portChosen, this, &Station::RememberPort);
   portDialog_->open();
 }
 
-void Station::RememberPort(const QString& value) {
-  // Only the dialog's portChosen calls this, so the dialog is there.
-  const PortDialog& dialog = *portDialog_;
-  Preferences preferences = OpenPreferences();
-  const bool kept = preferences.setPort(value.toStdString()) && preferences.setAudioPitch(dialog.pitchHz()) &&
-                    preferences.setRigAddressText(dialog.rigAddressText().toStdString()) &&
-                    preferences.setRigctld(dialog.rigctldOptions(), dialog.startRigctld());
-  if (!kept) {
-    ShowError(QStringLiteral("Порт не запомнен: файл %1 не записан").arg(preferences.fileName()));
+void Station::ApplyPortChoice(const std::string& value, double pitchHz, const RigChoice& rig) {
+  auto spec = ParsePortSpec(value);
+  if (!spec) {
+    ShowError(FromCp1251(PortSpecErrorText(spec.error())));
     return;
   }
-  // The worker runs on one port for the whole run, and the rig client on one address; the
-  // choice is what the next start opens.
-  QString text = QStringLiteral("Порт будет открыт при следующем запуске: ") + value;
-  if (!dialog.rigAddressText().isEmpty()) text += QStringLiteral("\nТрансивер: ") + dialog.rigAddressText();
-  auto* note =
-      new QMessageBox(QMessageBox::Information, QStringLiteral("Порт"), text, QMessageBox::Ok, mainWindow_.get());
-  note->setAttribute(Qt::WA_DeleteOnClose);
-  note->open();
+  Preferences preferences = OpenPreferences();
+  const bool kept = preferences.setPort(value) && preferences.setAudioPitch(pitchHz) &&
+                    preferences.setRigAddressText(rig.address) && preferences.setRigctld(rig.rigctld, rig.startRigctld);
+  if (!kept) ShowError(QStringLiteral("Порт не запомнен: файл %1 не записан").arg(preferences.fileName()));
+
+  // At once: the worker paused with the key up, the old port released, the new one opened.
+  RuntimeOptions runtimeOptions = runtime_.options();
+  runtimeOptions.detector.fixedPitchHz = pitchHz;
+  runtime_.SetOptions(std::move(runtimeOptions));
+  options_.port = *spec;
+  // A keyer with its own timing lives with its port: unlinked before the port goes.
+  ownTimingKeyer_.reset();
+  core_.SetOwnTimingKeyer(nullptr);
+  const std::optional<PortError> error = runtime_.SwitchPort(*spec);
+  StartOwnTimingKeyer();
+  // A port that did not open leaves the station on none: said once, here.
+  if (error) ShowError(FromCp1251(PortErrorMessage(*error)));
+
+  // The rig as chosen, its client started anew.
+  options_.rig.reset();
+  options_.rigctld.reset();
+  if (RigAddressResult parsed = ParseRigAddressUtf8(rig.address)) {
+    options_.rig = *parsed;
+    if (rig.startRigctld) options_.rigctld = rig.rigctld;
+  }
+  StartRig();
 }
 
 }  // namespace didada

@@ -15,22 +15,17 @@
 
 #include "app/function_key_tracker.hpp"
 #include "app/keyboard_paddle.hpp"
-#include "audio/open_audio_port.hpp"
-#include "audio/sidetone_output.hpp"
-#include "loop/station_loop.hpp"
-#include "loop/station_worker.hpp"
-#include "port/port.hpp"
+#include "port/port_spec.hpp"
 #include "rig/rig_client.hpp"
 #include "rig/rigctld_process.hpp"
-#include "safety/fatal_signals.hpp"
-#include "safety/stall_guard.hpp"
 #include "station/station_core.hpp"
+#include "station/station_port_controls.hpp"
+#include "station/station_runtime.hpp"
 #include "station/station_schedule.hpp"
 #include "station/station_view.hpp"
 
 namespace didada {
 
-class KeyLogPort;
 class NetKeyerLink;
 class OwnTimingKeyerLink;
 class Preferences;
@@ -41,7 +36,9 @@ class QsoDesk;
 class SettingsDialog;
 
 struct StationOptions {
-  std::string port = "/dev/parport0";
+  // The port to open; none: the first start, without a port remembered or found — the
+  // station runs on no port and opens "Порт" for the operator to choose one.
+  std::optional<PortSpec> port = PortSpec{};
   std::filesystem::path keyLog;
   std::filesystem::path dataDir;
   // The rigctld the frequency "Авто" box reads; none: the pulse count, as without a rig.
@@ -80,7 +77,8 @@ class Station : public QObject {
   StationSettings& settings() { return core_.settings(); }
   const Journal& journal() const { return core_.journal(); }
   LanguageMode languageMode() const { return core_.languageMode(); }
-  bool loopRunning() const { return worker_.Running(); }
+  bool loopRunning() const { return runtime_.Running(); }
+  const StationRuntime& runtime() const { return runtime_; }
   // The rig client, or nullptr when no rig is configured.
   const RigClient* rig() const { return rig_.get(); }
   // The open "Порт" dialog, or nullptr.
@@ -104,8 +102,6 @@ class Station : public QObject {
   std::function<void(const char* action)> onStartupAction;
 
  private:
-  using Loop = StationLoop<Receiver, StationKeying, FrequencyCounter>;
-
   // Shows the core's texts in the windows.
   class View final : public StationView {
    public:
@@ -138,6 +134,8 @@ class Station : public QObject {
   void OnFrameTimer();
   void ScheduleLines(std::optional<std::int64_t> waitNs);
   void ShowError(const QString& text);
+  // Starts the rig of options_ (rigctld first, if asked for) and points the frequency at it;
+  // a rig already running is stopped first.
   void StartRig();
   // The loggers' server; one that cannot open is said once and the station runs on.
   void StartNetKeyer();
@@ -148,7 +146,10 @@ class Station : public QObject {
   void TickClocks();
   void FollowRigFrequency();
   void OpenPortDialog();
-  void RememberPort(const QString& value);
+  // "Выбрать" in "Порт": the choice is remembered and takes effect at once.
+  void ApplyPortChoice(const std::string& value, double pitchHz, const RigChoice& rig);
+  // The tone detector's options as the preferences set them.
+  static ToneDetectorOptions DetectorOptions(const Preferences& preferences);
   // The preferences file of this run: the one the options name, else the user's.
   Preferences OpenPreferences() const;
   // The paddle, the shape of the signs and the speed control's steps, from the preferences and
@@ -173,18 +174,10 @@ class Station : public QObject {
 
   View view_{*this};
   StationCore core_;
-  // Plays what port_ keys, so it goes after the port: declared before it.
-  std::unique_ptr<SidetoneOutput> sidetone_;
-  std::unique_ptr<Port> port_;
-  // The spectrum of port_'s live sound input, shown by the port dialog; lives with port_.
-  RunningSpectrum runningSpectrum_;
-  // The key log inside port_, or null; lives with port_.
-  const KeyLogPort* keyLog_ = nullptr;
-  std::unique_ptr<Loop> loop_;
-  // While the port is open: a fatal signal writes key-up on it. Goes before the port does.
-  std::unique_ptr<FatalSignalRelease> fatalRelease_;
-  // Writes key-up when the worker stalls with the key down; joined before loop and port go.
-  std::unique_ptr<StallGuard> stallGuard_;
+  // The port, the loop and the worker on it; the core outlives it.
+  StationRuntime runtime_{core_};
+  // What "Порт" asks of the station; outlives the dialog, which the main window owns.
+  StationPortControls portControls_;
 
   // Windows.
   std::unique_ptr<MainWindow> mainWindow_;
@@ -205,9 +198,6 @@ class Station : public QObject {
   std::vector<std::unique_ptr<QTimer>> timers_;
   bool exiting_ = false;
   bool asking_ = false;  // the journal question of ВЫХОД or the close box is open
-
-  // Last member: stopped and joined first on destruction, before the blocks it uses go.
-  StationWorker worker_;
 };
 
 }  // namespace didada

@@ -33,23 +33,22 @@ PortError DeviceError(std::string_view device, std::string_view reason, std::str
 
 }  // namespace
 
-std::variant<std::unique_ptr<AudioInputPort>, PortError> AudioInputPort::Open(std::string_view device,
-                                                                              ToneDetectorOptions options) {
+PortResult<AudioInputPort> AudioInputPort::Open(std::string_view device, ToneDetectorOptions options) {
   auto session = std::make_unique<PortAudioSession>();
   if (!session->Error().empty()) {
     return DeviceError(device, "звуковая система недоступна"_w, Utf8ToCp1251Dropping(session->Error()));
   }
   const auto found = FindSoundInput(device);
-  if (const auto* reason = std::get_if<std::string>(&found)) {
-    PortError error = DeviceError(device, *reason);
+  if (!found) {
+    PortError error = DeviceError(device, found.error().reason);
     error.missing = true;
     return error;
   }
-  const SoundInput input = std::get<SoundInput>(found);
+  const SoundInput input = *found;
 
   std::unique_ptr<AudioInputPort> port(new AudioInputPort(std::move(session), input.rate, options));
-  if (std::string error = StartSoundInput(input, &InputCallback, port.get(), &port->stream_); !error.empty()) {
-    return DeviceError(device, "не удалось открыть звуковой вход"_w, std::move(error));
+  if (auto started = StartSoundInput(input, &InputCallback, port.get(), &port->stream_); !started) {
+    return DeviceError(device, "не удалось открыть звуковой вход"_w, std::move(started).error().reason);
   }
   return port;
 }

@@ -32,8 +32,7 @@ namespace didada {
 class AudioInputPort final : public Port {
  public:
   // device: see FindPortAudioDevice; the error is a PortError of kind Device.
-  static std::variant<std::unique_ptr<AudioInputPort>, PortError> Open(std::string_view device,
-                                                                       ToneDetectorOptions options = {});
+  static PortResult<AudioInputPort> Open(std::string_view device, ToneDetectorOptions options = {});
   ~AudioInputPort() override;
 
   void SetKeyingLine(bool /*keyDown*/) override {}

@@ -101,7 +101,7 @@ std::string NoSuchInput() {
 
 }  // namespace
 
-std::variant<SoundInput, std::string> FindSoundInput(std::string_view device) {
+Result<SoundInput, SoundError> FindSoundInput(std::string_view device) {
   SoundInput input;
   double rate = kPreferredInputRate;
   std::optional<int> index = FindPortAudioDevice(device, true);
@@ -116,7 +116,7 @@ std::variant<SoundInput, std::string> FindSoundInput(std::string_view device) {
       }
     }
   }
-  if (!index && input.alsaDevice.empty()) return NoSuchInput();
+  if (!index && input.alsaDevice.empty()) return SoundError{NoSuchInput()};
   if (index) {
     input.device = *index;
     PaAlsaStreamInfo alsa{};
@@ -127,12 +127,13 @@ std::variant<SoundInput, std::string> FindSoundInput(std::string_view device) {
   }
   // The server converts any rate; the plugin is asked for the one the detector prefers.
   const int wholeRate = static_cast<int>(rate);
-  if (wholeRate < 8000 || wholeRate > 192000) return std::string("неподходящая частота дискретизации"_w);
+  if (wholeRate < 8000 || wholeRate > 192000) return SoundError{std::string("неподходящая частота дискретизации"_w)};
   input.rate = wholeRate;
   return input;
 }
 
-std::string StartSoundInput(const SoundInput& input, PaStreamCallback* callback, void* user, void** stream) {
+Result<void, SoundError> StartSoundInput(const SoundInput& input, PaStreamCallback* callback, void* user,
+                                         void** stream) {
   PaAlsaStreamInfo alsa{};
   const PaStreamParameters parameters = InputParameters(input, alsa);
   PaStream* opened = nullptr;
@@ -142,7 +143,8 @@ std::string StartSoundInput(const SoundInput& input, PaStreamCallback* callback,
     *stream = opened;
     error = Pa_StartStream(opened);
   }
-  return error == paNoError ? std::string() : Utf8ToCp1251Dropping(Pa_GetErrorText(error));
+  if (error != paNoError) return SoundError{Utf8ToCp1251Dropping(Pa_GetErrorText(error))};
+  return {};
 }
 
 void CloseStream(void* stream) {

@@ -4,7 +4,9 @@
 #include <portaudio.h>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "audio/sound_error.hpp"
+#include "base/result.hpp"
 
 namespace didada {
 
@@ -44,12 +46,13 @@ struct SoundInput {
 // number = that PortAudio device, a source name of the sound server exactly, otherwise the first
 // PortAudio input whose name contains `device`. The reason for a name that matches nothing lists
 // the inputs there are. PortAudio must be initialised (a PortAudioSession without an error).
-std::variant<SoundInput, std::string> FindSoundInput(std::string_view device);
+Result<SoundInput, SoundError> FindSoundInput(std::string_view device);
 
 // Opens and starts `input`, `callback` called with `user`. The stream is in `*stream` as soon
-// as it is open, to be closed with CloseStream even when starting it failed. "" or PortAudio's
-// reason (Windows-1251).
-std::string StartSoundInput(const SoundInput& input, PaStreamCallback* callback, void* user, void** stream);
+// as it is open, to be closed with CloseStream even when starting it failed; PortAudio's reason
+// when it did.
+Result<void, SoundError> StartSoundInput(const SoundInput& input, PaStreamCallback* callback, void* user,
+                                         void** stream);
 
 // Stops and closes a stream (a PaStream*; null: nothing). After it the stream's callback is
 // never called again, so what the callback uses may go.

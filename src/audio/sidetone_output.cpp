@@ -21,13 +21,13 @@ int OutputCallback(const void* /*input*/, void* output, unsigned long frames, co
 
 }  // namespace
 
-std::variant<std::unique_ptr<SidetoneOutput>, std::string> SidetoneOutput::Open(const SidetoneSettings& settings) {
+Result<std::unique_ptr<SidetoneOutput>, SoundError> SidetoneOutput::Open(const SidetoneSettings& settings) {
   auto session = std::make_unique<PortAudioSession>();
   if (!session->Error().empty()) {
-    return std::string("звуковая система недоступна: "_w) + Utf8ToCp1251Dropping(session->Error());
+    return SoundError{std::string("звуковая система недоступна: "_w) + Utf8ToCp1251Dropping(session->Error())};
   }
   const std::optional<int> index = FindPortAudioDevice(settings.device, false);
-  if (!index) return std::string("нет звукового выхода"_w);
+  if (!index) return SoundError{std::string("нет звукового выхода"_w)};
 
   PaStreamParameters parameters{};
   parameters.device = *index;
@@ -55,7 +55,8 @@ std::variant<std::unique_ptr<SidetoneOutput>, std::string> SidetoneOutput::Open(
     error = Pa_StartStream(stream);
   }
   if (error != paNoError) {
-    return std::string("не удалось открыть звуковой выход: "_w) + Utf8ToCp1251Dropping(Pa_GetErrorText(error));
+    return SoundError{std::string("не удалось открыть звуковой выход: "_w) +
+                      Utf8ToCp1251Dropping(Pa_GetErrorText(error))};
   }
   return output;
 }

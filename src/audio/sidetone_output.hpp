@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "audio/portaudio_session.hpp"
 #include "audio/sidetone_renderer.hpp"
+#include "audio/sound_error.hpp"
+#include "base/result.hpp"
 
 namespace didada {
 
@@ -25,7 +26,7 @@ class SidetoneOutput {
   static constexpr unsigned long kFramesPerBuffer = 256;
 
   // The error is the reason in Windows-1251.
-  static std::variant<std::unique_ptr<SidetoneOutput>, std::string> Open(const SidetoneSettings& settings);
+  static Result<std::unique_ptr<SidetoneOutput>, SoundError> Open(const SidetoneSettings& settings);
   ~SidetoneOutput();
   SidetoneOutput(const SidetoneOutput&) = delete;
   SidetoneOutput& operator=(const SidetoneOutput&) = delete;

@@ -27,12 +27,12 @@ SidetoneWrapResult WrapWithSidetone(std::unique_ptr<Port> port, const SidetoneSe
     return result;
   }
   auto opened = SidetoneOutput::Open(settings);
-  if (auto* reason = std::get_if<std::string>(&opened)) {
+  if (!opened) {
     result.port = std::move(port);
-    result.warning = std::string("Самоконтроль не звучит: "_w) + *reason;
+    result.warning = std::string("Самоконтроль не звучит: "_w) + opened.error().reason;
     return result;
   }
-  result.output = std::move(std::get<std::unique_ptr<SidetoneOutput>>(opened));
+  result.output = std::move(*opened);
   result.port = std::make_unique<SidetonePort>(std::move(port), result.output->renderer());
   return result;
 }

@@ -23,28 +23,28 @@ int InputCallback(const void* input, void* /*output*/, unsigned long frames, con
 
 }  // namespace
 
-std::variant<std::unique_ptr<SpectrumMonitor>, std::string> SpectrumMonitor::OpenInput(std::string_view device,
-                                                                                       ToneDetectorOptions options) {
+Result<std::unique_ptr<SpectrumMonitor>, SoundError> SpectrumMonitor::OpenInput(std::string_view device,
+                                                                                ToneDetectorOptions options) {
   auto session = std::make_unique<PortAudioSession>();
-  if (!session->Error().empty()) return std::string("звуковая система недоступна"_w);
+  if (!session->Error().empty()) return SoundError{std::string("звуковая система недоступна"_w)};
   auto found = FindSoundInput(device);
-  if (auto* reason = std::get_if<std::string>(&found)) return std::move(*reason);
-  const SoundInput input = std::get<SoundInput>(found);
+  if (!found) return std::move(found).error();
+  const SoundInput input = *found;
 
   std::unique_ptr<SpectrumMonitor> monitor(new SpectrumMonitor(input.rate, options));
   monitor->session_ = std::move(session);
   monitor->Start();  // the thread that empties the ring runs before the first sample comes
-  if (std::string error = StartSoundInput(input, &InputCallback, monitor.get(), &monitor->stream_); !error.empty()) {
-    return std::string("не удалось открыть звуковой вход: "_w) + error;
+  if (auto started = StartSoundInput(input, &InputCallback, monitor.get(), &monitor->stream_); !started) {
+    return SoundError{std::string("не удалось открыть звуковой вход: "_w) + started.error().reason};
   }
   return monitor;
 }
 
-std::variant<std::unique_ptr<SpectrumMonitor>, std::string> SpectrumMonitor::OpenRecording(
-    const std::filesystem::path& file, ToneDetectorOptions options) {
+Result<std::unique_ptr<SpectrumMonitor>, SoundError> SpectrumMonitor::OpenRecording(const std::filesystem::path& file,
+                                                                                    ToneDetectorOptions options) {
   auto opened = WavReader::Open(file);
-  if (auto* error = std::get_if<AudioFileError>(&opened)) return std::move(error->reason);
-  auto reader = std::move(std::get<std::unique_ptr<WavReader>>(opened));
+  if (!opened) return SoundError{std::move(opened).error().reason};
+  auto reader = std::move(*opened);
   std::unique_ptr<SpectrumMonitor> monitor(new SpectrumMonitor(reader->SampleRate(), options));
   monitor->file_ = file;
   monitor->reader_ = std::move(reader);
@@ -108,7 +108,7 @@ void SpectrumMonitor::RunRecording(std::stop_token stop) {
     if (got == 0) {
       // The end: from the beginning again, for as long as the display is open.
       auto reopened = WavReader::Open(file_);
-      if (auto* reader = std::get_if<std::unique_ptr<WavReader>>(&reopened)) reader_ = std::move(*reader);
+      if (reopened) reader_ = std::move(*reopened);
       got = reader_->Read(std::span<float>(chunk.data(), wanted));
       if (got == 0) return;
     }

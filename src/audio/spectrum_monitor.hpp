@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <variant>
 
 #include "audio/portaudio_session.hpp"
 #include "audio/spectrum_tap.hpp"
@@ -24,11 +23,10 @@ namespace didada {
 // thread (the GUI's); destruction stops the stream, then joins the thread.
 class SpectrumMonitor {
  public:
-  // The error is the station's text (Windows-1251).
-  static std::variant<std::unique_ptr<SpectrumMonitor>, std::string> OpenInput(std::string_view device,
-                                                                               ToneDetectorOptions options = {});
-  static std::variant<std::unique_ptr<SpectrumMonitor>, std::string> OpenRecording(const std::filesystem::path& file,
-                                                                                   ToneDetectorOptions options = {});
+  static Result<std::unique_ptr<SpectrumMonitor>, SoundError> OpenInput(std::string_view device,
+                                                                        ToneDetectorOptions options = {});
+  static Result<std::unique_ptr<SpectrumMonitor>, SoundError> OpenRecording(const std::filesystem::path& file,
+                                                                            ToneDetectorOptions options = {});
   ~SpectrumMonitor();
   SpectrumMonitor(const SpectrumMonitor&) = delete;
   SpectrumMonitor& operator=(const SpectrumMonitor&) = delete;

@@ -14,14 +14,14 @@ constexpr std::chrono::milliseconds kFullWait{20};
 
 }  // namespace
 
-std::variant<std::unique_ptr<WavPort>, PortError> WavPort::Open(const std::filesystem::path& file,
-                                                                ToneDetectorOptions options) {
+PortResult<WavPort> WavPort::Open(const std::filesystem::path& file, ToneDetectorOptions options) {
   auto opened = WavReader::Open(file);
-  if (auto* error = std::get_if<AudioFileError>(&opened)) {
-    return PortError{Utf8ToCp1251Dropping(file.string()), std::move(error->reason), std::move(error->detail),
+  if (!opened) {
+    AudioFileError& error = opened.error();
+    return PortError{Utf8ToCp1251Dropping(file.string()), std::move(error.reason), std::move(error.detail),
                      PortErrorKind::ReplayFile};
   }
-  return std::unique_ptr<WavPort>(new WavPort(std::move(std::get<std::unique_ptr<WavReader>>(opened)), options));
+  return std::unique_ptr<WavPort>(new WavPort(std::move(*opened), options));
 }
 
 WavPort::WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options)

@@ -28,8 +28,7 @@ class WavPort final : public Port {
   using Clock = std::chrono::steady_clock;
 
   // Opens and checks the file now; the error is a PortError of kind ReplayFile.
-  static std::variant<std::unique_ptr<WavPort>, PortError> Open(const std::filesystem::path& file,
-                                                                ToneDetectorOptions options = {});
+  static PortResult<WavPort> Open(const std::filesystem::path& file, ToneDetectorOptions options = {});
   ~WavPort() override;
 
   void SetKeyingLine(bool /*keyDown*/) override {}

@@ -29,7 +29,7 @@ constexpr EncodingRow kEncodings[] = {{SF_FORMAT_PCM_16}, {SF_FORMAT_FLOAT}};
 
 }  // namespace
 
-std::variant<std::unique_ptr<WavReader>, AudioFileError> WavReader::Open(const std::filesystem::path& file) {
+Result<std::unique_ptr<WavReader>, AudioFileError> WavReader::Open(const std::filesystem::path& file) {
   // Opened without blocking and looked at before the library reads it: a named pipe or a
   // device would otherwise hold the opening until a writer came.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -5,13 +5,15 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace didada {
 
 // Why a recording cannot be used, in the station's words (Windows-1251), with the library's
 // own text as the detail when it gave one.
+// Why a recording cannot be read; both texts Windows-1251.
 struct AudioFileError {
   std::string reason;
   std::string detail;
@@ -24,7 +26,7 @@ class WavReader {
   static constexpr int kLowestRate = 8000;
   static constexpr int kHighestRate = 48000;
 
-  static std::variant<std::unique_ptr<WavReader>, AudioFileError> Open(const std::filesystem::path& file);
+  static Result<std::unique_ptr<WavReader>, AudioFileError> Open(const std::filesystem::path& file);
   ~WavReader();
   WavReader(const WavReader&) = delete;
   WavReader& operator=(const WavReader&) = delete;

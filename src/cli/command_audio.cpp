@@ -121,12 +121,13 @@ int RunAudio(Args args) {
   if (parsed.Has("--regenerate")) detector.regenerate = kRegenerateFraction;
 
   auto opened = WavReader::Open(std::filesystem::path(std::string(parsed.positional[0])));
-  if (const auto* error = std::get_if<AudioFileError>(&opened)) {
-    std::string message = std::string(parsed.positional[0]) + ": " + Cp1251ToUtf8(error->reason);
-    if (!error->detail.empty()) message += " (" + Cp1251ToUtf8(error->detail) + ")";
+  if (!opened) {
+    const AudioFileError& error = opened.error();
+    std::string message = std::string(parsed.positional[0]) + ": " + Cp1251ToUtf8(error.reason);
+    if (!error.detail.empty()) message += " (" + Cp1251ToUtf8(error.detail) + ")";
     throw InputError(message);
   }
-  WavReader& reader = *std::get<std::unique_ptr<WavReader>>(opened);
+  WavReader& reader = **opened;
   const TranslationSwitches switches{parsed.Has("--q"), parsed.Has("--rl")};
   if (receiver) {
     PrintingReceivePath path(mode, switches);

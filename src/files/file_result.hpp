@@ -1,11 +1,10 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
+
+#include "base/result.hpp"
 
 namespace didada {
 
@@ -25,47 +24,9 @@ std::string FileReasonText(int errorNumber);
 // "<what> <path>: <FileReasonText(errorNumber)>", with errorNumber kept.
 FileError SystemFileError(std::string_view what, const std::filesystem::path& path, int errorNumber);
 
-// The one shape every file operation returns: the value, or the reason it is not there.
-// Test it first: the value of a failure or the error of a success is a fault of the caller
-// and throws (std::bad_variant_access, std::bad_optional_access).
+// What every file operation returns: the value, or why it is not there.
 template <class T>
-class [[nodiscard]] FileResult {
- public:
-  FileResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  FileResult(FileError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  const FileError& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, FileError> state_;
-};
-
-// For operations that only write: success carries nothing.
-template <>
-class [[nodiscard]] FileResult<void> {
- public:
-  FileResult() = default;
-  FileResult(FileError error) : error_(std::move(error)) {}
-
-  bool ok() const { return !error_.has_value(); }
-  explicit operator bool() const { return ok(); }
-
-  const FileError& error() const { return error_.value(); }
-
- private:
-  std::optional<FileError> error_;
-};
+using FileResult = Result<T, FileError>;
 
 // Success of a FileResult<void>, for `return FileDone();`.
 inline FileResult<void> FileDone() { return {}; }

@@ -16,13 +16,12 @@ class StationWorker {
   StationWorker(const StationWorker&) = delete;
   StationWorker& operator=(const StationWorker&) = delete;
 
-  // Runs loop.Run(stop_token) in a new thread. Once: later calls, also after Stop(), do
-  // nothing, because a station loop is started only once in a run. `loop` must outlive the
-  // thread (until Stop() or the destructor).
+  // Runs loop.Run(stop_token) in a new thread; nothing while a thread runs. After Stop() it
+  // may start again, on the same loop or another (a station that changes its port runs a new
+  // loop on it). `loop` must outlive the thread (until Stop() or the destructor).
   template <class Loop>
   void Start(Loop& loop) {
-    if (started_) return;
-    started_ = true;
+    if (thread_.joinable()) return;
     thread_ = std::jthread([&loop](std::stop_token stop) { loop.Run(std::move(stop)); });
   }
 
@@ -40,7 +39,6 @@ class StationWorker {
   std::jthread::native_handle_type NativeHandle() { return thread_.native_handle(); }
 
  private:
-  bool started_ = false;
   std::jthread thread_;
 };
 

@@ -25,8 +25,7 @@ std::atomic<KeyLogPort*> logAtExit{nullptr};
 
 }  // namespace
 
-std::variant<std::unique_ptr<KeyLogPort>, PortError> KeyLogPort::Open(std::unique_ptr<Port>& inner,
-                                                                      const std::filesystem::path& file, Now now) {
+PortResult<KeyLogPort> KeyLogPort::Open(std::unique_ptr<Port>& inner, const std::filesystem::path& file, Now now) {
   int fd;
   do {
     fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -80,8 +79,14 @@ void KeyLogPort::SetKeyingLine(bool keyDown) {
 }
 
 void KeyLogPort::OnLoopStart(Clock::time_point start) {
-  start_ = start;
+  if (!loopStarted_) start_ = start;
+  loopStarted_ = true;
   inner_->OnLoopStart(start);
+}
+
+std::unique_ptr<Port> KeyLogPort::ReplaceInner(std::unique_ptr<Port> inner) {
+  std::swap(inner_, inner);
+  return inner;
 }
 
 KeyLogPort::Problems KeyLogPort::problems() const { return {lost_.load(), writeError_.load()}; }

@@ -18,7 +18,8 @@ namespace didada {
 
 // Wraps any port and records every write of the keying line as one line
 // `<microseconds since the loop started> <0|1>` (1 = key down). Writes before the loop starts
-// count from the opening of the log.
+// count from the opening of the log; a station that changes its port keeps one log, counted
+// from the first loop's start, across the ports it keys (ReplaceInner).
 //
 // Written as it goes: the worker only puts each record into a preallocated single-producer
 // ring (no lock, no allocation, no system call); the log's own writer thread empties the ring
@@ -45,9 +46,8 @@ class KeyLogPort final : public Port {
 
   // Creates or truncates the file and takes `inner` over. On failure (a PortError of kind
   // KeyLog) `inner` is left with the caller, so the port keeps working without a log.
-  static std::variant<std::unique_ptr<KeyLogPort>, PortError> Open(std::unique_ptr<Port>& inner,
-                                                                   const std::filesystem::path& file,
-                                                                   Now now = &Clock::now);
+  static PortResult<KeyLogPort> Open(std::unique_ptr<Port>& inner, const std::filesystem::path& file,
+                                     Now now = &Clock::now);
   ~KeyLogPort() override;
   KeyLogPort(const KeyLogPort&) = delete;
   KeyLogPort& operator=(const KeyLogPort&) = delete;
@@ -60,6 +60,8 @@ class KeyLogPort final : public Port {
   TextKeyer* OwnTimingKeyer() override { return inner_->OwnTimingKeyer(); }
 
   Port& inner() { return *inner_; }
+  // The port the log wraps, exchanged: the old one is handed back. While no worker runs.
+  std::unique_ptr<Port> ReplaceInner(std::unique_ptr<Port> inner);
   // Any thread.
   Problems problems() const;
 
@@ -82,6 +84,7 @@ class KeyLogPort final : public Port {
   const std::string name_;  // the file as the operator named it, for the one failure line
   Now now_;
   Clock::time_point start_;
+  bool loopStarted_ = false;  // start_ is the first loop's
 
   std::unique_ptr<Record[]> ring_;
   std::atomic<std::uint64_t> written_{0};  // records put in; the worker's

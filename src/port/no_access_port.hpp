@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <variant>
 
 #include "port/open_port.hpp"
 #include "port/port.hpp"
@@ -33,16 +32,12 @@ constexpr std::uint8_t WithKeyingBit(std::uint8_t data, bool keyDown) {
   return keyDown ? static_cast<std::uint8_t>(data | 0x80u) : static_cast<std::uint8_t>(data & 0x7Fu);
 }
 
-// A backend's opening as the station's result: the port, or a port without access and the
-// error, so the station always has a port to run on.
+// A backend's opening as the station's result: the opened port, or a port without access for
+// the station to run on, with the error.
 template <class Backend>
-void TakeOpened(std::variant<std::unique_ptr<Backend>, PortError>&& opened, PortOpenResult& result) {
-  if (auto* port = std::get_if<std::unique_ptr<Backend>>(&opened)) {
-    result.port = std::move(*port);
-  } else {
-    result.port = std::make_unique<NoAccessPort>();
-    result.error = std::move(std::get<PortError>(opened));
-  }
+PortOpenResult OpenedOrNoAccess(PortResult<Backend>&& opened) {
+  if (opened) return PortOpenResult{std::move(*opened), std::nullopt};
+  return PortOpenResult{std::make_unique<NoAccessPort>(), std::move(opened).error()};
 }
 
 }  // namespace didada

@@ -6,10 +6,12 @@
 #include "port/key_log_port.hpp"
 #include "port/loopback_port.hpp"
 #include "port/no_access_port.hpp"
-#include "port/open_serial_port.hpp"
 #include "port/ppdev_port.hpp"
 #include "port/replay_port.hpp"
+#include "port/serial_port.hpp"
+#include "port/split_port.hpp"
 #include "port/winkeyer_port.hpp"
+#include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
 
 namespace didada {
@@ -17,14 +19,14 @@ namespace {
 
 using namespace didada::literals;
 
-constexpr std::string_view kDefaultDevice = "/dev/parport0";
-constexpr std::string_view kLoopback = "loopback";
-constexpr std::string_view kReplayPrefix = "replay:";
-constexpr std::string_view kSerialPrefix = "serial:";
-constexpr std::string_view kUnknownParallelOption =
-    "после имени параллельного порта можно указать только ,paddle (контакты на выводах 12 и 13) или "
-    ",handkey (ключ на выводе 12)"_w;
-constexpr std::string_view kWinKeyerPrefix = "winkeyer:";
+// A second failure goes into the first one's message, so that neither is hidden.
+void AddError(std::optional<PortError>& first, PortError second) {
+  if (first) {
+    first->detail += std::string("\n"_w) + PortErrorMessage(second);
+  } else {
+    first = std::move(second);
+  }
+}
 
 }  // namespace
 
@@ -63,71 +65,72 @@ std::string PortErrorMessage(const PortError& error) {
   return message;
 }
 
+PortOpenResult OpenLinePort(const LinePortSpec& line, PpdevSystem& system) {
+  switch (line.kind) {
+    case LinePortKind::Loopback:
+      return PortOpenResult{std::make_unique<LoopbackPort>(), std::nullopt};
+    case LinePortKind::Replay:
+      return OpenedOrNoAccess(ReplayPort::Open(std::filesystem::path(line.path)));
+    case LinePortKind::Serial:
+      return OpenedOrNoAccess(SerialPort::Open(line.serial, RealSerialSystem()));
+    case LinePortKind::WinKeyer:
+      return OpenedOrNoAccess(WinKeyerPort::Open(line.path));
+    case LinePortKind::Parallel:
+      break;
+  }
+  return OpenedOrNoAccess(PpdevPort::Open(line.path, system, line.keyInput));
+}
+
+PortOpenResult OpenPort(const PortSpec& spec, const std::filesystem::path& keyLogFile, PpdevSystem& system,
+                        const SoundOpener& sound) {
+  PortOpenResult result;
+  if (spec.sound) {
+    if (sound) {
+      result = sound(*spec.sound);
+    } else {
+      result = PortOpenResult{std::make_unique<NoAccessPort>(),
+                              PortError{Utf8ToCp1251Dropping(FormatSoundSpec(*spec.sound)),
+                                        std::string("звуковой вход здесь не поддерживается"_w),
+                                        {},
+                                        PortErrorKind::AudioDevice}};
+    }
+    if (spec.line) {
+      PortOpenResult key = OpenLinePort(*spec.line, system);
+      result.port = std::make_unique<SplitPort>(std::move(result.port), std::move(key.port));
+      if (key.error) AddError(result.error, std::move(*key.error));
+    }
+  } else if (spec.line) {
+    result = OpenLinePort(*spec.line, system);
+  } else {
+    result = PortOpenResult{
+        std::make_unique<NoAccessPort>(),
+        PortError{{}, std::string("не выбран ни порт, ни звуковой вход"_w), {}, PortErrorKind::PortOptions}};
+  }
+
+  if (!keyLogFile.empty()) {
+    auto logged = KeyLogPort::Open(result.port, keyLogFile);
+    // The port keeps working without the log; only the log is reported.
+    if (logged) {
+      result.port = std::move(*logged);
+    } else {
+      AddError(result.error, std::move(logged).error());
+    }
+  }
+  return result;
+}
+
 PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile) {
   return OpenPort(portName, keyLogFile, RealPpdevSystem());
 }
 
 PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system) {
-  return OpenPort(portName, keyLogFile, system, {});
-}
-
-PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system,
-                        const PortBackend& backend) {
-  PortOpenResult result;
-  std::optional<PortOpenResult> fromBackend = backend ? backend(portName) : std::nullopt;
-  if (fromBackend) {
-    result = std::move(*fromBackend);
-  } else if (portName == kLoopback) {
-    result.port = std::make_unique<LoopbackPort>();
-  } else if (portName.starts_with(kSerialPrefix)) {
-    result = OpenSerialPort(portName.substr(kSerialPrefix.size()));
-  } else if (portName.starts_with(kWinKeyerPrefix)) {
-    TakeOpened(WinKeyerPort::Open(std::string(portName.substr(kWinKeyerPrefix.size()))), result);
-  } else if (portName.starts_with(kReplayPrefix)) {
-    const std::string_view file = portName.substr(kReplayPrefix.size());
-    if (file.empty()) {
-      result.port = std::make_unique<NoAccessPort>();
-      result.error = PortError{
-          std::string(portName), std::string("не указан файл: нужно replay:ФАЙЛ"_w), {}, PortErrorKind::PortOptions};
-    } else {
-      TakeOpened(ReplayPort::Open(std::filesystem::path(file)), result);
-    }
-  } else {
-    // "/dev/parport0,paddle" or ",handkey": contacts on the status lines.
-    std::string_view device = portName.empty() ? kDefaultDevice : portName;
-    PpdevKeyInput keyInput = PpdevKeyInput::None;
-    if (const std::size_t comma = device.find(','); comma != std::string_view::npos) {
-      const std::string_view option = device.substr(comma + 1);
-      device = device.substr(0, comma);
-      if (option == "paddle") {
-        keyInput = PpdevKeyInput::Paddle;
-      } else if (option == "handkey") {
-        keyInput = PpdevKeyInput::HandKey;
-      } else {
-        result.port = std::make_unique<NoAccessPort>();
-        result.error = PortError{std::string(portName), std::string(kUnknownParallelOption), {}, PortErrorKind::Device};
-        return result;
-      }
-    }
-    TakeOpened(PpdevPort::Open(std::string(device), system, keyInput), result);
-  }
-
-  if (!keyLogFile.empty()) {
-    auto logged = KeyLogPort::Open(result.port, keyLogFile);
-    if (auto* port = std::get_if<std::unique_ptr<KeyLogPort>>(&logged)) {
-      result.port = std::move(*port);
-    } else {
-      PortError& logError = std::get<PortError>(logged);
-      // The port keeps working without the log; only the log is reported.
-      if (result.error) {
-        // Both failed: one message, the port first; the log's failure is not hidden.
-        result.error->detail += std::string("\n"_w) + PortErrorMessage(logError);
-      } else {
-        result.error = std::move(logError);
-      }
-    }
-  }
-  return result;
+  auto spec = ParsePortSpec(portName);
+  if (spec) return OpenPort(*spec, keyLogFile, system);
+  const PortSpecError& error = spec.error();
+  // The offending part is shown when it is not the whole value.
+  const std::string item = error.item == portName ? std::string() : Utf8ToCp1251Dropping(error.item);
+  return PortOpenResult{std::make_unique<NoAccessPort>(),
+                        PortError{Utf8ToCp1251Dropping(portName), error.reason, item, PortErrorKind::PortOptions}};
 }
 
 }  // namespace didada

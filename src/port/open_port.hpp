@@ -9,6 +9,7 @@
 
 #include "port/port.hpp"
 #include "port/port_error.hpp"
+#include "port/port_spec.hpp"
 
 namespace didada {
 
@@ -21,18 +22,22 @@ struct PortOpenResult {
 
 class PpdevSystem;
 
-// portName, the --port value: "/dev/parportN" (empty means "/dev/parport0"; any other path is taken as a ppdev
-// device, so udev links work), "loopback" or "replay:FILE"; paths in the file-name encoding.
-// keyLogFile empty: no key log. A key log that cannot be created is an open failure too.
-PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile);
-// The same with the ppdev system calls going through `system`, which must outlive the port.
-PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system);
+// Opens the sound part of a spec; it lives above the port library (the audio front end). On
+// failure, as OpenPort: a port without access and the error.
+using SoundOpener = std::function<PortOpenResult(const SoundSpec& sound)>;
 
-// A backend built above the port library (the audio input): the opened port for a --port value
-// of its kind, nullopt for any other value, which then goes to the backends above.
-using PortBackend = std::function<std::optional<PortOpenResult>(std::string_view portName)>;
-// The same with `backend` asked first; the key log wraps whatever it opened.
-PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system,
-                        const PortBackend& backend);
+// Opens `spec`: its line port, or its sound input with the line port keying beside it, then
+// the key log around whatever opened (keyLogFile empty: none; a key log that cannot be created
+// is an open failure too). The ppdev system calls go through `system`, which must outlive the
+// port. Without `sound` a spec with a sound part cannot be opened.
+PortOpenResult OpenPort(const PortSpec& spec, const std::filesystem::path& keyLogFile, PpdevSystem& system,
+                        const SoundOpener& sound = {});
+// One line port, without a key log.
+PortOpenResult OpenLinePort(const LinePortSpec& line, PpdevSystem& system);
+
+// A --port value (ParsePortSpec) opened as above; a value that does not parse gives a port
+// without access and the parse error.
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile);
+PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system);
 
 }  // namespace didada

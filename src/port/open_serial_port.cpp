@@ -32,8 +32,7 @@ PortOpenResult OpenSerialPort(std::string_view value, SerialSystem& system) {
                   Utf8ToCp1251Dropping(error->item), PortErrorKind::PortOptions};
     return result;
   }
-  TakeOpened(SerialPort::Open(std::get<SerialOptions>(parsed), system), result);
-  return result;
+  return OpenedOrNoAccess(SerialPort::Open(std::get<SerialOptions>(parsed), system));
 }
 
 }  // namespace didada

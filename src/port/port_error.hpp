@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "base/result.hpp"
 
 namespace didada {
 
@@ -14,7 +17,7 @@ enum class PortErrorKind {
   PortOptions,   // the text of the port's value itself (serial options, a missing file name)
 };
 
-// Every text is Windows-1251.
+// Why a port could not be opened. Every text is Windows-1251.
 struct PortError {
   std::string device;  // the device or file as the operator named it
   std::string reason;  // what is wrong, in the station's words
@@ -30,5 +33,9 @@ struct PortError {
 // работы с LPT! См. справку.» for a parallel port that is not there), then the reason, then the
 // detail when there is one.
 std::string PortErrorMessage(const PortError& error);
+
+// A backend's opening: the port, or why it could not be opened.
+template <class P>
+using PortResult = Result<std::unique_ptr<P>, PortError>;
 
 }  // namespace didada

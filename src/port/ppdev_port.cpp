@@ -27,8 +27,7 @@ PpdevSystem& RealPpdevSystem() {
   return system;
 }
 
-std::variant<std::unique_ptr<PpdevPort>, PortError> PpdevPort::Open(const std::string& device, PpdevSystem& system,
-                                                                    PpdevKeyInput keyInput) {
+PortResult<PpdevPort> PpdevPort::Open(const std::string& device, PpdevSystem& system, PpdevKeyInput keyInput) {
   const auto failure = [&](const char* operation, int errorNumber) {
     return PortError{Utf8ToCp1251Dropping(device), SystemReason(errorNumber, SystemReasonKind::Device),
                      SystemErrorDetail(operation, errorNumber), PortErrorKind::Device, DeviceIsMissing(errorNumber)};

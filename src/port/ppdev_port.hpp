@@ -8,6 +8,7 @@
 
 #include "port/port.hpp"
 #include "port/port_error.hpp"
+#include "port/ppdev_key_input.hpp"
 
 namespace didada {
 
@@ -27,18 +28,13 @@ PpdevSystem& RealPpdevSystem();
 // A parallel port through Linux ppdev, claimed exclusively. Needs read and write access to the
 // device (the lp group), never root. At destruction the key is written up, then the port is
 // released and closed: a real data register keeps its last value after the process ends.
-// What the status lines carry besides the received signal (pin 11, BUSY) and the frequency
-// counter (pin 10, ACK). A paddle's contacts close to ground (pins 18..25): the dit contact on
-// pin 12 (PAPER-OUT), the dah contact on pin 13 (SELECT); a straight key on pin 12. The port's
-// pull-ups make an open contact read high.
-enum class PpdevKeyInput { None, Paddle, HandKey };
 
 class PpdevPort final : public Port {
  public:
   // Opens `device` (O_RDWR), PPEXCL, PPCLAIM, reads the data register into the shadow byte and
   // the status register once. The error is a PortError of kind Device.
-  static std::variant<std::unique_ptr<PpdevPort>, PortError> Open(const std::string& device, PpdevSystem& system,
-                                                                  PpdevKeyInput keyInput = PpdevKeyInput::None);
+  static PortResult<PpdevPort> Open(const std::string& device, PpdevSystem& system,
+                                    PpdevKeyInput keyInput = PpdevKeyInput::None);
 
   ~PpdevPort() override;
   PpdevPort(const PpdevPort&) = delete;

@@ -59,7 +59,7 @@ std::variant<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::st
   return runs;
 }
 
-std::variant<std::unique_ptr<ReplayPort>, PortError> ReplayPort::Open(const std::filesystem::path& file) {
+PortResult<ReplayPort> ReplayPort::Open(const std::filesystem::path& file) {
   const std::string shownName = Utf8ToCp1251Dropping(file.string());
   const auto systemFailure = [&](const char* operation, int errorNumber) {
     return PortError{shownName, SystemReason(errorNumber, SystemReasonKind::File),

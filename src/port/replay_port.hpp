@@ -42,7 +42,7 @@ class ReplayPort final : public Port {
 
   // Reads and parses the whole file now; the error is a PortError of kind ReplayFile naming
   // the file and, for a malformed line, its number.
-  static std::variant<std::unique_ptr<ReplayPort>, PortError> Open(const std::filesystem::path& file);
+  static PortResult<ReplayPort> Open(const std::filesystem::path& file);
 
   explicit ReplayPort(const std::vector<ReplayRun>& runs);
 

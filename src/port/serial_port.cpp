@@ -101,8 +101,7 @@ int OpenDevice(SerialSystem& system, const std::string& device, int supplyBit, c
 
 }  // namespace
 
-std::variant<std::unique_ptr<SerialPort>, PortError> SerialPort::Open(const SerialOptions& options,
-                                                                      SerialSystem& system) {
+PortResult<SerialPort> SerialPort::Open(const SerialOptions& options, SerialSystem& system) {
   const char* step = nullptr;
   int modemBits = 0;
   std::optional<serial_icounter_struct> counts;

@@ -38,7 +38,7 @@ class SerialPort final : public Port {
   // (Linux raises both on open), sets the supply line if there is one and starts the input
   // thread. The error is a PortError of kind
   // SerialDevice; `system` must outlive the port.
-  static std::variant<std::unique_ptr<SerialPort>, PortError> Open(const SerialOptions& options, SerialSystem& system);
+  static PortResult<SerialPort> Open(const SerialOptions& options, SerialSystem& system);
 
   // Key and PTT up, the input thread stopped and joined, then the device closed.
   ~SerialPort() override;

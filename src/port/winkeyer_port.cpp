@@ -78,7 +78,7 @@ PortError OpenError(const std::string& device, std::string_view reason, const st
 
 }  // namespace
 
-std::variant<std::unique_ptr<WinKeyerPort>, PortError> WinKeyerPort::Open(const std::string& device) {
+PortResult<WinKeyerPort> WinKeyerPort::Open(const std::string& device) {
   if (device.empty()) return OpenError(device, "не указано устройство: нужно winkeyer:УСТРОЙСТВО"_w);
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return OpenError(device, "порт не открывается"_w, std::strerror(errno));

@@ -30,7 +30,7 @@ class WinKeyerPort final : public Port, public TextKeyer {
 
   // Opens `device` (a path), checks that a WinKeyer answers the echo test and opens it as host.
   // Errors are in the station's words (Windows-1251).
-  static std::variant<std::unique_ptr<WinKeyerPort>, PortError> Open(const std::string& device);
+  static PortResult<WinKeyerPort> Open(const std::string& device);
   ~WinKeyerPort() override;
   WinKeyerPort(const WinKeyerPort&) = delete;
   WinKeyerPort& operator=(const WinKeyerPort&) = delete;

@@ -19,7 +19,7 @@ constexpr std::string_view kBadHost =
     "в имени компьютера недопустимый знак: можно латинские буквы, цифры и . - _ (в скобках IPv6 ещё : %)"_w;
 constexpr std::string_view kBadPort = "порт rigctld должен быть числом от 1 до 65535"_w;
 
-RigAddressResult Error(std::string_view text) { return {std::nullopt, std::string(text)}; }
+RigAddressResult Error(std::string_view text) { return RigError{std::string(text)}; }
 
 bool ValidPort(std::string_view port) {
   if (port.empty() || port.size() > 5) return false;
@@ -76,7 +76,7 @@ RigAddressResult ParseRigAddress(std::string_view text) {
     if (!ValidPort(port)) return Error(kBadPort);
     address.port = std::string(port);
   }
-  return {address, {}};
+  return address;
 }
 
 std::string RigAddressText(const RigAddress& address) {

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+#include "rig/rig_error.hpp"
+
 namespace didada {
 
 // Where rigctld listens. The port stays text because getaddrinfo takes it so; it is checked
@@ -13,11 +16,8 @@ struct RigAddress {
   std::string port = "4532";
 };
 
-// Exactly one of the two is set; the error is one line in the station's words (Windows-1251).
-struct RigAddressResult {
-  std::optional<RigAddress> address;
-  std::string error;
-};
+// The address, or why the text is not one.
+using RigAddressResult = Result<RigAddress, RigError>;
 
 // The --rig value HOST[:PORT]: "localhost", "192.168.1.5:4533", "[::1]:4532", "[fe80::1%eth0]".
 // An IPv6 address takes brackets so that its colons are not read as the port; numeric ports

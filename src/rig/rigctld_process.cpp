@@ -35,20 +35,20 @@ constexpr auto kReapStep = std::chrono::milliseconds(10);
 
 }  // namespace
 
-std::string RigctldOptionsError(const RigctldOptions& options) {
-  if (options.model <= 0) return std::string(kBadModel);
+Result<void, RigError> CheckRigctldOptions(const RigctldOptions& options) {
+  if (options.model <= 0) return RigError{std::string(kBadModel)};
   // An argument starting with "-" would be read by rigctld as one of its options.
-  if (!options.device.empty() && options.device.front() == '-') return std::string(kBadDevice);
-  if (options.baud < 0) return std::string(kBadBaud);
-  if (!ParseRigAddress("127.0.0.1:" + options.port).address) return std::string(kBadPort);
+  if (!options.device.empty() && options.device.front() == '-') return RigError{std::string(kBadDevice)};
+  if (options.baud < 0) return RigError{std::string(kBadBaud)};
+  if (!ParseRigAddress("127.0.0.1:" + options.port)) return RigError{std::string(kBadPort)};
   return {};
 }
 
 RigctldProcess::~RigctldProcess() { Stop(); }
 
-std::string RigctldProcess::Start(const RigctldOptions& options, const std::string& program) {
+Result<void, RigError> RigctldProcess::Start(const RigctldOptions& options, const std::string& program) {
   Stop();
-  if (std::string error = RigctldOptionsError(options); !error.empty()) return error;
+  if (auto checked = CheckRigctldOptions(options); !checked) return std::move(checked).error();
   std::vector<std::string> args = {program, "-m", std::to_string(options.model)};
   if (!options.device.empty()) args.insert(args.end(), {"-r", options.device});
   if (options.baud > 0) args.insert(args.end(), {"-s", std::to_string(options.baud)});
@@ -66,9 +66,9 @@ std::string RigctldProcess::Start(const RigctldOptions& options, const std::stri
                          ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
                          : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (status == ENOENT) return std::string(kNotFound);
+  if (status == ENOENT) return RigError{std::string(kNotFound)};
   if (status != 0) {
-    return std::string(kCannotStart) + Utf8ToCp1251Dropping(std::generic_category().message(status));
+    return RigError{std::string(kCannotStart) + Utf8ToCp1251Dropping(std::generic_category().message(status))};
   }
   pid_ = pid;
   return {};

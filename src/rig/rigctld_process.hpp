@@ -4,6 +4,9 @@
 #include <string>
 #include <sys/types.h>
 
+#include "base/result.hpp"
+#include "rig/rig_error.hpp"
+
 namespace didada {
 
 // How to start rigctld for the operator. It always listens on 127.0.0.1 only, so the rig is
@@ -24,10 +27,9 @@ class RigctldProcess {
   RigctldProcess(const RigctldProcess&) = delete;
   RigctldProcess& operator=(const RigctldProcess&) = delete;
 
-  // Starts `program` (looked up in PATH when it has no "/") with the options; "" on success,
-  // otherwise why not, one line in the station's words (Windows-1251). A process already
-  // started is stopped first.
-  std::string Start(const RigctldOptions& options, const std::string& program = "rigctld");
+  // Starts `program` (looked up in PATH when it has no "/") with the options, or says why
+  // not. A process already started is stopped first.
+  Result<void, RigError> Start(const RigctldOptions& options, const std::string& program = "rigctld");
   // SIGTERM, then SIGKILL if it has not ended within two seconds; always reaped.
   void Stop();
   // Whether the child is still running (reaps it if it has ended).
@@ -38,8 +40,8 @@ class RigctldProcess {
   std::optional<pid_t> pid_;
 };
 
-// Why these options cannot be passed to rigctld, or "" when they can. Start passes them as
+// Whether these options can be passed to rigctld, and why not. Start passes them as
 // rigctld -m 1 -r /dev/ttyUSB0 -s 9600 -T 127.0.0.1 -t 4532.
-std::string RigctldOptionsError(const RigctldOptions& options);
+Result<void, RigError> CheckRigctldOptions(const RigctldOptions& options);
 
 }  // namespace didada

@@ -18,8 +18,15 @@ struct ValueOption {
 
 std::string StoreRig(CommandLine& line, std::string value) {
   RigAddressResult parsed = ParseRigAddressUtf8(value);
-  if (!parsed.address) return "--rig: " + Cp1251ToUtf8(parsed.error);
-  line.rig = std::move(parsed.address);
+  if (!parsed) return "--rig: " + Cp1251ToUtf8(parsed.error().text);
+  line.rig = *parsed;
+  return {};
+}
+
+std::string StorePort(CommandLine& line, std::string value) {
+  auto parsed = ParsePortSpec(value);
+  if (!parsed) return "--port: " + Cp1251ToUtf8(PortSpecErrorText(parsed.error()));
+  line.port = std::move(*parsed);
   return {};
 }
 
@@ -37,11 +44,7 @@ std::string StoreNetKeyer(CommandLine& line, std::string value) {
 }
 
 constexpr std::array kValueOptions = {
-    ValueOption{"--port",
-                [](CommandLine& line, std::string value) {
-                  line.port = std::move(value);
-                  return std::string();
-                }},
+    ValueOption{"--port", &StorePort},
     ValueOption{"--data-dir",
                 [](CommandLine& line, std::string value) {
                   line.dataDir = std::move(value);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "paddle/paddle_mode.hpp"
+#include "port/port_spec.hpp"
 #include "rig/rig_address.hpp"
 
 namespace didada {
@@ -14,8 +15,8 @@ struct CommandLine {
   bool showBuildInfo = false;  // first argument exactly "/i"; everything after it is ignored
   bool showHelp = false;
   bool showVersion = false;
-  // The --port value, UTF-8; none: the port remembered in the preferences (or the default).
-  std::optional<std::string> port;
+  // The --port value; none: the port remembered in the preferences (or the first start's).
+  std::optional<PortSpec> port;
   // The rigctld to read the working frequency from; none: the one in the preferences, if any.
   std::optional<RigAddress> rig;
   // --net-keyer: "off" or the loggers' server address, checked; none: the preference.
@@ -25,8 +26,8 @@ struct CommandLine {
   // How the paddle keys, for this run; none: the mode in the preferences.
   std::optional<PaddleMode> keyerMode;
   // Not empty: the line cannot be followed (an unknown option, an option without its value,
-  // an argument that is not UTF-8 text); one line in UTF-8 naming the argument. The program
-  // then says so and ends with status 2 before it opens a port or keys anything.
+  // an argument that is not UTF-8 text, a --port value that names no port); one line in UTF-8 naming the argument. The
+  // program then says so and ends with status 2 before it opens a port or keys anything.
   std::string error;
 };
 

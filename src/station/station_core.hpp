@@ -76,6 +76,8 @@ class StationCore {
   // A keyer with its own timing the port is (a WinKeyer): every send, Stop and speed change
   // goes to it as well; null for none. It must outlive the core or be replaced first.
   void SetOwnTimingKeyer(TextKeyer* keyer);
+  // Back to the frequency counter's own pulses, as without a rig.
+  void UsePulseFrequency() { frequencySource_ = &pulseFrequency_; }
   // Shortest time between two repaints of the receive and signal lines, in nanoseconds.
   void SetScreenFrame(std::int64_t frameNs) { frameNs_ = frameNs; }
 

@@ -1,7 +1,6 @@
 #include "ui/port_dialog.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <grp.h>
 #include <string>
 #include <unistd.h>
@@ -19,13 +18,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "audio/open_audio_port.hpp"
-#include "audio/pitch_search.hpp"
-#include "audio/spectrum_monitor.hpp"
+#include "port/port_spec.hpp"
 #include "port/serial_options.hpp"
-#include "rig/rig_address.hpp"
 #include "ui/qt_text.hpp"
-#include "ui/spectrum_view.hpp"
+#include "ui/rig_section.hpp"
+#include "ui/spectrum_panel.hpp"
 
 namespace didada {
 namespace {
@@ -34,16 +31,8 @@ const QString kSerialPrefix = QStringLiteral("serial:");
 const QString kLoopback = QStringLiteral("loopback");
 const QString kAudio = QStringLiteral("audio");
 const QString kAudioPrefix = QStringLiteral("audio:");
-const QString kWavPrefix = QStringLiteral("wav:");
 constexpr int kMaxMilliseconds = 1000;
-constexpr int kFrameMilliseconds = 66;     // ≈ 15 frames a second, as the tap makes them
-constexpr int kRestartMilliseconds = 400;  // a spun pitch is taken once it rests this long
 constexpr int kDefaultPitchHz = 650;
-constexpr int kHighestRigModel = 99999;
-const QString kDefaultRigAddress = QStringLiteral("127.0.0.1:4532");
-
-// The CAT speeds radios offer, in their menu's order; 0 leaves the model's own default.
-constexpr int kRigBauds[] = {0, 4800, 9600, 19200, 38400, 57600, 115200};
 
 struct LineItem {
   const char* text;
@@ -68,12 +57,14 @@ void SelectLine(QComboBox* box, ModemLine line) {
 
 ModemLine OtherOutput(ModemLine line) { return line == ModemLine::Dtr ? ModemLine::Rts : ModemLine::Dtr; }
 
-// A port typed in by hand: the station's own forms as they are, any other path a serial port.
+// A port typed in by hand: a value of the port grammar as it is, except that a bare path that
+// is not a parallel port's name is a serial port's (a tty is what operators type); anything
+// else is taken as a serial device too.
 QString ValueOfTyped(const QString& text) {
-  if (text.isEmpty() || text == kLoopback || text.startsWith(kSerialPrefix) ||
-      text.startsWith(QStringLiteral("replay:")) || text.startsWith(QStringLiteral("winkeyer:")) ||
-      text.startsWith(QStringLiteral("/dev/parport")) || text == kAudio || text.startsWith(kAudioPrefix) ||
-      text.startsWith(kWavPrefix)) {
+  if (text.isEmpty()) return text;
+  const auto spec = ParsePortSpec(text.toStdString());
+  if (spec &&
+      !(spec->line && spec->line->kind == LinePortKind::Parallel && !text.startsWith(QStringLiteral("/dev/parport")))) {
     return text;
   }
   return kSerialPrefix + text;
@@ -81,9 +72,9 @@ QString ValueOfTyped(const QString& text) {
 
 // The source box's label for an input value ("audio", "audio:NAME", "wav:FILE").
 QString SourceLabel(const QString& input) {
-  if (input == kAudio) return QStringLiteral("звуковая карта (вход по умолчанию)");
-  if (input.startsWith(kWavPrefix)) return QStringLiteral("запись: ") + input.mid(kWavPrefix.size());
-  return QStringLiteral("звуковая карта: ") + input.mid(kAudioPrefix.size());
+  const auto spec = ParsePortSpec(input.toStdString());
+  if (!spec || !spec->sound) return input;
+  return FromCp1251(SoundSpecLabel(*spec->sound));
 }
 
 // The advice to join the dialout group, for an operator who is not in it: root and members
@@ -102,51 +93,27 @@ QString SerialRightsNote() {
 
 }  // namespace
 
-PortDialog::PortDialog(const std::vector<PortChoice>& ports, QWidget* parent) : PortDialog(ports, {}, parent) {}
-
 PortDialog::~PortDialog() = default;
 
-PortDialog::PortDialog(const std::vector<PortChoice>& ports, const std::vector<AudioInputChoice>& inputs,
-                       QWidget* parent)
-    : QDialog(parent) {
+PortDialog::PortDialog(const std::vector<PortChoice>& ports, PortControls& controls, QWidget* parent)
+    : QDialog(parent), controls_(controls) {
   setWindowTitle(QStringLiteral("Порт"));
   sourceBox_ = new QComboBox(this);
   sourceBox_->addItem(QStringLiteral("линия сигнала порта"), QString());
   sourceBox_->addItem(SourceLabel(kAudio), kAudio);
-  for (const AudioInputChoice& input : inputs) {
+  for (const AudioInputChoice& input : controls_.AudioInputs()) {
     const QString name = QString::fromStdString(input.name);
     sourceBox_->addItem(SourceLabel(kAudioPrefix + name), kAudioPrefix + name);
   }
   searchPitchBox_ = new QCheckBox(QStringLiteral("искать (300–1200 Гц)"), this);
   searchPitchBox_->setChecked(true);
   pitchSpin_ = new QSpinBox(this);
-  pitchSpin_->setRange(static_cast<int>(PitchSearch::kLowestPitchHz), static_cast<int>(PitchSearch::kHighestPitchHz));
+  pitchSpin_->setRange(static_cast<int>(PortControls::kLowestPitchHz), static_cast<int>(PortControls::kHighestPitchHz));
   pitchSpin_->setSingleStep(10);
   pitchSpin_->setSuffix(QStringLiteral(" Гц"));
   pitchSpin_->setValue(kDefaultPitchHz);
-  spectrumView_ = new SpectrumView(this);
-
-  rigAddressEdit_ = new QLineEdit(this);
-  rigAddressEdit_->setPlaceholderText(QStringLiteral("нет (адрес rigctld, например ") + kDefaultRigAddress +
-                                      QLatin1Char(')'));
-  startRigctldBox_ = new QCheckBox(QStringLiteral("запускать rigctld"), this);
-  rigModelSpin_ = new QSpinBox(this);
-  rigModelSpin_->setRange(1, kHighestRigModel);
-  rigModelSpin_->setToolTip(QStringLiteral("Номер модели из rigctl -l; 1 — проба без трансивера"));
-  rigDeviceBox_ = new QComboBox(this);
-  rigDeviceBox_->setEditable(true);
-  for (const PortChoice& port : ports) {
-    if (port.kind == PortChoice::Kind::Serial) {
-      rigDeviceBox_->addItem(QString::fromStdString(port.label), QString::fromStdString(port.device));
-    }
-  }
-  rigDeviceBox_->setEditText(QString());
-  rigBaudBox_ = new QComboBox(this);
-  for (const int baud : kRigBauds) {
-    rigBaudBox_->addItem(baud == 0 ? QStringLiteral("по умолчанию") : QString::number(baud), baud);
-  }
-  rigNote_ = new QLabel(this);
-  rigNote_->setWordWrap(true);
+  spectrum_ = new SpectrumPanel(controls_, this);
+  rig_ = new RigSection(ports, controls_, this);
 
   portBox_ = new QComboBox(this);
   portBox_->setEditable(true);
@@ -196,13 +163,8 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, const std::vector<A
   form->addRow(QStringLiteral("Частотомер:"), frequencyBox_);
   form->addRow(QStringLiteral("Питание входа:"), supplyBox_);
   form->addRow(QStringLiteral("Тон:"), pitchRow);
-  form->addRow(spectrumView_);
-  form->addRow(QStringLiteral("Трансивер (CAT):"), rigAddressEdit_);
-  form->addRow(QString(), startRigctldBox_);
-  form->addRow(QStringLiteral("Модель:"), rigModelSpin_);
-  form->addRow(QStringLiteral("Порт CAT:"), rigDeviceBox_);
-  form->addRow(QStringLiteral("Скорость CAT:"), rigBaudBox_);
-  form->addRow(rigNote_);
+  form->addRow(spectrum_);
+  form->addRow(rig_);
   auto* buttons = new QDialogButtonBox(this);
   chooseButton_ = buttons->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
@@ -212,32 +174,17 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, const std::vector<A
   layout->addWidget(buttons);
 
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    emit portChosen(portValue());
+    const QString value = portValue();
+    emit portChosen(value);
+    controls_.ChangePort(value.toStdString(), pitchHz(), rig_->choice());
     accept();
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(portBox_, &QComboBox::currentTextChanged, this, [this] { UpdateLines(); });
-  connect(sourceBox_, &QComboBox::currentIndexChanged, this, [this] {
-    UpdateLines();
-    RestartMonitor();
-  });
-  connect(searchPitchBox_, &QCheckBox::toggled, this, [this] {
-    UpdateLines();
-    restartTimer_.start();
-  });
-  connect(pitchSpin_, &QSpinBox::valueChanged, this, [this] { restartTimer_.start(); });
-  connect(rigAddressEdit_, &QLineEdit::textChanged, this, [this] { UpdateLines(); });
-  connect(rigDeviceBox_, &QComboBox::currentTextChanged, this, [this] { UpdateLines(); });
-  connect(startRigctldBox_, &QCheckBox::toggled, this, [this](bool on) {
-    // rigctld needs a port to listen on: the usual one, unless the operator gave another.
-    if (on && rigAddressEdit_->text().trimmed().isEmpty()) rigAddressEdit_->setText(kDefaultRigAddress);
-    UpdateLines();
-  });
-  restartTimer_.setSingleShot(true);
-  restartTimer_.setInterval(kRestartMilliseconds);
-  connect(&restartTimer_, &QTimer::timeout, this, &PortDialog::RestartMonitor);
-  frameTimer_.setInterval(kFrameMilliseconds);
-  connect(&frameTimer_, &QTimer::timeout, this, &PortDialog::ShowNewestFrame);
+  connect(sourceBox_, &QComboBox::currentIndexChanged, this, [this] { UpdateLines(); });
+  connect(searchPitchBox_, &QCheckBox::toggled, this, [this] { UpdateLines(); });
+  connect(pitchSpin_, &QSpinBox::valueChanged, this, [this] { UpdateSpectrum(); });
+  connect(rig_, &RigSection::changed, this, [this] { UpdateLines(); });
   // The key and the PTT never share a line, nor the signal and the frequency counter: picking
   // one moves the other away.
   // A supply on a line the key or the PTT takes is given up.
@@ -288,7 +235,7 @@ bool PortDialog::SerialChosen() const {
 QString PortDialog::SourceValue() const { return sourceBox_->currentData().toString(); }
 
 void PortDialog::setPitchHz(double hz) {
-  const bool fixed = hz >= PitchSearch::kLowestPitchHz && hz <= PitchSearch::kHighestPitchHz;
+  const bool fixed = hz >= PortControls::kLowestPitchHz && hz <= PortControls::kHighestPitchHz;
   searchPitchBox_->setChecked(!fixed);
   if (fixed) pitchSpin_->setValue(static_cast<int>(hz));
   UpdateLines();
@@ -296,68 +243,20 @@ void PortDialog::setPitchHz(double hz) {
 
 double PortDialog::pitchHz() const { return searchPitchBox_->isChecked() ? 0 : pitchSpin_->value(); }
 
-void PortDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  RestartMonitor();
-}
-
-void PortDialog::hideEvent(QHideEvent* event) {
-  restartTimer_.stop();
-  frameTimer_.stop();
-  monitor_.reset();
-  showingRunning_ = false;
-  QDialog::hideEvent(event);
-}
-
-void PortDialog::RestartMonitor() {
-  restartTimer_.stop();
-  frameTimer_.stop();
-  monitor_.reset();  // the old input is closed before the new one opens
-  showingRunning_ = false;
-  if (!isVisible()) return;
-  const QString source = SourceValue();
-  if (source.isEmpty()) {
-    spectrumView_->setMessage(QStringLiteral("Спектр виден, когда прием идет со звукового входа"));
-    return;
+void PortDialog::UpdateSpectrum() {
+  std::optional<SoundSpec> sound;
+  if (const QString source = SourceValue(); !source.isEmpty()) {
+    if (const auto spec = ParsePortSpec(source.toStdString()); spec && spec->sound) sound = spec->sound;
   }
-  showingRunning_ = runningTap_ != nullptr && source == runningInput_;
-  if (showingRunning_) {
-    SpectrumFrame stale;
-    runningTap_->Take(stale);  // from here on only frames made while the dialog is shown
-    spectrumView_->setMessage(QStringLiteral("Ждем звук…"));
-    frameTimer_.start();
-    return;
-  }
-  ToneDetectorOptions options;
-  options.fixedPitchHz = pitchHz();
-  const bool recording = source.startsWith(kWavPrefix);
-  auto opened =
-      recording
-          ? SpectrumMonitor::OpenRecording(std::filesystem::path(source.mid(kWavPrefix.size()).toStdString()), options)
-          : SpectrumMonitor::OpenInput(source == kAudio ? std::string() : source.mid(kAudioPrefix.size()).toStdString(),
-                                       options);
-  if (auto* error = std::get_if<std::string>(&opened)) {
-    spectrumView_->setMessage(
-        (recording ? QStringLiteral("Запись не открыта: ") : QStringLiteral("Нет звукового входа: ")) +
-        FromCp1251(*error));
-    return;
-  }
-  monitor_ = std::move(std::get<std::unique_ptr<SpectrumMonitor>>(opened));
-  spectrumView_->setMessage(QStringLiteral("Ждем звук…"));
-  frameTimer_.start();
+  spectrum_->setSource(sound, pitchHz());
 }
 
-void PortDialog::ShowNewestFrame() {
-  SpectrumFrame frame;
-  const bool fresh = showingRunning_ ? runningTap_->Take(frame) : (monitor_ && monitor_->Take(frame));
-  if (fresh) spectrumView_->setFrame(frame);
-}
-
-void PortDialog::setRunningSpectrum(const QString& input, SpectrumTap* tap) {
-  runningInput_ = input;
-  runningTap_ = tap;
-  if (isVisible()) RestartMonitor();
-}
+SpectrumView* PortDialog::spectrumView() const { return spectrum_->view(); }
+QLineEdit* PortDialog::rigAddressEdit() const { return rig_->addressEdit(); }
+QCheckBox* PortDialog::startRigctldBox() const { return rig_->startRigctldBox(); }
+QSpinBox* PortDialog::rigModelSpin() const { return rig_->modelSpin(); }
+QComboBox* PortDialog::rigDeviceBox() const { return rig_->deviceBox(); }
+QComboBox* PortDialog::rigBaudBox() const { return rig_->baudBox(); }
 
 void PortDialog::UpdateLines() {
   const bool serial = SerialChosen();
@@ -375,71 +274,26 @@ void PortDialog::UpdateLines() {
   if (auto* label = qobject_cast<QLabel*>(form_->labelForField(portBox_))) {
     label->setText(audio ? QStringLiteral("Ключ:") : QStringLiteral("Порт:"));
   }
-  const bool starting = startRigctldBox_->isChecked();
-  rigModelSpin_->setEnabled(starting);
-  rigDeviceBox_->setEnabled(starting);
-  rigBaudBox_->setEnabled(starting);
-  const QString rigError = RigError();
-  rigNote_->setText(rigError);
-  chooseButton_->setEnabled(!portValue().isEmpty() && rigError.isEmpty());
-}
-
-QString PortDialog::RigError() const {
-  const QString address = rigAddressText();
-  if (address.isEmpty()) {
-    return startRigctldBox_->isChecked() ? QStringLiteral("Для rigctld нужен адрес") : QString();
-  }
-  const RigAddressResult parsed = ParseRigAddressUtf8(address.toStdString());
-  if (!parsed.address) return FromCp1251(parsed.error);
-  if (!startRigctldBox_->isChecked()) return QString();
-  RigctldOptions options = rigctldOptions();
-  options.port = parsed.address->port;
-  return FromCp1251(RigctldOptionsError(options));
+  chooseButton_->setEnabled(!portValue().isEmpty() && rig_->error().isEmpty());
+  UpdateSpectrum();
 }
 
 void PortDialog::setRig(const QString& address, const RigctldOptions& rigctld, bool startRigctld) {
-  rigAddressEdit_->setText(address);
-  rigModelSpin_->setValue(rigctld.model);
-  const QString device = QString::fromStdString(rigctld.device);
-  const int index = rigDeviceBox_->findData(device);
-  if (index >= 0) {
-    rigDeviceBox_->setCurrentIndex(index);
-  } else {
-    rigDeviceBox_->setEditText(device);
-  }
-  const int baudIndex = rigBaudBox_->findData(rigctld.baud);
-  if (baudIndex >= 0) {
-    rigBaudBox_->setCurrentIndex(baudIndex);
-  } else {
-    rigBaudBox_->addItem(QString::number(rigctld.baud), rigctld.baud);
-    rigBaudBox_->setCurrentIndex(rigBaudBox_->count() - 1);
-  }
-  startRigctldBox_->setChecked(startRigctld);
-  UpdateLines();
+  rig_->setRig(address, rigctld, startRigctld);
 }
 
-QString PortDialog::rigAddressText() const { return rigAddressEdit_->text().trimmed(); }
+QString PortDialog::rigAddressText() const { return rig_->rigAddressText(); }
 
-bool PortDialog::startRigctld() const { return startRigctldBox_->isChecked(); }
+bool PortDialog::startRigctld() const { return rig_->startRigctld(); }
 
-RigctldOptions PortDialog::rigctldOptions() const {
-  RigctldOptions options;
-  options.model = rigModelSpin_->value();
-  const QString text = rigDeviceBox_->currentText().trimmed();
-  const int index = rigDeviceBox_->findText(text);
-  options.device = (index >= 0 ? rigDeviceBox_->itemData(index).toString() : text).toStdString();
-  options.baud = rigBaudBox_->currentData().toInt();
-  return options;
-}
+RigctldOptions PortDialog::rigctldOptions() const { return rig_->rigctldOptions(); }
 
 void PortDialog::setPortValue(const QString& value) {
   QString keyValue = value;
   QString source;
-  const std::string utf8 = value.toStdString();
-  if (IsAudioPortName(utf8)) {
-    const AudioPortParts parts = SplitAudioPortName(utf8);
-    source = QString::fromStdString(std::string(parts.input));
-    keyValue = QString::fromStdString(std::string(parts.key));
+  if (auto spec = ParsePortSpec(value.toStdString()); spec && spec->sound) {
+    source = QString::fromStdString(FormatSoundSpec(*spec->sound));
+    keyValue = spec->line ? QString::fromStdString(FormatLinePortSpec(*spec->line)) : QString();
   }
   int sourceIndex = sourceBox_->findData(source);
   if (sourceIndex < 0) {

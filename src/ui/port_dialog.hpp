@@ -1,16 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <vector>
 
 #include <QDialog>
 #include <QString>
-#include <QTimer>
 
-#include "audio/audio_inputs.hpp"
 #include "port/port_list.hpp"
-#include "rig/rigctld_process.hpp"
+#include "station/port_controls.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -22,8 +18,8 @@ class QSpinBox;
 
 namespace didada {
 
-class SpectrumMonitor;
-class SpectrumTap;
+class RigSection;
+class SpectrumPanel;
 class SpectrumView;
 
 // "Порт": the operator picks the station's port — a parallel port, a serial port with its
@@ -32,18 +28,17 @@ class SpectrumView;
 // loopback — and gets the --port value it stands for. The received signal can come from a
 // sound input instead ("audio[:DEVICE]", or a "wav:FILE" recording), the port then only keying
 // ("+KEYPORT"); for those the pitch is fixed or searched, and while the dialog is shown a
-// spectrum strip watches the chosen input. Below, the rig whose frequency the journal takes:
-// the rigctld address and, if the station is to start rigctld itself, the rig's model, CAT
-// device and speed. A view only: remembering and reopening are the station's. GUI thread only.
+// spectrum strip watches the chosen input (SpectrumPanel). Below, the rig whose frequency the
+// journal takes (RigSection). Widgets only: the sound inputs, the spectrum, the rig's checks
+// and the port change are the station's, asked through PortControls. GUI thread only.
 class PortDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `ports`: what ListPorts found; a device not among them can still be typed in.
-  // `inputs`: what ListAudioInputs found; the default sound input is always offered.
-  explicit PortDialog(const std::vector<PortChoice>& ports, QWidget* parent = nullptr);
-  PortDialog(const std::vector<PortChoice>& ports, const std::vector<AudioInputChoice>& inputs,
-             QWidget* parent = nullptr);
+  // `ports`: what ListPorts found; a device not among them can still be typed in. The sound
+  // inputs are the station's (the default input is always offered). `controls` outlives the
+  // dialog.
+  PortDialog(const std::vector<PortChoice>& ports, PortControls& controls, QWidget* parent = nullptr);
   ~PortDialog() override;
 
   // Shows `value` (a --port value, UTF-8 as QString): the port chosen, the mapping set.
@@ -52,12 +47,6 @@ class PortDialog : public QDialog {
   // "serial:/dev/ttyUSB0,ptt=rts,lead=20", "audio:USB+serial:/dev/ttyUSB0" ... Empty when
   // nothing usable is chosen (a sound input is needed to go without a key port).
   QString portValue() const;
-
-  // The station's own live sound input ("audio", "audio:USB") and its spectrum: while that input
-  // is the chosen source the strip shows the running port's input and detector instead of
-  // opening the device again (a sound card's raw device opens only once). `tap` outlives the
-  // dialog; null: no running sound input.
-  void setRunningSpectrum(const QString& input, SpectrumTap* tap);
 
   // The pitch for a sound input, Hz; 0 = searched.
   void setPitchHz(double hz);
@@ -83,32 +72,25 @@ class PortDialog : public QDialog {
   QComboBox* sourceBox() const { return sourceBox_; }
   QCheckBox* searchPitchBox() const { return searchPitchBox_; }
   QSpinBox* pitchSpin() const { return pitchSpin_; }
-  SpectrumView* spectrumView() const { return spectrumView_; }
-  QLineEdit* rigAddressEdit() const { return rigAddressEdit_; }
-  QCheckBox* startRigctldBox() const { return startRigctldBox_; }
-  QSpinBox* rigModelSpin() const { return rigModelSpin_; }
-  QComboBox* rigDeviceBox() const { return rigDeviceBox_; }
-  QComboBox* rigBaudBox() const { return rigBaudBox_; }
+  SpectrumView* spectrumView() const;
+  QLineEdit* rigAddressEdit() const;
+  QCheckBox* startRigctldBox() const;
+  QSpinBox* rigModelSpin() const;
+  QComboBox* rigDeviceBox() const;
+  QComboBox* rigBaudBox() const;
 
  signals:
-  // The operator pressed "Выбрать": the --port value of the choice.
+  // The operator pressed "Выбрать": the --port value of the choice (also handed to the
+  // station through PortControls::ChangePort).
   void portChosen(const QString& value);
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   QString KeyValue() const;
   QString SourceValue() const;
   bool SerialChosen() const;
   void UpdateLines();
-  // Why the rig part cannot be taken as it stands, or empty when it can.
-  QString RigError() const;
-  // Watches the chosen input anew (the input or the pitch changed, or the dialog was shown);
-  // only while the dialog is visible.
-  void RestartMonitor();
-  void ShowNewestFrame();
+  // The spectrum strip follows the chosen source and pitch.
+  void UpdateSpectrum();
 
   QComboBox* portBox_ = nullptr;
   QComboBox* keyBox_ = nullptr;
@@ -123,21 +105,11 @@ class PortDialog : public QDialog {
   QComboBox* sourceBox_ = nullptr;
   QCheckBox* searchPitchBox_ = nullptr;
   QSpinBox* pitchSpin_ = nullptr;
-  SpectrumView* spectrumView_ = nullptr;
-  QLineEdit* rigAddressEdit_ = nullptr;
-  QCheckBox* startRigctldBox_ = nullptr;
-  QSpinBox* rigModelSpin_ = nullptr;
-  QComboBox* rigDeviceBox_ = nullptr;
-  QComboBox* rigBaudBox_ = nullptr;
-  QLabel* rigNote_ = nullptr;
+  SpectrumPanel* spectrum_ = nullptr;
+  RigSection* rig_ = nullptr;
   QFormLayout* form_ = nullptr;
   QPushButton* chooseButton_ = nullptr;
-  std::unique_ptr<SpectrumMonitor> monitor_;
-  QString runningInput_;
-  SpectrumTap* runningTap_ = nullptr;
-  bool showingRunning_ = false;
-  QTimer frameTimer_;    // takes the monitor's newest frame, ≈ 15 Hz
-  QTimer restartTimer_;  // a pitch being spun reopens the input once it rests
+  PortControls& controls_;
 };
 
 }  // namespace didada

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "audio/spectrum_tap.hpp"
+#include "station/port_controls.hpp"
 
 namespace didada {
 

@@ -33,7 +33,7 @@ struct DeskFixture {
   explicit DeskFixture(const std::string& logBytes = {}) {
     if (!logBytes.empty()) testing::WriteBytes(LogFilePath(folder.path().toStdString()), logBytes);
     StationOptions options;
-    options.port = "loopback";
+    options.port = LinePortOnly(LinePortKind::Loopback);
     options.dataDir = folder.path().toStdString();
     options.preferencesFile = folder.filePath(QStringLiteral("didada.conf")).toStdString();
     options.utcNow = [this] { return now; };

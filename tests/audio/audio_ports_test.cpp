@@ -9,9 +9,9 @@
 #include "audio/open_audio_port.hpp"
 #include "audio/sidetone_port.hpp"
 #include "audio/sidetone_renderer.hpp"
-#include "audio/split_port.hpp"
 #include "audio/wav_port.hpp"
 #include "port/no_access_port.hpp"
+#include "port/split_port.hpp"
 #include "support/temp_folder.hpp"
 
 namespace didada {
@@ -32,7 +32,7 @@ class RecordingPort final : public Port {
 
 std::unique_ptr<WavPort> OpenDecoded(const std::filesystem::path& file) {
   auto opened = WavPort::Open(file);
-  auto port = std::move(std::get<std::unique_ptr<WavPort>>(opened));
+  auto port = std::move(*opened);
   while (!port->Decoded()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port;
 }
@@ -81,31 +81,8 @@ TEST(WavPortTest, StopsItsDetectorWhenDestroyedEarly) {
   signal.rate = 48000;
   testing::WriteWav(folder.path() / "long.wav", signal.Render("PARIS PARIS PARIS PARIS PARIS"), signal.rate);
   const auto start = steady_clock::now();
-  { auto port = std::get<std::unique_ptr<WavPort>>(WavPort::Open(folder.path() / "long.wav")); }
+  { auto port = *WavPort::Open(folder.path() / "long.wav"); }
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
-}
-
-struct NameCase {
-  std::string_view value;
-  bool audio;
-};
-const NameCase kNames[] = {
-    {"audio", true},
-    {"audio:pulse", true},
-    {"audio:3", true},
-    {"wav:rec.wav", true},
-    {"wav:a+b.wav", true},
-    {"audio:USB+serial:/dev/ttyUSB0", true},
-    {"wav:rec.wav+/dev/parport0", true},
-    {"audiox", false},
-    {"loopback", false},
-    {"replay:a.txt", false},
-    {"/dev/parport0", false},
-    {"serial:/dev/ttyUSB0", false},
-};
-
-TEST(OpenAudioPortTest, KnowsItsPortValues) {
-  for (const NameCase& row : kNames) EXPECT_EQ(IsAudioPortName(row.value), row.audio) << row.value;
 }
 
 TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {
@@ -113,35 +90,31 @@ TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {
   testing::CwSignal signal;
   const auto file = folder.path() / "a+b.wav";
   testing::WriteWav(file, signal.Render("E"), signal.rate);
-  std::vector<bool> writes;
-  std::string askedFor;
-  PortOpenResult opened = OpenAudioPort("wav:" + file.string() + "+serial:/dev/ttyUSB9", [&](std::string_view key) {
-    askedFor = key;
-    return PortOpenResult{std::make_unique<RecordingPort>(writes), std::nullopt};
-  });
+  const auto spec = ParsePortSpec("wav:" + file.string() + "+loopback");
+  ASSERT_TRUE(spec.ok());
+  PortOpenResult opened = OpenStationPort(*spec, {});
   ASSERT_FALSE(opened.error);
-  EXPECT_EQ(askedFor, "serial:/dev/ttyUSB9");
   opened.port->SetKeyingLine(true);
-  opened.port->SetKeyingLine(false);
-  EXPECT_EQ(writes, (std::vector<bool>{true, false}));
   EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << "the input is the recording's, not the key port's";
+
+  std::vector<bool> writes;
+  SplitPort split(std::make_unique<NoAccessPort>(), std::make_unique<RecordingPort>(writes));
+  split.SetKeyingLine(true);
+  split.SetKeyingLine(false);
+  EXPECT_EQ(writes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(split.ReadStatus(), std::nullopt) << "the key port's own input is not read";
 }
 
 TEST(OpenAudioPortTest, AFileItCannotReadIsReportedAndThePortStillWorks) {
   testing::TempFolder folder;
   const auto text = folder.Write("timing.wav", "mark 60ms\n");
-  const std::pair<std::string, PortErrorKind> cases[] = {
-      {"wav:" + text.string(), PortErrorKind::ReplayFile},
-      {"wav:", PortErrorKind::PortOptions},
-      {"wav:" + (folder.path() / "no").string(), PortErrorKind::ReplayFile},
-  };
-  for (const auto& [value, kind] : cases) {
-    PortOpenResult opened = OpenAudioPort(value, [](std::string_view) { return PortOpenResult{}; });
-    ASSERT_TRUE(opened.error) << value;
-    EXPECT_EQ(opened.error->kind, kind) << value;
-    ASSERT_TRUE(opened.port) << value;
+  for (const std::string& file : {text.string(), (folder.path() / "no").string()}) {
+    PortOpenResult opened = OpenSoundPort(SoundSpec{SoundKind::Recording, file});
+    ASSERT_TRUE(opened.error) << file;
+    EXPECT_EQ(opened.error->kind, PortErrorKind::ReplayFile) << file;
+    ASSERT_TRUE(opened.port) << file;
     opened.port->SetKeyingLine(true);
-    EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << value;
+    EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << file;
   }
 }
 

@@ -92,8 +92,8 @@ TEST(AudioStackListTest, TheServersSourcesAreListedAndAnUnknownNameIsToldWhatThe
   for (const AudioInputChoice& choice : ListAudioInputs()) names.push_back(choice.name);
   EXPECT_THAT(names, ::testing::IsSupersetOf({"didada_test.monitor", "didada_quiet.monitor"}));
   auto missing = AudioInputPort::Open("cw.monitor");
-  ASSERT_TRUE(std::holds_alternative<PortError>(missing));
-  const PortError& error = std::get<PortError>(missing);
+  ASSERT_FALSE(missing.ok());
+  const PortError& error = missing.error();
   EXPECT_TRUE(error.missing);
   EXPECT_NE(error.reason.find("didada_test.monitor"), std::string::npos) << error.reason;
 }
@@ -104,9 +104,8 @@ TEST_P(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   setenv("PULSE_SOURCE", GetParam().defaultSource, 1);
 
   auto input = AudioInputPort::Open(GetParam().input);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<AudioInputPort>>(input))
-      << std::get<PortError>(input).reason << " " << std::get<PortError>(input).detail;
-  auto& audio = *std::get<std::unique_ptr<AudioInputPort>>(input);
+  ASSERT_TRUE(input.ok()) << input.error().reason << " " << input.error().detail;
+  auto& audio = **input;
 
   SidetoneSettings settings;
   settings.device = "pulse";

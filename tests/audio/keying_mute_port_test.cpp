@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/split_port.hpp"
+#include "port/split_port.hpp"
 
 namespace didada {
 namespace {

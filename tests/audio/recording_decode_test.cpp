@@ -39,12 +39,12 @@ class CollectingSink final : public ReceiveSink {
 
 std::string Decode(const std::filesystem::path& file, LanguageMode mode, ToneDetectorOptions detector = {}) {
   auto opened = WavReader::Open(file);
-  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<WavReader>>(opened)) << file;
-  if (!std::holds_alternative<std::unique_ptr<WavReader>>(opened)) return {};
+  EXPECT_TRUE(opened.ok()) << file;
+  if (!opened.ok()) return {};
   CollectingSink sink(mode);
   RecordingReceiveOptions options;
   options.detector = detector;
-  ReceiveRecording(*std::get<std::unique_ptr<WavReader>>(opened), sink, options);
+  ReceiveRecording(**opened, sink, options);
   return sink.texts();
 }
 

@@ -128,8 +128,8 @@ TEST(SpectrumMonitorTest, WatchesARecordingInRealTime) {
   testing::WriteWav(file, signal.Render("TEST TEST"), signal.rate);
 
   auto opened = SpectrumMonitor::OpenRecording(file);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SpectrumMonitor>>(opened));
-  SpectrumMonitor& monitor = *std::get<std::unique_ptr<SpectrumMonitor>>(opened);
+  ASSERT_TRUE(opened.ok());
+  SpectrumMonitor& monitor = **opened;
   SpectrumFrame frame;
   int frames = 0;
   bool found = false;
@@ -146,8 +146,8 @@ TEST(SpectrumMonitorTest, WatchesARecordingInRealTime) {
 
 TEST(SpectrumMonitorTest, ARecordingItCannotReadSaysWhy) {
   auto opened = SpectrumMonitor::OpenRecording("no-such-recording.wav");
-  ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-  EXPECT_FALSE(std::get<std::string>(opened).empty());
+  ASSERT_FALSE(opened.ok());
+  EXPECT_FALSE(opened.error().reason.empty());
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ TEST(WavReaderTest, ReadsMonoPcmAndAveragesStereo) {
   testing::WriteWav(folder.path() / "stereo.wav", {0.5f, 0.25f, -1.0f, 0.0f, 0.125f, 0.125f, 0.0f, 1.0f}, 44100, 2,
                     SF_FORMAT_FLOAT);
 
-  auto mono = std::get<std::unique_ptr<WavReader>>(WavReader::Open(folder.path() / "mono.wav"));
+  auto mono = *WavReader::Open(folder.path() / "mono.wav");
   EXPECT_EQ(mono->SampleRate(), 8000);
   EXPECT_EQ(mono->Frames(), 4);
   EXPECT_THAT(ReadAll(*mono), ElementsAre(0.5f, -0.25f, 0.0f, 1.0f / 1024));
 
-  auto stereo = std::get<std::unique_ptr<WavReader>>(WavReader::Open(folder.path() / "stereo.wav"));
+  auto stereo = *WavReader::Open(folder.path() / "stereo.wav");
   EXPECT_EQ(stereo->SampleRate(), 44100);
   EXPECT_THAT(ReadAll(*stereo), ElementsAre(FloatNear(0.375f, 1e-6), FloatNear(-0.5f, 1e-6), FloatNear(0.125f, 1e-6),
                                             FloatNear(0.5f, 1e-6)));
@@ -88,8 +88,8 @@ TEST_P(WavRefusedTest, IsAClearError) {
   const auto file = folder.path() / "input.wav";
   GetParam().make(file);
   const auto opened = WavReader::Open(file);
-  ASSERT_TRUE(std::holds_alternative<AudioFileError>(opened));
-  const std::string reason = testing::U(std::get<AudioFileError>(opened).reason);
+  ASSERT_FALSE(opened.ok());
+  const std::string reason = testing::U(opened.error().reason);
   EXPECT_FALSE(reason.empty());
   EXPECT_NE(reason.find(GetParam().reasonFragment), std::string::npos) << reason;
 }

@@ -77,7 +77,7 @@ class ExitsEndToEnd : public QObject {
     QTemporaryDir folder;
     const QString log = folder.filePath(QStringLiteral("keys.log"));
     StationOptions options;
-    options.port = "loopback";
+    options.port = LinePortOnly(LinePortKind::Loopback);
     options.keyLog = log.toStdString();
     options.dataDir = folder.filePath(QStringLiteral("data")).toStdString();
     auto station = std::make_unique<Station>(std::move(options), [](const QString&, const QString&) {});

@@ -51,8 +51,9 @@ class RigEndToEnd : public QObject {
     RigctldOptions rigctld;
     rigctld.port = testing::FreePort();
     RigctldProcess process;
-    if (const std::string error = process.Start(rigctld); !error.empty()) {
-      QSKIP(qPrintable(QStringLiteral("rigctld cannot be started (package libhamlib-utils): ") + FromCp1251(error)));
+    if (const auto started = process.Start(rigctld); !started) {
+      QSKIP(qPrintable(QStringLiteral("rigctld cannot be started (package libhamlib-utils): ") +
+                       FromCp1251(started.error().text)));
     }
     QVERIFY2(WaitUntilListening(rigctld.port), "rigctld does not listen");
     // Tuned through a connection of its own, as another program sharing the rig would.
@@ -61,7 +62,7 @@ class RigEndToEnd : public QObject {
     QTemporaryDir folder;
     QStringList errors;
     StationOptions options;
-    options.port = "loopback";
+    options.port = LinePortOnly(LinePortKind::Loopback);
     options.dataDir = folder.path().toStdString();
     options.rig = RigAddress{"127.0.0.1", rigctld.port};
     Station station(std::move(options),
@@ -98,7 +99,7 @@ class RigEndToEnd : public QObject {
     QVERIFY2(HasEntry(station, QStringLiteral("НЕТ   МГц ")), qPrintable(JournalLines(station).join('\n')));
 
     // Back on the same port: the station reconnects by itself and stamps the frequency again.
-    QCOMPARE(FromCp1251(process.Start(rigctld)), QString());
+    QVERIFY(process.Start(rigctld));
     QVERIFY(WaitUntilListening(rigctld.port));
     QCOMPARE(SendAndRead(rigctld.port, "F 7012345\n"), std::string("RPRT 0\n"));
     QVERIFY2(QTest::qWaitFor(

@@ -49,7 +49,7 @@ TEST(StationWorkerThreaded, RunsTheLoopOnLoopbackUntilStopped) {
   StationWorker worker;
   EXPECT_FALSE(worker.Running());
   worker.Start(loop);
-  worker.Start(loop);  // once only
+  worker.Start(loop);  // while it runs: nothing
   EXPECT_TRUE(worker.Running());
 
   // The GUI's one-second gate takes the count while the worker runs; no pass may be lost.

@@ -24,8 +24,8 @@ Clock::time_point FakeNow() { return fakeNow; }
 
 std::unique_ptr<KeyLogPort> OpenLog(std::unique_ptr<Port> inner, const std::filesystem::path& file) {
   auto opened = KeyLogPort::Open(inner, file, &FakeNow);
-  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<KeyLogPort>>(opened));
-  return std::get<std::unique_ptr<KeyLogPort>>(std::move(opened));
+  EXPECT_TRUE(opened.ok());
+  return *std::move(opened);
 }
 
 TEST(KeyLogPort, OneLinePerWriteInMicrosecondsSinceTheLoopStart) {
@@ -93,9 +93,9 @@ TEST(KeyLogPort, AFileThatCannotBeCreatedIsAnError) {
   TempFolder folder;
   std::unique_ptr<Port> inner = std::make_unique<LoopbackPort>();
   auto opened = KeyLogPort::Open(inner, folder.path() / "no" / "keys.log");
-  ASSERT_TRUE(std::holds_alternative<PortError>(opened));
+  ASSERT_FALSE(opened.ok());
   EXPECT_NE(inner, nullptr);  // the port stays with the caller
-  const PortError& error = std::get<PortError>(opened);
+  const PortError& error = opened.error();
   EXPECT_EQ(error.kind, PortErrorKind::KeyLog);
   EXPECT_EQ(error.device, (folder.path() / "no" / "keys.log").string());
   EXPECT_EQ(error.reason, testing::W("нет такого файла или папки"));

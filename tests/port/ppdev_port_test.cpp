@@ -16,8 +16,8 @@ using testing::W;
 
 std::unique_ptr<PpdevPort> OpenOk(FakePpdev& fake) {
   auto opened = PpdevPort::Open("/dev/parport0", fake);
-  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<PpdevPort>>(opened));
-  return std::get<std::unique_ptr<PpdevPort>>(std::move(opened));
+  EXPECT_TRUE(opened.ok());
+  return *std::move(opened);
 }
 
 TEST(PpdevPort, OpensExclusiveClaimsAndReadsBothRegisters) {
@@ -62,9 +62,9 @@ TEST(PpdevPort, PaddleContactsOnPins12And13) {
   for (const Case& c : cases) {
     FakePpdev fake;
     auto opened = PpdevPort::Open("/dev/parport0", fake, c.input);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PpdevPort>>(opened));
+    ASSERT_TRUE(opened.ok());
     fake.status = c.raw;
-    EXPECT_EQ(std::get<std::unique_ptr<PpdevPort>>(opened)->ReadStatus(), std::optional<std::uint8_t>(c.status))
+    EXPECT_EQ((*opened)->ReadStatus(), std::optional<std::uint8_t>(c.status))
         << static_cast<int>(c.input) << " " << int{c.raw};
   }
 }
@@ -130,8 +130,8 @@ TEST(PpdevPort, EachFailingStepIsReportedWithItsReasonAndUndone) {
     fake.failing = c.failing;
     fake.failErrno = c.errorNumber;
     auto opened = PpdevPort::Open("/dev/parport1", fake);
-    ASSERT_TRUE(std::holds_alternative<PortError>(opened));
-    const PortError& error = std::get<PortError>(opened);
+    ASSERT_FALSE(opened.ok());
+    const PortError& error = opened.error();
     EXPECT_EQ(error.kind, PortErrorKind::Device);
     EXPECT_EQ(error.device, "/dev/parport1");
     EXPECT_EQ(error.reason.rfind(W(c.reason), 0), 0u) << testing::U(error.reason);
@@ -148,7 +148,7 @@ TEST(PpdevPort, SystemTextIsTheErrnoText) {
   fake.failing = FakePpdev::kOpen;
   fake.failErrno = EACCES;
   auto opened = PpdevPort::Open("/dev/parport0", fake);
-  EXPECT_EQ(std::get<PortError>(opened).detail, "open: " + std::generic_category().message(EACCES));
+  EXPECT_EQ(opened.error().detail, "open: " + std::generic_category().message(EACCES));
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ TEST(ReplayPort, ReadStatusUsesTheSteadyClock) {
 TEST(ReplayPort, OpenReadsTheFile) {
   TempFolder folder;
   auto opened = ReplayPort::Open(folder.Write("cq.txt", "mark 50ms\nspace 50ms\n"));
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ReplayPort>>(opened));
-  auto& port = *std::get<std::unique_ptr<ReplayPort>>(opened);
+  ASSERT_TRUE(opened.ok());
+  auto& port = **opened;
   const Clock::time_point start = Clock::now();
   port.OnLoopStart(start);
   EXPECT_EQ(port.StatusAt(start + 10ms), kMark);
@@ -133,26 +133,26 @@ TEST(ReplayPort, OpenReadsTheFile) {
 TEST(ReplayPort, OpenFailuresNameTheFileAndTheLine) {
   TempFolder folder;
   auto bad = ReplayPort::Open(folder.Write("bad.txt", "mark 60ms\n\nspace 60xs\n"));
-  ASSERT_TRUE(std::holds_alternative<PortError>(bad));
-  const PortError& malformed = std::get<PortError>(bad);
+  ASSERT_FALSE(bad.ok());
+  const PortError& malformed = bad.error();
   EXPECT_EQ(malformed.kind, PortErrorKind::ReplayFile);
   EXPECT_EQ(malformed.device, (folder.path() / "bad.txt").string());
   EXPECT_EQ(malformed.detail, W("строка 3: space 60xs"));
 
   auto missing = ReplayPort::Open(folder.path() / "missing.txt");
-  ASSERT_TRUE(std::holds_alternative<PortError>(missing));
-  EXPECT_EQ(std::get<PortError>(missing).reason, W("нет такого файла или папки"));
-  EXPECT_EQ(std::get<PortError>(missing).detail.rfind("open: ", 0), 0u);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().reason, W("нет такого файла или папки"));
+  EXPECT_EQ(missing.error().detail.rfind("open: ", 0), 0u);
 
   auto folderItself = ReplayPort::Open(folder.path());
-  ASSERT_TRUE(std::holds_alternative<PortError>(folderItself));
-  EXPECT_EQ(std::get<PortError>(folderItself).reason, W("это папка, а не файл"));
+  ASSERT_FALSE(folderItself.ok());
+  EXPECT_EQ(folderItself.error().reason, W("это папка, а не файл"));
 }
 
 TEST(ReplayPort, LongOffendingLinesAreShortened) {
   TempFolder folder;
   auto bad = ReplayPort::Open(folder.Write("long.txt", "mark " + std::string(200, '7') + "xs\n"));
-  const std::string& detail = std::get<PortError>(bad).detail;
+  const std::string& detail = bad.error().detail;
   EXPECT_LT(detail.size(), 100u);
   EXPECT_TRUE(detail.ends_with("...")) << detail;
 }

@@ -33,8 +33,8 @@ SerialOptions Options(std::string_view text) { return std::get<SerialOptions>(Pa
 
 std::unique_ptr<SerialPort> OpenOk(FakeSerial& fake, std::string_view options = "/dev/ttyUSB0") {
   auto opened = SerialPort::Open(Options(options), fake);
-  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<SerialPort>>(opened));
-  return std::get<std::unique_ptr<SerialPort>>(std::move(opened));
+  EXPECT_TRUE(opened.ok());
+  return *std::move(opened);
 }
 
 // The next change the port hands over at or before `untilNs`, waiting (in real time) for the

@@ -77,8 +77,8 @@ class WinKeyerPortTest : public ::testing::Test {
  protected:
   void Open() {
     auto opened = WinKeyerPort::Open(keyer_.Device());
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<WinKeyerPort>>(opened));
-    port_ = std::move(std::get<std::unique_ptr<WinKeyerPort>>(opened));
+    ASSERT_TRUE(opened.ok());
+    port_ = std::move(*opened);
   }
 
   WinKeyerEmulator keyer_;

@@ -54,19 +54,18 @@ TEST_P(RigAddressTest, ParsesOrExplains) {
   const AddressCase& c = GetParam();
   const RigAddressResult result = ParseRigAddress(c.text);
   if (c.host == nullptr) {
-    EXPECT_FALSE(result.address);
-    EXPECT_NE(U(result.error).find(c.errorFragment), std::string::npos) << U(result.error);
+    ASSERT_FALSE(result);
+    EXPECT_NE(U(result.error().text).find(c.errorFragment), std::string::npos) << U(result.error().text);
     return;
   }
-  ASSERT_TRUE(result.address) << U(result.error);
-  EXPECT_EQ(result.address->host, c.host);
-  EXPECT_EQ(result.address->port, c.port);
-  EXPECT_TRUE(result.error.empty());
+  ASSERT_TRUE(result) << U(result.error().text);
+  EXPECT_EQ(result->host, c.host);
+  EXPECT_EQ(result->port, c.port);
   // The text form reads back to the same address.
-  const RigAddressResult again = ParseRigAddress(RigAddressText(*result.address));
-  ASSERT_TRUE(again.address);
-  EXPECT_EQ(again.address->host, c.host);
-  EXPECT_EQ(again.address->port, c.port);
+  const RigAddressResult again = ParseRigAddress(RigAddressText(*result));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->host, c.host);
+  EXPECT_EQ(again->port, c.port);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RigAddressTest, ::testing::ValuesIn(kAddressCases));

@@ -34,13 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const didada::RigAddressResult address = didada::ParseRigAddress(bytes);
-  if (address.address.has_value() == !address.error.empty()) std::abort();
-  if (address.address) {
-    const didada::RigAddressResult again = didada::ParseRigAddress(didada::RigAddressText(*address.address));
-    if (!again.address || again.address->host != address.address->host ||
-        again.address->port != address.address->port) {
-      std::abort();
-    }
+  if (!address && address.error().text.empty()) std::abort();
+  if (address) {
+    const didada::RigAddressResult again = didada::ParseRigAddress(didada::RigAddressText(*address));
+    if (!again || again->host != address->host || again->port != address->port) std::abort();
   }
   return 0;
 }

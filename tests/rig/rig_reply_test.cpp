@@ -148,18 +148,24 @@ TEST(RigStatusText, SaysWhatTheRigIsOnAndWhenItIsNotInCw) {
 }
 
 TEST(RigctldOptions, RefusesWhatRigctldWouldMisread) {
-  EXPECT_EQ(RigctldOptionsError({1, "", 0, "4532"}), "");
-  EXPECT_EQ(RigctldOptionsError({3073, "/dev/ttyUSB0", 38400, "4533"}), "");
-  EXPECT_NE(U(RigctldOptionsError({0, "", 0, "4532"})).find("rigctl -l"), std::string::npos);
-  EXPECT_NE(U(RigctldOptionsError({1, "-T0.0.0.0", 0, "4532"})).find("«-»"), std::string::npos);
-  EXPECT_NE(RigctldOptionsError({1, "", -1, "4532"}), "");
-  EXPECT_NE(RigctldOptionsError({1, "", 0, "0"}), "");
-  EXPECT_NE(RigctldOptionsError({1, "", 0, "4532 -T 0.0.0.0"}), "");
+  const auto why = [](const RigctldOptions& options) {
+    const auto checked = CheckRigctldOptions(options);
+    return checked ? std::string() : U(checked.error().text);
+  };
+  EXPECT_EQ(why({1, "", 0, "4532"}), "");
+  EXPECT_EQ(why({3073, "/dev/ttyUSB0", 38400, "4533"}), "");
+  EXPECT_NE(why({0, "", 0, "4532"}).find("rigctl -l"), std::string::npos);
+  EXPECT_NE(why({1, "-T0.0.0.0", 0, "4532"}).find("«-»"), std::string::npos);
+  EXPECT_NE(why({1, "", -1, "4532"}), "");
+  EXPECT_NE(why({1, "", 0, "0"}), "");
+  EXPECT_NE(why({1, "", 0, "4532 -T 0.0.0.0"}), "");
 }
 
 TEST(RigctldProcess, MissingProgramIsReportedNotStarted) {
   RigctldProcess process;
-  EXPECT_EQ(U(process.Start({}, "didada-no-such-rigctld")), "rigctld не найден: установите пакет libhamlib-utils");
+  const auto started = process.Start({}, "didada-no-such-rigctld");
+  ASSERT_FALSE(started);
+  EXPECT_EQ(U(started.error().text), "rigctld не найден: установите пакет libhamlib-utils");
   EXPECT_FALSE(process.Running());
 }
 

@@ -21,8 +21,8 @@ class RigctldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     options_.port = testing::FreePort();
-    const std::string error = rigctld_.Start(options_);
-    if (!error.empty()) GTEST_SKIP() << U(error);
+    const auto started = rigctld_.Start(options_);
+    if (!started) GTEST_SKIP() << U(started.error().text);
     ASSERT_TRUE(WaitUntilListening(options_.port)) << "rigctld did not listen on 127.0.0.1:" << options_.port;
   }
 
@@ -50,7 +50,7 @@ TEST_F(RigctldTest, FollowsTheRigLosesItAndReconnects) {
   EXPECT_NE(U(lost->reason).find("rigctld 127.0.0.1:" + options_.port), std::string::npos) << U(lost->reason);
   EXPECT_EQ(client.FrequencyForStamp(), "");
 
-  ASSERT_EQ(U(rigctld_.Start(options_)), "");
+  ASSERT_TRUE(rigctld_.Start(options_));
   ASSERT_TRUE(WaitUntilListening(options_.port));
   ASSERT_EQ(SendAndRead(options_.port, "F 3525000\n"), "RPRT 0\n");
   auto back = WaitForSnapshot(client, [](const RigSnapshot& s) { return s.state == RigState::Ok; });

@@ -7,6 +7,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// The --port value as the line took it, written back.
+std::string PortOf(const CommandLine& line) { return line.port ? FormatPortSpec(*line.port) : "(none)"; }
+
 TEST(CommandLine, InfoSwitchOnlyAsTheExactFirstArgument) {
   EXPECT_TRUE(ParseCommandLine({"/i"}).showBuildInfo);
   EXPECT_TRUE(ParseCommandLine({"/i", "--port", "loopback"}).showBuildInfo);
@@ -19,11 +22,11 @@ TEST(CommandLine, InfoSwitchOnlyAsTheExactFirstArgument) {
 TEST(CommandLine, OptionsWithTheirValuesEitherWay) {
   const CommandLine line = ParseCommandLine({"--port", "replay:a.txt", "--data-dir", "/tmp/d", "--key-log=k.log"});
   EXPECT_EQ(line.error, "");
-  EXPECT_EQ(line.port, "replay:a.txt");
+  EXPECT_EQ(PortOf(line), "replay:a.txt");
   EXPECT_EQ(*line.dataDir, "/tmp/d");
   EXPECT_EQ(line.keyLog, "k.log");
   EXPECT_EQ(ParseCommandLine({"--data-dir", "Станция"}).dataDir, "Станция");
-  EXPECT_EQ(ParseCommandLine({"--port=a=b"}).port, "a=b");
+  EXPECT_EQ(PortOf(ParseCommandLine({"--port=/dev/a=b"})), "/dev/a=b");
   EXPECT_EQ(ParseCommandLine({"--net-keyer", "off"}).netKeyer, "off");
   EXPECT_EQ(ParseCommandLine({"--net-keyer=192.168.1.2:6790"}).netKeyer, "192.168.1.2:6790");
   EXPECT_EQ(ParseCommandLine({"--keyer-mode", "ultimatic"}).keyerMode, PaddleMode::Ultimatic);
@@ -64,6 +67,17 @@ TEST(CommandLine, WhatCannotBeFollowedIsAnErrorNamingTheArgument) {
       {{"--net-keyer", "on"}, "--net-keyer: 'on' is not a UDP port (1..65535)"},
       {{"--net-keyer=pc:6789"}, "--net-keyer: 'pc' is not a numeric IPv4 or IPv6 address"},
       {{"--keyer-mode", "iambic"}, "--keyer-mode: 'iambic' is none of iambic-a, iambic-b, ultimatic, bug, straight"},
+      // A --port value that names no port is refused here, before any window or device.
+      {{"--port", "serial:/dev/x,key=foo"},
+       "--port: неверные параметры порта: линия выхода может быть только dtr или rts: key=foo"},
+      {{"--port=serial:"}, "--port: неверные параметры порта: не указано устройство: нужно serial:/dev/ttyUSB0"},
+      {{"--port=replay:"}, "--port: не указан файл: нужно replay:ФАЙЛ: replay:"},
+      {{"--port=audio+wav:b.wav"},
+       "--port: неизвестный порт (/dev/parportN, serial:УСТРОЙСТВО, winkeyer:УСТРОЙСТВО, loopback, "
+       "replay:ФАЙЛ, audio[:УСТРОЙСТВО], wav:ФАЙЛ): audio+wav:b.wav"},
+      {{"--port=parport0"},
+       "--port: неизвестный порт (/dev/parportN, serial:УСТРОЙСТВО, winkeyer:УСТРОЙСТВО, loopback, "
+       "replay:ФАЙЛ, audio[:УСТРОЙСТВО], wav:ФАЙЛ): parport0"},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];
 }
@@ -96,7 +110,7 @@ TEST(CommandLine, RigAddressIsParsedOrItsErrorReported) {
     ASSERT_TRUE(line.rig.has_value()) << c.value;
     EXPECT_EQ(line.rig->host, c.host);
     EXPECT_EQ(line.rig->port, c.port);
-    EXPECT_EQ(line.port, "loopback");
+    EXPECT_EQ(PortOf(line), "loopback");
   }
   EXPECT_EQ(ParseCommandLine({"--rig=localhost:4540"}).rig->port, "4540");
 }

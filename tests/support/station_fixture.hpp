@@ -11,6 +11,7 @@
 
 #include "app/station.hpp"
 #include "journal/journal.hpp"
+#include "port/port_spec.hpp"
 #include "ui/qt_text.hpp"
 
 namespace didada::testing {
@@ -19,7 +20,8 @@ namespace didada::testing {
 struct StationFixture {
   explicit StationFixture(std::string port = "loopback", std::filesystem::path dataDir = {}) {
     StationOptions options;
-    options.port = std::move(port);
+    auto spec = ParsePortSpec(port);
+    if (spec) options.port = std::move(*spec);
     options.dataDir = dataDir.empty() ? std::filesystem::path(folder.path().toStdString()) : dataDir;
     station = std::make_unique<Station>(
         std::move(options), [this](const QString& caption, const QString& text) { errors << caption + ": " + text; });

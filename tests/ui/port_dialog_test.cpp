@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/preferences.hpp"
+#include "ui/test_port_controls.hpp"
 
 using didada::PortChoice;
 using didada::PortDialog;
@@ -71,7 +72,8 @@ class PortDialogTest : public QObject {
   void everyPortValueComesBackAsItWasShown() {
     QFETCH(QString, value);
     QFETCH(QString, shown);
-    PortDialog dialog(kPorts);
+    didada::testing::TestPortControls controls;
+    PortDialog dialog(kPorts, controls);
     dialog.setPortValue(value);
     QCOMPARE(dialog.portBox()->currentText(), shown);
     QCOMPARE(dialog.portValue(), value);
@@ -108,7 +110,8 @@ class PortDialogTest : public QObject {
     QFETCH(QString, value);
     QFETCH(QString, source);
     QFETCH(QString, key);
-    PortDialog dialog(kPorts, kInputs);
+    didada::testing::TestPortControls controls(kInputs);
+    PortDialog dialog(kPorts, controls);
     dialog.setPortValue(value);
     QCOMPARE(dialog.sourceBox()->currentText(), source);
     QCOMPARE(dialog.portBox()->currentText(), key);
@@ -118,7 +121,8 @@ class PortDialogTest : public QObject {
   }
 
   void choosingASoundInputKeepsTheKeyPortAndWithoutOneThereIsNothingToChoose() {
-    PortDialog dialog(kPorts, kInputs);
+    didada::testing::TestPortControls controls(kInputs);
+    PortDialog dialog(kPorts, controls);
     dialog.setPortValue(QStringLiteral("serial:/dev/ttyUSB1,ptt=rts"));
     QVERIFY(!dialog.searchPitchBox()->isEnabled());
     dialog.sourceBox()->setCurrentIndex(
@@ -131,7 +135,8 @@ class PortDialogTest : public QObject {
   }
 
   void thePitchIsFixedOrSearchedAndRemembered() {
-    PortDialog dialog(kPorts, kInputs);
+    didada::testing::TestPortControls controls(kInputs);
+    PortDialog dialog(kPorts, controls);
     dialog.setPortValue(QStringLiteral("audio"));
     QCOMPARE(dialog.pitchHz(), 0.0);
     QVERIFY(!dialog.pitchSpin()->isEnabled());
@@ -153,14 +158,16 @@ class PortDialogTest : public QObject {
   }
 
   void aTypedDevicePathIsASerialPort() {
-    PortDialog dialog(kPorts);
+    didada::testing::TestPortControls controls;
+    PortDialog dialog(kPorts, controls);
     dialog.portBox()->setEditText(QStringLiteral("/dev/ttyACM0"));
     dialog.inputBox()->setCurrentText(QStringLiteral("DSR"));
     QCOMPARE(dialog.portValue(), QStringLiteral("serial:/dev/ttyACM0,in=dsr"));
   }
 
   void theLineMappingIsOfferedForSerialPortsOnlyAndNeverPutsTwoFunctionsOnOneLine() {
-    PortDialog dialog(kPorts);
+    didada::testing::TestPortControls controls;
+    PortDialog dialog(kPorts, controls);
     dialog.setPortValue(QStringLiteral("/dev/parport0"));
     QVERIFY(!dialog.keyBox()->isEnabled());
     QVERIFY(!dialog.inputBox()->isEnabled());
@@ -188,18 +195,22 @@ class PortDialogTest : public QObject {
   }
 
   void choosingHandsOverTheValueAndCancellingNothing() {
-    PortDialog dialog(kPorts);
+    didada::testing::TestPortControls controls;
+    PortDialog dialog(kPorts, controls);
     QSignalSpy chosen(&dialog, &PortDialog::portChosen);
     dialog.setPortValue(QStringLiteral("serial:/dev/ttyUSB1,invert"));
     Button(dialog, QStringLiteral("Отмена"))->click();
     QCOMPARE(chosen.count(), 0);
+    QVERIFY(controls.changes.empty());
     Button(dialog, QStringLiteral("Выбрать"))->click();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("serial:/dev/ttyUSB1,invert"));
+    QCOMPARE(controls.changes, std::vector<std::string>{"serial:/dev/ttyUSB1,invert"});
   }
 
   void theRigComesBackAsShownAndABadOneCannotBeChosen() {
-    PortDialog dialog(kPorts);
+    didada::testing::TestPortControls controls;
+    PortDialog dialog(kPorts, controls);
     dialog.setPortValue(QStringLiteral("loopback"));
     QVERIFY(dialog.rigAddressText().isEmpty());  // no rig by default
     QVERIFY(!dialog.rigModelSpin()->isEnabled());
@@ -246,13 +257,19 @@ class PortDialogTest : public QObject {
     {
       Preferences preferences(file);
       QCOMPARE(preferences.port(), std::nullopt);
-      QCOMPARE(didada::StartupPort(std::nullopt, preferences), std::string("/dev/parport0"));
+      // Nothing remembered: the first parallel port there is, else the operator is asked.
+      const std::vector<PortChoice> parallel = {{PortChoice::Kind::Parallel, "/dev/parport1", "LPT2"}};
+      QCOMPARE(didada::StartupPort(std::nullopt, preferences, parallel),
+               didada::LinePortOnly(didada::LinePortKind::Parallel, "/dev/parport1"));
+      QCOMPARE(didada::StartupPort(std::nullopt, preferences, {}), std::nullopt);
       preferences.setPort("serial:/dev/ttyUSB0,ptt=rts");
     }
     Preferences again(file);
     QCOMPARE(again.port(), std::optional<std::string>("serial:/dev/ttyUSB0,ptt=rts"));
-    QCOMPARE(didada::StartupPort(std::nullopt, again), std::string("serial:/dev/ttyUSB0,ptt=rts"));
-    QCOMPARE(didada::StartupPort(std::string("loopback"), again), std::string("loopback"));
+    QCOMPARE(didada::FormatPortSpec(*didada::StartupPort(std::nullopt, again, {})),
+             std::string("serial:/dev/ttyUSB0,ptt=rts"));
+    QCOMPARE(didada::StartupPort(didada::LinePortOnly(didada::LinePortKind::Loopback), again, {}),
+             didada::LinePortOnly(didada::LinePortKind::Loopback));
     QCOMPARE(again.port(), std::optional<std::string>("serial:/dev/ttyUSB0,ptt=rts"));
 
     // The station's own preferences live in the configuration folder, apart from its data.
@@ -266,23 +283,23 @@ class PortDialogTest : public QObject {
     const didada::RigAddress commandLine{"shack-pi.local", "4533"};
     {
       Preferences preferences(file);
-      QCOMPARE(preferences.rigAddress(), std::nullopt);  // no rig: nothing changes
-      QCOMPARE(didada::StartupRig(std::nullopt, preferences), std::nullopt);
+      QCOMPARE(*preferences.rigAddress(), std::nullopt);  // no rig: nothing changes
+      QCOMPARE(*didada::StartupRig(std::nullopt, preferences), std::nullopt);
       QCOMPARE(preferences.rigctld(), std::nullopt);
       QVERIFY(preferences.setRigAddressText("127.0.0.1:4540"));
     }
     Preferences again(file);
-    const std::optional<didada::RigAddress> remembered = didada::StartupRig(std::nullopt, again);
+    const std::optional<didada::RigAddress> remembered = *didada::StartupRig(std::nullopt, again);
     QVERIFY(remembered);
     QCOMPARE(remembered->host, std::string("127.0.0.1"));
     QCOMPARE(remembered->port, std::string("4540"));
-    QCOMPARE(didada::StartupRig(commandLine, again)->host, std::string("shack-pi.local"));
+    QCOMPARE((*didada::StartupRig(commandLine, again))->host, std::string("shack-pi.local"));
 
     // A preference that does not parse gives no rig, and says why.
     QVERIFY(again.setRigAddressText("[::1"));
-    std::string error;
-    QCOMPARE(didada::StartupRig(std::nullopt, again, &error), std::nullopt);
-    QVERIFY(!error.empty());
+    const auto unreadable = didada::StartupRig(std::nullopt, again);
+    QVERIFY(!unreadable);
+    QVERIFY(!unreadable.error().text.empty());
 
     QSettings raw(file, QSettings::IniFormat);
     raw.setValue(QStringLiteral("rig/startRigctld"), true);

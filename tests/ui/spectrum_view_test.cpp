@@ -11,6 +11,7 @@
 #include "audio/cw_signal.hpp"
 #include "audio/spectrum_tap.hpp"
 #include "ui/port_dialog.hpp"
+#include "ui/test_port_controls.hpp"
 
 using didada::PortDialog;
 using didada::SpectrumFrame;
@@ -80,7 +81,8 @@ class SpectrumViewTest : public QObject {
   // The dialog's strip, shown: a missing sound input says so, a recording gives frames with
   // the detector's pitch, the port's own signal line has no spectrum.
   void theDialogWatchesTheChosenInputWhileItIsShown() {
-    PortDialog dialog({});
+    didada::testing::TestPortControls controls;
+    PortDialog dialog({}, controls);
     dialog.setPortValue(QStringLiteral("audio:no-such-sound-input"));
     dialog.show();
     QVERIFY2(dialog.spectrumView()->message().startsWith(QStringLiteral("Нет звукового входа")),
@@ -103,8 +105,9 @@ class SpectrumViewTest : public QObject {
   // (the name here is no device at all, so opening it would say so).
   void theRunningInputIsShownFromTheStationsOwnPort() {
     didada::SpectrumTap tap(8000);
-    PortDialog dialog({});
-    dialog.setRunningSpectrum(QStringLiteral("audio:the-station's-own"), &tap);
+    didada::testing::TestPortControls controls;
+    controls.running = {didada::SoundSpec{didada::SoundKind::Input, "the-station's-own"}, &tap};
+    PortDialog dialog({}, controls);
     dialog.setPortValue(QStringLiteral("audio:the-station's-own+loopback"));
     dialog.show();
     QCOMPARE(dialog.spectrumView()->message(), QStringLiteral("Ждем звук…"));

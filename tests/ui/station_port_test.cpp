@@ -1,5 +1,5 @@
 // "Порт" in the running station: the dialog opens on the port in use, and the choice is
-// remembered for the next start (with the rig beside it) while this run stays on its port.
+// remembered and takes effect at once, the rig beside it; the first start without a port asks.
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +9,7 @@
 
 #include "app/preferences.hpp"
 #include "app/station.hpp"
+#include "port/port_spec.hpp"
 #include "ui/main_window.hpp"
 #include "ui/port_dialog.hpp"
 
@@ -17,17 +18,31 @@ namespace didada {
 class StationPortTest : public QObject {
   Q_OBJECT
 
+ private:
+  static void Choose(PortDialog& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("Выбрать")) button->click();
+    }
+  }
+
  private slots:
-  void theChosenPortIsRememberedForTheNextStart() {
+  void theChosenPortIsRememberedAndTakesEffectAtOnce() {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("didada.conf"));
+    const QString replay = folder.filePath(QStringLiteral("cq.txt"));
+    {
+      QFile timing(replay);
+      QVERIFY(timing.open(QIODevice::WriteOnly));
+      timing.write("mark 60ms\nspace 60ms\n");
+    }
     QStringList errors;
     StationOptions options;
-    options.port = "loopback";
+    options.port = LinePortOnly(LinePortKind::Loopback);
     options.dataDir = folder.path().toStdString();
     options.preferencesFile = file.toStdString();
     Station station(std::move(options), [&errors](const QString&, const QString& text) { errors << text; });
     station.Start();
+    QVERIFY(QTest::qWaitFor([&] { return station.loopRunning(); }, 5000));
     MainWindow& w = station.mainWindow();
 
     QTest::mouseClick(w.portButton(), Qt::LeftButton);
@@ -38,26 +53,56 @@ class StationPortTest : public QObject {
     QTest::mouseClick(w.portButton(), Qt::LeftButton);  // a second click raises the same dialog
     QCOMPARE(station.portDialog(), dialog);
 
-    dialog->setPortValue(QStringLiteral("serial:/dev/ttyUSB0,ptt=rts"));
+    dialog->setPortValue(QStringLiteral("replay:") + replay);
     RigctldOptions rigctld;
     rigctld.model = 3073;
     rigctld.device = "/dev/ttyUSB1";
-    dialog->setRig(QStringLiteral("127.0.0.1:4540"), rigctld, true);
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-      if (button->text() == QStringLiteral("Выбрать")) button->click();
-    }
+    dialog->setRig(QStringLiteral("127.0.0.1:4540"), rigctld, false);
+    Choose(*dialog);
     QVERIFY(QTest::qWaitFor([&] { return station.portDialog() == nullptr; }, 2000));
-    QCOMPARE(Preferences(file).port(), std::optional<std::string>("serial:/dev/ttyUSB0,ptt=rts"));
-    QCOMPARE(StartupPort(std::nullopt, Preferences(file)), std::string("serial:/dev/ttyUSB0,ptt=rts"));
-    QCOMPARE(StartupRig(std::nullopt, Preferences(file))->port, std::string("4540"));
-    QCOMPARE(Preferences(file).rigctld()->model, 3073);
-    QCOMPARE(Preferences(file).rigctld()->device, std::string("/dev/ttyUSB1"));
+    // Remembered for the next start, and running now: the worker on the new port, the rig
+    // client on the new address.
+    QCOMPARE(Preferences(file).port(), std::optional<std::string>(("replay:" + replay).toStdString()));
+    QCOMPARE((*StartupRig(std::nullopt, Preferences(file)))->port, std::string("4540"));
+    QVERIFY(station.runtime().spec().has_value());
+    QCOMPARE(FormatPortSpec(*station.runtime().spec()), ("replay:" + replay).toStdString());
+    QVERIFY(station.loopRunning());
+    QVERIFY(station.rig() != nullptr);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QVERIFY(w.findChildren<QMessageBox*>().isEmpty());  // no "next start" note any more
 
-    // The operator is told when it applies; the running loop stays on its port.
-    const QList<QMessageBox*> notes = w.findChildren<QMessageBox*>();
-    QCOMPARE(notes.size(), 1);
-    QVERIFY2(notes.front()->text().startsWith(QStringLiteral("Порт будет открыт при следующем запуске: serial:")),
-             qPrintable(notes.front()->text()));
+    // A port that cannot be opened: said once, the station runs on without access.
+    QTest::mouseClick(w.portButton(), Qt::LeftButton);
+    dialog = station.portDialog();
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->portValue(), QStringLiteral("replay:") + replay);
+    dialog->setPortValue(QStringLiteral("replay:") + folder.filePath(QStringLiteral("missing.txt")));
+    dialog->setRig(QString(), rigctld, false);
+    Choose(*dialog);
+    QVERIFY(QTest::qWaitFor([&] { return station.portDialog() == nullptr; }, 2000));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.front().contains(QStringLiteral("missing.txt")), qPrintable(errors.front()));
+    QVERIFY(station.loopRunning());
+    QVERIFY(station.rig() == nullptr);
+  }
+
+  void theFirstStartWithoutAPortAsksWithTheLoopbackChosen() {
+    QTemporaryDir folder;
+    QStringList errors;
+    StationOptions options;
+    options.port = std::nullopt;
+    options.dataDir = folder.path().toStdString();
+    options.preferencesFile = folder.filePath(QStringLiteral("didada.conf")).toStdString();
+    Station station(std::move(options), [&errors](const QString&, const QString& text) { errors << text; });
+    station.Start();
+    PortDialog* dialog = station.portDialog();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->portValue(), QStringLiteral("loopback"));
+    QVERIFY(!station.runtime().spec().has_value());
+    Choose(*dialog);
+    QVERIFY(QTest::qWaitFor([&] { return station.portDialog() == nullptr; }, 2000));
+    QCOMPARE(station.runtime().spec(), std::optional<PortSpec>(LinePortOnly(LinePortKind::Loopback)));
     QVERIFY(errors.isEmpty());
   }
 

@@ -40,7 +40,7 @@ class StationWinKeyerTest : public QObject {
 
     QStringList errors;
     StationOptions options;
-    options.port = "winkeyer:" + keyer.Device();
+    options.port = LinePortOnly(LinePortKind::WinKeyer, keyer.Device());
     options.dataDir = folder.path().toStdString();
     options.preferencesFile = folder.filePath(QStringLiteral("didada.conf")).toStdString();
     options.netKeyer = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));

@@ -9,7 +9,7 @@
 
 namespace didada {
 
-// The received signal from one port and the keying line on another: audio input with a
+// The received signal from one port and the keying line on another: a sound input with a
 // serial or parallel port's key line. The key port's own input is not read; the input port is
 // told of the keying too (it may mute itself meanwhile). Same thread contract as the two ports.
 class SplitPort final : public Port {
