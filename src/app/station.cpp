@@ -383,12 +383,12 @@ void Station::StartNetKeyer() {
   std::string problem = address.error.empty() ? allowed.error : address.error;
   if (problem.empty()) {
     UdpKeyerServer::Opened opened = UdpKeyerServer::Open(*address.address, allowed.hosts);
-    if (auto* server = std::get_if<std::unique_ptr<UdpKeyerServer>>(&opened)) {
-      netKeyer_ = std::make_unique<NetKeyerLink>(std::move(*server), core_, *mainWindow_->speedControl(),
+    if (opened) {
+      netKeyer_ = std::make_unique<NetKeyerLink>(std::move(*opened), core_, *mainWindow_->speedControl(),
                                                  runtime_.sidetone(), OpenPreferences().sidetone());
       return;
     }
-    problem = std::get<std::string>(opened);
+    problem = opened.error().text;
   }
   // Said without waiting for an answer: the station starts and keys as it would without it.
   std::fprintf(stderr, "didada: %s\n", problem.c_str());

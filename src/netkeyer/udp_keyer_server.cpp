@@ -80,15 +80,17 @@ UdpKeyerServer::Opened UdpKeyerServer::Open(const NetKeyerAddress& address, std:
     v6->sin6_port = htons(address.port);
     length = sizeof(sockaddr_in6);
   } else {
-    return where + ": not a numeric address";
+    return NetKeyerError{where + ": not a numeric address"};
   }
   const int fd = socket(bound.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return where + ": " + std::strerror(errno);
+  if (fd < 0) return NetKeyerError{where + ": " + std::strerror(errno)};
   if (bind(fd, reinterpret_cast<const sockaddr*>(&bound), length) != 0) {
     const int error = errno;
     close(fd);
-    if (error == EADDRINUSE) return where + " is in use by another program: loggers cannot key through the station";
-    return where + ": " + std::strerror(error);
+    if (error == EADDRINUSE) {
+      return NetKeyerError{where + " is in use by another program: loggers cannot key through the station"};
+    }
+    return NetKeyerError{where + ": " + std::strerror(error)};
   }
   sockaddr_storage actual{};
   socklen_t actualLength = sizeof(actual);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "base/result.hpp"
 #include "netkeyer/net_keyer_address.hpp"
 #include "netkeyer/net_keyer_peer.hpp"
 
@@ -16,10 +16,15 @@ namespace didada {
 // The loggers' UDP socket: non-blocking, read when its descriptor is readable. A server on
 // loopback takes every datagram (only this machine can send there); on another address it
 // takes loopback senders and the allowed ones, and drops the rest unread by the station.
+// Why the loggers' socket cannot be had: one line in UTF-8 naming the address and the reason
+// (a busy port says so).
+struct NetKeyerError {
+  std::string text;
+};
+
 class UdpKeyerServer {
  public:
-  using Opened = std::variant<std::unique_ptr<UdpKeyerServer>, std::string>;
-  // The error is one line in UTF-8 naming the address and the reason (a busy port says so).
+  using Opened = Result<std::unique_ptr<UdpKeyerServer>, NetKeyerError>;
   static Opened Open(const NetKeyerAddress& address, std::vector<std::string> allowedHosts = {});
   ~UdpKeyerServer();
   UdpKeyerServer(const UdpKeyerServer&) = delete;

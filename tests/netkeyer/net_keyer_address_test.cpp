@@ -50,18 +50,18 @@ TEST(NetKeyerAddress, ParsesWhatTheOperatorWrites) {
 
 TEST(NetKeyerAddress, BusyPortIsSaidAndSendersOutsideTheListAreDropped) {
   auto first = UdpKeyerServer::Open({"127.0.0.1", 0});
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<UdpKeyerServer>>(first));
-  const std::uint16_t port = std::get<0>(first)->Port();
+  ASSERT_TRUE(first.ok());
+  const std::uint16_t port = (*first)->Port();
   const auto second = UdpKeyerServer::Open({"127.0.0.1", port});
-  ASSERT_TRUE(std::holds_alternative<std::string>(second));
-  EXPECT_EQ(std::get<std::string>(second), "UDP 127.0.0.1:" + std::to_string(port) +
-                                               " is in use by another program: loggers cannot key through the station");
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().text, "UDP 127.0.0.1:" + std::to_string(port) +
+                                     " is in use by another program: loggers cannot key through the station");
 
   // On every address, with an allow-list that does not hold this machine's other addresses:
   // loopback still gets through, and the list is what decides for the rest.
   auto open = UdpKeyerServer::Open({"0.0.0.0", 0}, {"192.0.2.1"});
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<UdpKeyerServer>>(open));
-  UdpKeyerServer& server = *std::get<0>(open);
+  ASSERT_TRUE(open.ok());
+  UdpKeyerServer& server = **open;
   const int client = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;

@@ -46,8 +46,8 @@ class NetKeyerSocket : public ::testing::Test {
  protected:
   void SetUp() override {
     auto opened = UdpKeyerServer::Open({"127.0.0.1", 0});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<UdpKeyerServer>>(opened));
-    server_ = std::move(std::get<std::unique_ptr<UdpKeyerServer>>(opened));
+    ASSERT_TRUE(opened.ok());
+    server_ = std::move(*opened);
     client_ = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
