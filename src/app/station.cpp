@@ -357,6 +357,7 @@ void Station::StartRig() {
   rigctld_.Stop();
   shownRigSequence_.reset();
   mainWindow_->setFrequencyToolTip(QString());
+  mainWindow_->setRigState(QString());
   if (!options_.rig) return;
   if (options_.rigctld) {
     RigctldOptions rigctld = *options_.rigctld;
@@ -504,6 +505,7 @@ void Station::ApplyPortChoice(const std::string& value, double pitchHz, const Ri
     if (rig.startRigctld) options_.rigctld = rig.rigctld;
   }
   StartRig();
+  FollowRigFrequency();
 }
 
 }  // namespace didada
