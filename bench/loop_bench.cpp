@@ -40,15 +40,16 @@ class LatenessPort final : public Port {
  public:
   explicit LatenessPort(std::size_t capacity) { lateNs_.reserve(capacity); }
   void SetKeyingLine(bool keyDown) override { inner_.SetKeyingLine(keyDown); }
-  std::optional<std::uint8_t> ReadStatus() override { return inner_.ReadStatus(); }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
-    if (untilNs != lastPassNs_) {
-      lastPassNs_ = untilNs;
+  void OnLoopStart(std::chrono::steady_clock::time_point start) override { inner_.OnLoopStart(start); }
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override { return inner_.NextTimedLevels(untilNs); }
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override {
+    if (passTimeNs != lastPassNs_) {
+      lastPassNs_ = passTimeNs;
       if (recording_.load(std::memory_order_relaxed) && lateNs_.size() < lateNs_.capacity()) {
-        lateNs_.push_back(static_cast<double>(MonotonicNowNs() - untilNs));
+        lateNs_.push_back(static_cast<double>(MonotonicNowNs() - passTimeNs));
       }
     }
-    return std::nullopt;
+    return inner_.OnPassTime(passTimeNs);
   }
   void Record(bool on) { recording_.store(on, std::memory_order_relaxed); }
   const std::vector<double>& LateNs() const { return lateNs_; }  // after the worker has stopped
