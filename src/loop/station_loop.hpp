@@ -37,9 +37,9 @@ namespace didada {
 //   OnTimingTicks(n) and TicksToNextTimeout().
 // KeyerT: OnPass(dotEstimate) → std::optional<bool>, the keying line when a unit is due;
 //   optionally PassesToNextEdge(dotEstimate) (Pacer::kNoEdge: none known), so that the loop
-//   spins only before those passes; for steps, OnPasses(n, dotEstimate), PassesToNextTick and
-//   IsBusy; optionally SetWorkerWake; optionally
-//   OnLevels(levels), every change of the input lines (a paddle's contacts are in them). A keyer without the step
+//   spins only before those passes; for steps, OnPasses(n, dotEstimate), OnIdlePasses,
+//   PassesToNextTick, IsBusy and HasQueued; optionally SetWorkerWake and OnLevels(levels), every
+//   change of the input lines (a paddle's contacts are in them). A keyer without the step
 //   functions is run a pass at a time, every pass due.
 // FrequencyT: OnLevelChange().
 template <class ReceiverT, class KeyerT, class FrequencyT>
@@ -104,12 +104,14 @@ class StationLoop {
     passes_.MarkLoopStart(t0Ns - tickNs_);
   }
 
-  // Worker thread: every pass from the next one through `lastPass`, in steps. A step runs from
+  // Worker thread: every pass from the next one through `lastPass`, in steps; a keyer with
+  // nothing queued takes no send before pass `sendsFrom` (a send that woke the worker came
+  // after the passes it catches up on). A step runs from
   // one pass up to the next pass where something happens (an input change, a unit of a busy
   // keyer, a port's delayed output) with one call each to the receiver, the pass counter and
   // the keyer, and writes the key at its last pass; the receiver's timeouts inside it come at
   // their own passes. A polled port is read at `lastPass`, the pass the worker woke for.
-  void RunThrough(std::int64_t lastPass) {
+  void RunThrough(std::int64_t lastPass, std::int64_t sendsFrom = 0) {
     const bool polled = port_.Polled();
     while (next_ <= lastPass) {
       const std::int64_t first = next_;
@@ -125,8 +127,14 @@ class StationLoop {
       if (pending_) steps = std::min(steps, PassOf(pending_->timeNs) - first);
       if (outputDueNs_ != Port::kNever)
         steps = std::min(steps, std::max<std::int64_t>(1, PassOf(outputDueNs_) - first + 1));
+      bool sendsWait = false;
       if constexpr (kKeyerSteps) {
-        if (keyer_.IsBusy()) steps = std::min(steps, keyer_.PassesToNextTick(dot));
+        sendsWait = first < sendsFrom && !keyer_.HasQueued();
+        if (sendsWait) {
+          steps = std::min(steps, sendsFrom - first);
+        } else if (keyer_.IsBusy()) {
+          steps = std::min(steps, keyer_.PassesToNextTick(dot));
+        }
       } else {
         steps = 1;
       }
@@ -136,7 +144,11 @@ class StationLoop {
       outputDueNs_ = port_.OnPassTime(PassTimeNs(last));
       std::optional<bool> keyDown;
       if constexpr (kKeyerSteps) {
-        keyDown = keyer_.OnPasses(steps, dot);
+        if (sendsWait) {
+          keyer_.OnIdlePasses(steps, dot);
+        } else {
+          keyDown = keyer_.OnPasses(steps, dot);
+        }
       } else {
         keyDown = keyer_.OnPass(dot);
       }
@@ -236,16 +248,20 @@ class StationLoop {
            " µs (the received unit / 40, at least one pass), sleeps in between";
   }
 
+  // True when the keyer can be run in steps; otherwise every pass is run on its own.
+  static constexpr bool kKeyerSteps = requires(KeyerT & k, const KeyerT& c) {
+    k.OnPasses(std::int64_t{}, std::int64_t{});
+    k.OnIdlePasses(std::int64_t{}, std::int64_t{});
+    c.PassesToNextTick(std::int64_t{});
+    c.IsBusy();
+    c.HasQueued();
+  };
+
   // Worker thread (and tests): the next pass to run, and pass k's time.
   std::int64_t NextPass() const { return next_; }
   std::int64_t PassTimeNs(std::int64_t pass) const { return t0Ns_ + pass * tickNs_; }
 
  private:
-  static constexpr bool kKeyerSteps = requires(KeyerT & k, const KeyerT& c) {
-    k.OnPasses(std::int64_t{}, std::int64_t{});
-    c.PassesToNextTick(std::int64_t{});
-    c.IsBusy();
-  };
   // While the key is down the worker wakes at least this often (the stall guard's limit is
   // 250 ms).
   static constexpr std::int64_t kKeyDownWakeNs = 50'000'000;
@@ -329,6 +345,7 @@ class StationLoop {
     Begin(clock_.NowNs());
     const std::stop_callback wakeOnStop(stop, [this] { wake_.Notify(); });
     std::int64_t planned = 0;  // the pass the worker last went to sleep for
+    bool keyerIdle = true;     // when it went to sleep
     while (!stop.stop_requested()) {
       const std::int64_t now = clock_.NowNs();
       // A wake far later than planned (the process was stopped, the machine paused) drops the
@@ -340,8 +357,10 @@ class StationLoop {
         t0Ns_ += now - PassTimeNs(std::max(planned, next_ - 1));
         realignments_.fetch_add(1, std::memory_order_relaxed);
       }
-      RunThrough((now - t0Ns_) / tickNs_);
+      const std::int64_t current = (now - t0Ns_) / tickNs_;
+      RunThrough(current, keyerIdle ? current : 0);
       const Due due = NextDue();
+      if constexpr (kKeyerSteps) keyerIdle = !keyer_.IsBusy();
       planned = due.pass;
       const std::int64_t dueNs = PassTimeNs(due.pass);
       const std::int64_t before = clock_.NowNs();

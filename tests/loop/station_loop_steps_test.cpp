@@ -183,6 +183,8 @@ Outcome Play(const Timeline& timeline, Schedule schedule) {
   return outcome;
 }
 
+static_assert(StationLoop<Receiver, Keyer, FrequencyCounter>::kKeyerSteps, "the station's keyer is run in steps");
+
 TEST(StationLoopSteps, StepsGiveWhatSinglePassesGiveOnEveryTimeline) {
   for (const Timeline& timeline : Timelines()) {
     SCOPED_TRACE(timeline.name);
@@ -234,6 +236,31 @@ TEST(StationLoopSteps, TheKeyersStepOverIdleUnitsKeepsItsCount) {
   lowered.OnPasses(500, 0);
   lowered.SetUnitLoops(42);
   EXPECT_EQ(lowered.PassesToNextTick(0), 1) << "the count is past the new unit: the next pass ends it";
+}
+
+// A send that woke the worker came after the passes it catches up on: none of them keys it,
+// however many unit ticks they hold.
+TEST(StationLoopSteps, ASendIsNotKeyedInThePassesBeforeTheWake) {
+  Log log;
+  LoggingSink sink(log);
+  Receiver receiver(sink);
+  sink.receiver = &receiver;
+  Keyer keyer;
+  keyer.SetUnitLoops(42);
+  FrequencyCounter frequency;
+  PassCounter passes;
+  TimelinePort port(log, {}, true);
+  StationLoop<Receiver, Keyer, FrequencyCounter> loop(port, receiver, keyer, frequency, passes);
+  loop.Begin(kT0);
+  loop.RunThrough(99);
+  log.clear();  // the idle line's first level
+  keyer.Send(MakeKeyPattern("E"));
+  loop.RunThrough(10'000, 10'000);
+  EXPECT_EQ(log, Log{}) << "nothing keyed up to the wake";
+  loop.RunThrough(10'100);
+  // The first unit tick from the wake on: the count has gone on every 42 passes since pass 0.
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "key 1 @" + std::to_string(10'000 / 42 * 42 + 41));
 }
 
 // A pass of the reference keyed at its own time: with the due pacing the worker sleeps and

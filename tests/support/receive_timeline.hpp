@@ -86,6 +86,8 @@ class ReceiveTimeline {
   struct Silent {
     std::optional<bool> OnPass(std::int64_t) { return std::nullopt; }
     std::optional<bool> OnPasses(std::int64_t, std::int64_t) { return std::nullopt; }
+    void OnIdlePasses(std::int64_t, std::int64_t) {}
+    bool HasQueued() const { return false; }
     std::int64_t PassesToNextTick(std::int64_t) const { return Pacer::kNoEdge; }
     std::int64_t PassesToNextEdge(std::int64_t) const { return Pacer::kNoEdge; }
     bool IsBusy() const { return false; }
