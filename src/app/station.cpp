@@ -276,6 +276,7 @@ void Station::RunAction(StationAction action) {
       break;
     case StationAction::StartLoop:
       worker_.Start(*loop_);
+      std::fprintf(stderr, "didada: station loop: %s\n", loop_->PacingLine().c_str());
       break;
     case StationAction::InitialiseModes:
       core_.InitialiseModes();
