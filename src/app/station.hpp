@@ -105,6 +105,7 @@ class Station : public QObject {
 
  private:
   using Loop = StationLoop<Receiver, StationKeying, FrequencyCounter>;
+  static_assert(Loop::kKeyerSteps, "the worker sleeps between the keying's due passes");
 
   // Shows the core's texts in the windows.
   class View final : public StationView {
