@@ -1,7 +1,11 @@
-// Keying accuracy: when each edge of the key line really comes, against its ideal time.
+// Keying accuracy: when each edge of the key line really comes, against its ideal time, and
+// what the worker costs idle and keying.
 //
-// The station runs its real StationLoop, paced by the clock, on the loopback port with a key log,
-// exactly as `didada --port loopback --key-log FILE` does: the loop starts, the first (short)
+// The station runs its real StationLoop, paced by the clock, on a port with a key log, as
+// `didada --port loopback --key-log FILE` does: on the loopback port, on a serial adapter
+// stand-in (the real SerialPort, DTR looped back to CTS, its input thread in TIOCMIWAIT) and on a
+// parallel port stand-in (the real PpdevPort, the key looped back to BUSY, polled); with the due
+// pacing (the station's) and with a wake for every pass (the reference). On each: the loop starts, the first (short)
 // gate window gives LoopRate, UnitLoops is computed from it as the station does, and a text is
 // keyed; the log gives the time of every write of the line. Each edge (a change of the line) is
 // compared with t_first + n·unit, n its unit in the pattern and unit the keyed unit, UnitLoops·τ;
@@ -11,7 +15,9 @@
 // the worker's core; each with and without real-time priority (SCHED_FIFO 10 for the station's
 // worker and for libcw's generator thread). libcw is a benchmark-only dependency.
 //
-//   bench_keying [seconds per station text, default 4] [--long]
+// The idle processor time is the worker's between 0.2 s and 0.9 s after its start.
+//
+//   bench_keying [seconds per station text, default 3] [--long]
 //   --long: also a 60-second text at 20 ms units without real-time priority, busy core.
 #include <algorithm>
 #include <atomic>
@@ -32,9 +38,13 @@
 #include "loop/pass_counter.hpp"
 #include "loop/station_loop.hpp"
 #include "loop/station_worker.hpp"
+#include "port/key_log_port.hpp"
 #include "port/open_port.hpp"
+#include "port/ppdev_port.hpp"
+#include "port/serial_port.hpp"
 #include "receive/receiver.hpp"
 #include "settings/working_frequency.hpp"
+#include "stand_in_ports.hpp"
 #include "transmit/keyer.hpp"
 #include "transmit/speed.hpp"
 #include "transmit/transmit_code_table.hpp"
@@ -106,9 +116,48 @@ struct NullSink final : didada::ReceiveSink {
   void OnReceiveEvent(didada::ReceiveEvent) override {}
 };
 
+enum class PortKind { Loopback, Serial, Parallel };
+const char* PortName(PortKind kind) {
+  switch (kind) {
+    case PortKind::Loopback:
+      return "loopback";
+    case PortKind::Serial:
+      return "serial";
+    case PortKind::Parallel:
+      break;
+  }
+  return "parallel";
+}
+
+// The port with its key log, as the station opens it.
+std::unique_ptr<didada::Port> OpenLogged(PortKind kind, const std::filesystem::path& log) {
+  static LoopbackSerial serial;
+  static LoopbackPpdev ppdev;
+  std::unique_ptr<didada::Port> inner;
+  if (kind == PortKind::Loopback) {
+    didada::PortOpenResult opened = didada::OpenPort("loopback", log);
+    if (!opened.error) return std::move(opened.port);
+  } else if (kind == PortKind::Serial) {
+    auto opened =
+        didada::SerialPort::Open(std::get<didada::SerialOptions>(didada::ParseSerialOptions("/dev/stand-in")), serial);
+    if (opened) inner = std::move(*opened);
+  } else {
+    auto opened = didada::PpdevPort::Open("/dev/stand-in", ppdev);
+    if (opened) inner = std::move(*opened);
+  }
+  if (inner) {
+    auto logged = didada::KeyLogPort::Open(inner, log);
+    if (logged) return std::move(*logged);
+  }
+  std::fprintf(stderr, "cannot open the %s port with a key log at %s\n", PortName(kind), log.c_str());
+  std::exit(1);
+}
+
 // Keys `text` from a fresh start of the loop, with UnitLoops from the first gate window.
 Keyed RunStation(const std::string& text, double shownUnitUs,
-                 const std::function<std::int64_t(std::int64_t)>& unitLoopsFor, const Condition& condition, int cpu) {
+                 const std::function<std::int64_t(std::int64_t)>& unitLoopsFor, const Condition& condition, int cpu,
+                 PortKind kind = PortKind::Loopback,
+                 didada::LoopTiming::Pacing pacing = didada::LoopTiming::Pacing::Due) {
   const auto log = std::filesystem::temp_directory_path() / ("didada_keying_" + std::to_string(::getpid()) + ".log");
   const std::string pattern = didada::MakeKeyPattern(text);
   Keyed keyed;
@@ -119,23 +168,21 @@ Keyed RunStation(const std::string& text, double shownUnitUs,
     didada::Keyer keyer;
     didada::FrequencyCounter frequency;
     didada::PassCounter passes;
-    didada::PortOpenResult opened = didada::OpenPort("loopback", log);
-    if (opened.error) {
-      std::fprintf(stderr, "cannot open the loopback port with a key log at %s\n", log.c_str());
-      std::exit(1);
-    }
+    const std::unique_ptr<didada::Port> port = OpenLogged(kind, log);
     didada::MonotonicClock clock;
     didada::LoopTiming timing;
     timing.realTimePriority = condition.realTime ? didada::kWorkerRealTimePriority : 0;
+    timing.pacing = pacing;
     didada::StationLoop<didada::Receiver, didada::Keyer, didada::FrequencyCounter> loop(
-        *opened.port, receiver, keyer, frequency, passes, clock, timing);
+        *port, receiver, keyer, frequency, passes, clock, timing);
     didada::StationWorker worker;
     worker.Start(loop);
     PinThread(worker.NativeHandle(), cpu);
     // The station's first gate closes 900 ms after the loop starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double cpu0 = ThreadCpuSeconds(worker.NativeHandle());
     const double start = SecondsNow();
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const didada::GateWindow window = passes.TakeWindow();
     keyed.cpuIdlePct = 100 * (ThreadCpuSeconds(worker.NativeHandle()) - cpu0) / (SecondsNow() - start);
     keyed.loopRate = window.LoopRate();
@@ -230,8 +277,8 @@ Keyed RunLibcw(const std::string& text, const Condition& condition, int cpu, int
 #endif
 
 void PrintHeader() {
-  std::printf("  %-7s %-11s %9s %6s %5s  %-20s %-20s %-20s %9s %15s %6s %6s %7s %8s\n", "", "", "unit us", "s", "edges",
-              "p50 us (% unit)", "p99 us (% unit)", "max us (% unit)", "keyed/sh", "first/last10 us", "cpu id",
+  std::printf("  %-14s %-11s %9s %6s %5s  %-20s %-20s %-20s %9s %15s %6s %6s %7s %8s\n", "", "", "unit us", "s",
+              "edges", "p50 us (% unit)", "p99 us (% unit)", "max us (% unit)", "keyed/sh", "first/last10 us", "cpu id",
               "cpu ky", "late/s", "LoopRate");
 }
 
@@ -251,7 +298,7 @@ void Print(const char* who, const char* what, const Keyed& k) {
   const char* p50 = cell(k.errorUs.p50);
   const char* p99 = cell(k.errorUs.p99);
   const char* max = cell(k.errorUs.max);
-  std::printf("  %-7s %-11s %9.1f %6.1f %5zu  %-20s %-20s %-20s %+8.3f%% %7.1f/%7.1f %s %s %s %s\n", who, what,
+  std::printf("  %-14s %-11s %9.1f %6.1f %5zu  %-20s %-20s %-20s %+8.3f%% %7.1f/%7.1f %s %s %s %s\n", who, what,
               k.unitUs, k.seconds, k.errorUs.count, p50, p99, max, k.keyedVsShownPct, k.firstErrUs, k.lastErrUs,
               cpuIdle, cpuKeying, late, rate);
 }
@@ -259,7 +306,7 @@ void Print(const char* who, const char* what, const Keyed& k) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 4;
+  double seconds = 3;
   bool longText = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--long") == 0) {
@@ -289,16 +336,27 @@ int main(int argc, char** argv) {
     std::optional<Competitor> competitor;
     if (condition.busy) competitor.emplace(cpu);
     PrintHeader();
-    for (const int index : {26, 64, 128}) {
-      const std::int64_t txSpeed = didada::TxSpeedFor(index);
-      const double shownUnitUs = 5e6 / static_cast<double>(txSpeed);
-      const Keyed k = RunStation(
-          TextOf(shownUnitUs, index == 26 ? 2 * seconds : seconds), shownUnitUs,
-          [&](std::int64_t rate) { return didada::UnitLoopsFor(rate, txSpeed); }, condition, cpu);
-      char what[32];
-      std::snprintf(what, sizeof what, "SI %d", index);
-      Print("station", what, k);
-      if (condition.realTime && !k.realTimeGot) std::printf("  (the worker did not get real-time priority)\n");
+    // Every port on an idle core; on a busy one the loopback alone.
+    const std::vector<PortKind> kinds =
+        condition.busy ? std::vector<PortKind>{PortKind::Loopback}
+                       : std::vector<PortKind>{PortKind::Loopback, PortKind::Serial, PortKind::Parallel};
+    for (const PortKind kind : kinds) {
+      for (const auto pacing : {didada::LoopTiming::Pacing::Due, didada::LoopTiming::Pacing::EveryPass}) {
+        for (const int index : {26, 64, 128}) {
+          const std::int64_t txSpeed = didada::TxSpeedFor(index);
+          const double shownUnitUs = 5e6 / static_cast<double>(txSpeed);
+          const Keyed k = RunStation(
+              TextOf(shownUnitUs, index == 26 ? 2 * seconds : seconds), shownUnitUs,
+              [&](std::int64_t rate) { return didada::UnitLoopsFor(rate, txSpeed); }, condition, cpu, kind, pacing);
+          char who[32];
+          std::snprintf(who, sizeof who, "%s %s", PortName(kind),
+                        pacing == didada::LoopTiming::Pacing::Due ? "due" : "every");
+          char what[32];
+          std::snprintf(what, sizeof what, "SI %d", index);
+          Print(who, what, k);
+          if (condition.realTime && !k.realTimeGot) std::printf("  (the worker did not get real-time priority)\n");
+        }
+      }
     }
     const double unitUs = 20000;
     const std::string text = TextOf(unitUs, seconds);

@@ -1,5 +1,8 @@
-// The station loop's pacing for several pass lengths τ: how late each pass starts after its
-// deadline (p50 / p99 / max), the passes more than one tick late per second, and the worker's
+// The station loop's pacing for several pass lengths τ, with the due pacing (the station's: the
+// worker sleeps to the next pass that has something to do and runs the passes between in one
+// step) and with a wake for every pass: how late each pass (every pass; with the due pacing,
+// the last pass of each step, the one the worker woke for) starts after its deadline
+// (p50 / p99 / max), the passes more than one tick late per second, and the worker's
 // processor time, for an idle station and for one keying at SpeedIndex 128 (0.84 ms units);
 // on an idle core and with a busy process pinned to the worker's core, with and without
 // real-time priority. The real StationLoop, receiver, keyer and frequency counter on the
@@ -40,15 +43,16 @@ class LatenessPort final : public Port {
  public:
   explicit LatenessPort(std::size_t capacity) { lateNs_.reserve(capacity); }
   void SetKeyingLine(bool keyDown) override { inner_.SetKeyingLine(keyDown); }
-  std::optional<std::uint8_t> ReadStatus() override { return inner_.ReadStatus(); }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
-    if (untilNs != lastPassNs_) {
-      lastPassNs_ = untilNs;
+  void OnLoopStart(std::chrono::steady_clock::time_point start) override { inner_.OnLoopStart(start); }
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override { return inner_.NextTimedLevels(untilNs); }
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override {
+    if (passTimeNs != lastPassNs_) {
+      lastPassNs_ = passTimeNs;
       if (recording_.load(std::memory_order_relaxed) && lateNs_.size() < lateNs_.capacity()) {
-        lateNs_.push_back(static_cast<double>(MonotonicNowNs() - untilNs));
+        lateNs_.push_back(static_cast<double>(MonotonicNowNs() - passTimeNs));
       }
     }
-    return std::nullopt;
+    return inner_.OnPassTime(passTimeNs);
   }
   void Record(bool on) { recording_.store(on, std::memory_order_relaxed); }
   const std::vector<double>& LateNs() const { return lateNs_; }  // after the worker has stopped
@@ -72,7 +76,7 @@ struct Figures {
   bool realTime = false;
 };
 
-Figures Measure(std::int64_t tickNs, bool keying, bool realTime, int cpu, double seconds) {
+Figures Measure(std::int64_t tickNs, bool keying, bool realTime, int cpu, double seconds, LoopTiming::Pacing pacing) {
   LatenessPort port(static_cast<std::size_t>(seconds * 1.2e9 / static_cast<double>(tickNs)) + 1000);
   CountingSink sink;
   Receiver receiver(sink);
@@ -83,6 +87,7 @@ Figures Measure(std::int64_t tickNs, bool keying, bool realTime, int cpu, double
   LoopTiming timing;
   timing.tickNs = tickNs;
   timing.realTimePriority = realTime ? kWorkerRealTimePriority : 0;
+  timing.pacing = pacing;
   StationLoop<Receiver, Keyer, FrequencyCounter> loop(port, receiver, keyer, frequency, passes, clock, timing);
   if (keying) {
     keyer.SetUnitLoops(std::llround(840'000.0 / static_cast<double>(tickNs)));  // 0.84 ms, SpeedIndex 128
@@ -135,15 +140,18 @@ int main(int argc, char** argv) {
     for (const bool realTime : {true, false}) {
       std::printf("\n%s, %s\n", busy ? "busy process on the worker's core" : "idle core",
                   realTime ? "real-time priority" : "normal scheduling");
-      std::printf("  %-7s %-8s %10s %10s %10s %10s %10s %8s %4s\n", "tau", "station", "late p50", "late p99",
-                  "late max", "late>1t/s", "LoopRate", "cpu", "rt");
-      for (const std::int64_t tickNs : {10'000, 20'000, 40'000}) {
-        for (const bool keying : {false, true}) {
-          const auto f = didada::Measure(tickNs, keying, realTime, cpu, seconds);
-          std::printf("  %4lld us %-8s %8.1fus %8.1fus %8.0fus %10.1f %10lld %7.1f%% %4s\n",
-                      static_cast<long long>(tickNs / 1000), keying ? "keying" : "idle", f.lateUs.p50, f.lateUs.p99,
-                      f.lateUs.max, f.latePerSecond, static_cast<long long>(f.loopRate), f.cpuPct,
-                      f.realTime ? "yes" : "no");
+      std::printf("  %-6s %-7s %-8s %10s %10s %10s %10s %10s %8s %4s\n", "pacing", "tau", "station", "late p50",
+                  "late p99", "late max", "late>1t/s", "LoopRate", "cpu", "rt");
+      for (const auto pacing : {didada::LoopTiming::Pacing::Due, didada::LoopTiming::Pacing::EveryPass}) {
+        for (const std::int64_t tickNs : {10'000, 20'000, 40'000}) {
+          for (const bool keying : {false, true}) {
+            const auto f = didada::Measure(tickNs, keying, realTime, cpu, seconds, pacing);
+            std::printf("  %-6s %4lld us %-8s %8.1fus %8.1fus %8.0fus %10.1f %10lld %7.1f%% %4s\n",
+                        pacing == didada::LoopTiming::Pacing::Due ? "due" : "every",
+                        static_cast<long long>(tickNs / 1000), keying ? "keying" : "idle", f.lateUs.p50, f.lateUs.p99,
+                        f.lateUs.max, f.latePerSecond, static_cast<long long>(f.loopRate), f.cpuPct,
+                        f.realTime ? "yes" : "no");
+          }
         }
       }
     }

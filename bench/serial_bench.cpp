@@ -108,12 +108,13 @@ class StampNoting final : public didada::Port {
  public:
   explicit StampNoting(didada::Port& inner) : inner_(inner) {}
   void SetKeyingLine(bool keyDown) override { inner_.SetKeyingLine(keyDown); }
-  std::optional<std::uint8_t> ReadStatus() override { return inner_.ReadStatus(); }
-  std::optional<didada::TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
-    auto change = inner_.NextTimedStatus(untilNs);
+  std::optional<didada::TimedLevels> NextTimedLevels(std::int64_t untilNs) override {
+    auto change = inner_.NextTimedLevels(untilNs);
     if (change && stamps.size() < stamps.capacity()) stamps.push_back(change->timeNs);
     return change;
   }
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override { return inner_.OnPassTime(passTimeNs); }
+  void SetInputWake(didada::WorkerWake* wake) override { inner_.SetInputWake(wake); }
   std::vector<std::int64_t> stamps;  // reserved before the loop starts: no allocation on the worker
 
  private:

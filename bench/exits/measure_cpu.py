@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """CPU of the station's threads, idle and keying a long text at several speeds, on the loopback
-port under a private X server.
+port or on a serial port (the shim's pty, keyed on DTR) under a private X server.
 
-    measure_cpu.py PROGRAM [--seconds S] [--speeds 26,64,128] [--windows N]
+    measure_cpu.py PROGRAM [--seconds S] [--speeds 26,64,128] [--windows N] [--shim SHIM]
+
+With --shim (libdidada_serial_shim.so) the station runs on the shim's serial port instead of
+the loopback: its input thread waits in TIOCMIWAIT and the worker sleeps between due passes.
 
 Per thread, utime + stime from /proc/PID/task/TID/stat over the window, as % of one core. The GUI
 thread is the main thread (TID = PID); the worker is the thread the station gave SCHED_FIFO
@@ -93,6 +96,7 @@ def main():
     parser.add_argument("--speeds", default="26,64,128")
     parser.add_argument("--windows", type=int, default=1, help="windows in a row at each speed")
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--shim", type=Path, help="the serial shim: run on its serial port")
     args = parser.parse_args()
     speeds = [int(s) for s in args.speeds.split(",")]
 
@@ -101,7 +105,12 @@ def main():
     # A thousand words: about 42 s of keying even at the top speed.
     h.write_settings(folder / "data", f3_text="ПАРИЖ " * 1000)
     key_log = folder / "keys.log"
-    station = h.Station(args.program.resolve(), x.display, folder, "loopback", key_log=key_log)
+    lines = None
+    port, extra_env = "loopback", None
+    if args.shim is not None:
+        lines = h.ShimLines(folder / "lines")
+        port, extra_env = "serial:" + lines.device, lines.environment(args.shim.resolve())
+    station = h.Station(args.program.resolve(), x.display, folder, port, key_log=key_log, extra_env=extra_env)
     rows = []
     details = []
     try:
@@ -144,6 +153,8 @@ def main():
         station.signal(15)
         station.finish(10)
         x.stop()
+        if lines is not None:
+            lines.close()
         if not args.keep:
             h.remove_folder(folder)
 

@@ -44,13 +44,17 @@ QString BuildInfoText() {
   return QStringLiteral(
              "didada %1 — a Morse-code station for radio amateurs.\n\n"
              "Built with Qt %2 (running on Qt %3), %4, C++ standard %5.\n\n"
-             "Station loop: one pass every %6 µs (%7 passes per second).\n"
+             "Station loop: one pass every %6 µs (%7 passes per second); the worker sleeps to the next "
+             "pass that has something to do and is woken by the port's input; a parallel port is "
+             "polled every received unit / 40, at least every pass, every %10 µs until a unit is "
+             "received.\n"
              "Worker thread: %8.\n\n%9")
       .arg(QStringLiteral(DIDADA_VERSION), QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()), compiler)
       .arg(static_cast<long long>(__cplusplus))
       .arg(tickNs / 1000)
       .arg(1'000'000'000LL / tickNs)
-      .arg(scheduling, SoundInputsText());
+      .arg(scheduling, SoundInputsText())
+      .arg(125'000 / tickNs * tickNs / 1000);
 }
 
 }  // namespace didada

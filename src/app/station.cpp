@@ -277,6 +277,7 @@ void Station::RunAction(StationAction action) {
       break;
     case StationAction::StartLoop:
       runtime_.Start();
+      if (auto* loop = runtime_.loop()) std::fprintf(stderr, "didada: station loop: %s\n", loop->PacingLine().c_str());
       break;
     case StationAction::InitialiseModes:
       core_.InitialiseModes();

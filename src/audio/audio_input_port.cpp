@@ -6,7 +6,7 @@
 #include <portaudio.h>
 #include <vector>
 
-#include "audio/edge_status.hpp"
+#include "audio/timed_edge.hpp"
 #include "loop/loop_clock.hpp"
 #include "text/cp1251.hpp"
 #include "text/cp1251_literal.hpp"
@@ -99,17 +99,22 @@ void AudioInputPort::Detect(std::stop_token stop) {
     const std::int64_t startNs = firstSampleNs_.load(std::memory_order_acquire);
     for (const ToneEdge& edge : found) {
       // The worker takes edges at every pass; a full ring means it has stopped, so drop.
-      edges_.Push(ToTimedStatus(edge, rate_, startNs));
+      edges_.Push(ToTimedLevels(edge, rate_, startNs));
     }
+    if (!found.empty()) inputWake_.Notify();
   }
 }
 
-std::optional<TimedStatus> AudioInputPort::NextTimedStatus(std::int64_t untilNs) {
+void AudioInputPort::OnLoopStart(std::chrono::steady_clock::time_point start) {
+  loopStartNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+}
+
+std::optional<TimedLevels> AudioInputPort::NextTimedLevels(std::int64_t untilNs) {
   if (!idleSent_) {
     idleSent_ = true;
-    return TimedStatus{untilNs, kToneUpStatus};
+    return IdleLevels(std::min(loopStartNs_, untilNs));
   }
-  const std::optional<TimedStatus> next = edges_.Peek();
+  const std::optional<TimedLevels> next = edges_.Peek();
   if (!next || next->timeNs > untilNs) return std::nullopt;
   edges_.Pop();
   return next;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,7 +24,7 @@ namespace didada {
 //    allocation), and notes the CLOCK_MONOTONIC time of the stream's first sample once;
 //  - the port's detector thread runs the tone detector on them and puts the edges, dated by
 //    their sample on that time base, into a second lock-free ring;
-//  - the worker takes the edges in NextTimedStatus;
+//  - the worker takes the edges in NextTimedLevels, and is woken for them;
 //  - the detector thread also feeds a spectrum for a tuning display, which one reader thread
 //    takes (Spectrum().Take), so the display shows the very input and detector the station
 //    decodes, without opening the device a second time.
@@ -36,8 +37,9 @@ class AudioInputPort final : public Port {
   ~AudioInputPort() override;
 
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override;
+  void OnLoopStart(std::chrono::steady_clock::time_point start) override;
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override;
+  void SetInputWake(WorkerWake* wake) override { inputWake_.Set(wake); }
 
   // The PortAudio callback only: stores a buffer of input samples.
   void OnSamples(const float* input, unsigned long frames);
@@ -54,10 +56,12 @@ class AudioInputPort final : public Port {
   int rate_;
   ToneDetector detector_;  // the detector thread's alone
   SpscRing<float, 1 << 16> samples_;
-  SpscRing<TimedStatus, 4096> edges_;
+  SpscRing<TimedLevels, 4096> edges_;
+  WakeSlot inputWake_;
   std::atomic<std::int64_t> firstSampleNs_{-1};  // set once by the callback
   std::atomic<std::uint64_t> dropped_{0};        // samples the callback could not store
   bool idleSent_ = false;                        // the worker's
+  std::int64_t loopStartNs_ = 0;                 // the worker's
   SpectrumTap spectrum_;                         // produced by the detector thread
   std::jthread thread_;
 };

@@ -7,6 +7,7 @@ void KeyingMutePort::SetKeyingLine(bool keyDown) {
   if (keyDown == keyDown_) return;
   keyDown_ = keyDown;
   changePending_ = true;
+  changeNs_ = passNs_;
 }
 
 bool KeyingMutePort::Muted(std::int64_t timeNs) const {
@@ -14,23 +15,23 @@ bool KeyingMutePort::Muted(std::int64_t timeNs) const {
   return upNs_ == kNever || timeNs < upNs_ + tailNs_;
 }
 
-std::optional<TimedStatus> KeyingMutePort::NextTimedStatus(std::int64_t untilNs) {
-  if (changePending_) {
+std::optional<TimedLevels> KeyingMutePort::NextTimedLevels(std::int64_t untilNs) {
+  if (changePending_ && changeNs_ <= untilNs) {
     changePending_ = false;
     if (keyDown_) {
-      downNs_ = untilNs;
+      downNs_ = changeNs_;
       upNs_ = kNever;
-      if (shown_ && (*shown_ & kNoSignal) == 0) {
-        shown_ = static_cast<std::uint8_t>(*shown_ | kNoSignal);
-        return TimedStatus{untilNs, *shown_};
+      if (shown_ && shown_->signal) {
+        shown_->signal = false;
+        return TimedLevels{changeNs_, *shown_};
       }
     } else {
-      upNs_ = untilNs;
+      upNs_ = changeNs_;
     }
   }
-  while (const std::optional<TimedStatus> change = input_->NextTimedStatus(untilNs)) {
-    if (Muted(change->timeNs) || change->status == shown_) continue;
-    shown_ = change->status;
+  while (const std::optional<TimedLevels> change = input_->NextTimedLevels(untilNs)) {
+    if (Muted(change->timeNs) || change->levels == shown_) continue;
+    shown_ = change->levels;
     return change;
   }
   return std::nullopt;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "audio/edge_status.hpp"
+#include "audio/timed_edge.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/station_loop.hpp"
 
@@ -18,22 +18,21 @@ constexpr std::int64_t kLongestTailNs = 60'000'000'000;
 // port's input reads before any signal.
 class EdgeFeedPort final : public Port {
  public:
-  explicit EdgeFeedPort(int sampleRate) : sampleRate_(sampleRate) { pending_.push_back({0, kToneUpStatus}); }
+  explicit EdgeFeedPort(int sampleRate) : sampleRate_(sampleRate) { pending_.push_back(IdleLevels(0)); }
 
-  void Add(const ToneEdge& edge) { pending_.push_back(ToTimedStatus(edge, sampleRate_, 0)); }
+  void Add(const ToneEdge& edge) { pending_.push_back(ToTimedLevels(edge, sampleRate_, 0)); }
 
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override {
     if (pending_.empty() || pending_.front().timeNs > untilNs) return std::nullopt;
-    const TimedStatus next = pending_.front();
+    const TimedLevels next = pending_.front();
     pending_.pop_front();
     return next;
   }
 
  private:
   int sampleRate_;
-  std::deque<TimedStatus> pending_;
+  std::deque<TimedLevels> pending_;
 };
 
 struct NoKeyer {

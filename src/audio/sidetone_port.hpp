@@ -25,9 +25,12 @@ class SidetonePort final : public Port {
   SidetonePort(std::unique_ptr<Port> inner, SidetoneRenderer& renderer, Now now = &MonotonicNowNs);
 
   void SetKeyingLine(bool keyDown) override;
-  std::optional<std::uint8_t> ReadStatus() override { return inner_->ReadStatus(); }
+  std::optional<LineLevels> ReadLevels() override { return inner_->ReadLevels(); }
+  bool Polled() const override { return inner_->Polled(); }
   void OnLoopStart(std::chrono::steady_clock::time_point start) override { inner_->OnLoopStart(start); }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return inner_->NextTimedStatus(untilNs); }
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override { return inner_->NextTimedLevels(untilNs); }
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override { return inner_->OnPassTime(passTimeNs); }
+  void SetInputWake(WorkerWake* wake) override { inner_->SetInputWake(wake); }
   void ReleaseKeyNow() noexcept override { inner_->ReleaseKeyNow(); }
   TextKeyer* OwnTimingKeyer() override { return inner_->OwnTimingKeyer(); }
 

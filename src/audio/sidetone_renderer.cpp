@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "audio/edge_status.hpp"
+#include "audio/timed_edge.hpp"
 
 namespace didada {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "audio/edge_status.hpp"
+#include "audio/timed_edge.hpp"
 #include "text/cp1251.hpp"
 
 namespace didada {
@@ -53,6 +53,8 @@ void WavPort::Decode(std::stop_token stop) {
         std::this_thread::sleep_for(kFullWait);
       }
     }
+    // The worker may be asleep past an edge it could not see coming.
+    if (!found.empty()) inputWake_.Notify();
   }
   decoded_.store(true, std::memory_order_release);
 }
@@ -62,15 +64,15 @@ void WavPort::OnLoopStart(Clock::time_point start) {
   started_ = true;
 }
 
-std::optional<TimedStatus> WavPort::NextTimedStatus(std::int64_t untilNs) {
+std::optional<TimedLevels> WavPort::NextTimedLevels(std::int64_t untilNs) {
   if (!started_ || untilNs < startNs_) return std::nullopt;
   if (!idleSent_) {
     idleSent_ = true;
-    return TimedStatus{startNs_, kToneUpStatus};
+    return IdleLevels(startNs_);
   }
   const std::optional<ToneEdge> next = edges_.Peek();
   if (!next) return std::nullopt;
-  const TimedStatus timed = ToTimedStatus(*next, rate_, startNs_);
+  const TimedLevels timed = ToTimedLevels(*next, rate_, startNs_);
   if (timed.timeNs > untilNs) return std::nullopt;
   edges_.Pop();
   return timed;

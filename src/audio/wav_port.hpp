@@ -22,7 +22,7 @@ namespace didada {
 // does with a timing file. A detector thread of the port's own decodes the file ahead of
 // time into a lock-free ring of edges; the worker takes each edge at the pass its sample's
 // time (sample / rate after the loop's start) has come. Before the start and after the end
-// the line is idle (status bit 7 = 1). The keying line goes nowhere.
+// the line is idle (no signal). The keying line goes nowhere.
 class WavPort final : public Port {
  public:
   using Clock = std::chrono::steady_clock;
@@ -32,9 +32,9 @@ class WavPort final : public Port {
   ~WavPort() override;
 
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
   void OnLoopStart(Clock::time_point start) override;
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override;
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override;
+  void SetInputWake(WorkerWake* wake) override { inputWake_.Set(wake); }
 
   // Any thread: true once the whole file has been decoded.
   bool Decoded() const { return decoded_.load(std::memory_order_acquire); }
@@ -47,6 +47,7 @@ class WavPort final : public Port {
   ToneDetector detector_;              // the detector thread's alone
   int rate_;
   SpscRing<ToneEdge, 4096> edges_;  // detector thread → worker
+  WakeSlot inputWake_;
   std::atomic<bool> decoded_{false};
   bool started_ = false;  // the worker's
   bool idleSent_ = false;

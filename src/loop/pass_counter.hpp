@@ -44,6 +44,12 @@ class PassCounter {
     lastPassNs_.store(passTimeNs, std::memory_order_release);
   }
 
+  // Worker thread: `passes` passes at once, the last of them at lastPassTimeNs.
+  void CountPasses(std::uint64_t passes, std::int64_t lastPassTimeNs) {
+    count_.fetch_add(passes, std::memory_order_relaxed);
+    lastPassNs_.store(lastPassTimeNs, std::memory_order_release);
+  }
+
   // GUI thread: the passes of the window that has just closed, 0..9 999 999; restarts the count.
   std::uint64_t Take() { return count_.exchange(0, std::memory_order_relaxed) % kWrap; }
 

@@ -53,9 +53,12 @@ class KeyLogPort final : public Port {
   KeyLogPort& operator=(const KeyLogPort&) = delete;
 
   void SetKeyingLine(bool keyDown) override;
-  std::optional<std::uint8_t> ReadStatus() override { return inner_->ReadStatus(); }
+  std::optional<LineLevels> ReadLevels() override { return inner_->ReadLevels(); }
+  bool Polled() const override { return inner_->Polled(); }
   void OnLoopStart(Clock::time_point start) override;
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return inner_->NextTimedStatus(untilNs); }
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override { return inner_->NextTimedLevels(untilNs); }
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override { return inner_->OnPassTime(passTimeNs); }
+  void SetInputWake(WorkerWake* wake) override { inner_->SetInputWake(wake); }
   void ReleaseKeyNow() noexcept override { inner_->ReleaseKeyNow(); }
   TextKeyer* OwnTimingKeyer() override { return inner_->OwnTimingKeyer(); }
 

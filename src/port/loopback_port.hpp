@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -8,19 +8,26 @@
 
 namespace didada {
 
-// The keying line drives the received-signal line, so the station hears itself: key down
-// gives status bit 7 = 0 (signal present), key up bit 7 = 1; every other status bit is 0.
-// Starts with the key up. Writing and reading may come from different threads.
+// The keying line drives the received-signal line, so the station hears itself: key down is
+// a signal present, key up none; the frequency counter's line stays low. Starts with the key
+// up. Nothing is polled: each key write is an input change, timed just after the pass that
+// wrote it, so the loop hears it at the next pass. Worker thread only, like every port call.
 class LoopbackPort final : public Port {
  public:
-  // Key up at the end too, so that whoever still reads the status sees no signal.
-  ~LoopbackPort() override { SetKeyingLine(false); }
   void SetKeyingLine(bool keyDown) override;
-  std::optional<std::uint8_t> ReadStatus() override;
+  void OnLoopStart(std::chrono::steady_clock::time_point start) override;
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override;
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override;
+
+  // The received line as the loop will hear it once every change is taken.
+  bool SignalPresent() const { return down_; }
 
  private:
-  static constexpr std::uint8_t kKeyUpStatus = 0x80;
-  std::atomic<std::uint8_t> status_{kKeyUpStatus};
+  bool down_ = false;
+  std::int64_t startNs_ = 0;
+  std::int64_t passNs_ = 0;  // the pass being run; a key written now is heard after it
+  std::optional<TimedLevels> change_;
+  bool idleSent_ = false;  // the first level, key up, handed over at the start
 };
 
 }  // namespace didada

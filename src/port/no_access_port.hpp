@@ -19,7 +19,6 @@ class NoAccessPort final : public Port {
   ~NoAccessPort() override { SetKeyingLine(false); }
 
   void SetKeyingLine(bool keyDown) override;
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
 
   std::uint8_t DataShadow() const { return shadow_; }
 

@@ -14,7 +14,7 @@
 namespace didada {
 
 // On failure `port` is still a usable Port without access (writes only change the shadow
-// byte, ReadStatus returns nullopt), wrapped in the key log when one was asked for.
+// byte, nothing is received), wrapped in the key log when one was asked for.
 struct PortOpenResult {
   std::unique_ptr<Port> port;
   std::optional<PortError> error;

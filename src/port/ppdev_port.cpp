@@ -82,13 +82,17 @@ void PpdevPort::ReleaseKeyNow() noexcept {
   system_.Ioctl(fd_, PPWDATA, &data);
 }
 
-std::optional<std::uint8_t> PpdevPort::ReadStatus() {
+std::optional<LineLevels> PpdevPort::ReadLevels() {
   unsigned char status = 0;
   if (system_.Ioctl(fd_, PPRSTATUS, &status) < 0) return std::nullopt;
-  // A contact pulls its pin low: closed reads 0, reported as set. The hand key is on pin 12.
-  std::uint8_t closed = static_cast<std::uint8_t>(~status & contactBits_);
-  if (handKey_ && (closed & kDitContactBit) != 0) closed = kHandKeyBit;
-  return static_cast<std::uint8_t>((status & ~kKeyContactBits) | closed);
+  // A contact pulls its pin low: closed reads 0, reported as closed. The hand key is on pin 12.
+  LineLevels levels = StatusLevels(status);
+  const auto closed = [&](std::uint8_t bit) { return (contactBits_ & bit) != 0 && (status & bit) == 0; };
+  const bool pin12 = closed(kDitContactBit);
+  levels.dit = pin12 && !handKey_;
+  levels.handKey = pin12 && handKey_;
+  levels.dah = closed(kDahContactBit);
+  return levels;
 }
 
 }  // namespace didada

@@ -22,6 +22,13 @@ class PpdevSystem {
   virtual int Close(int fd) = 0;
 };
 
+// The status register as the station reads it: bit 7 (the BUSY line, inverted by the port's
+// hardware, so 0 while the signal is present) the received signal, bit 6 (ACK) the frequency
+// counter's input.
+constexpr LineLevels StatusLevels(std::uint8_t status) {
+  return LineLevels{(status & 0x80u) == 0, (status & 0x40u) != 0};
+}
+
 // open, ioctl and close of the running system; thread-safe.
 PpdevSystem& RealPpdevSystem();
 
@@ -41,9 +48,10 @@ class PpdevPort final : public Port {
   PpdevPort& operator=(const PpdevPort&) = delete;
 
   void SetKeyingLine(bool keyDown) override;
-  // PPRSTATUS; nullopt when the ioctl fails (the port has gone away). Bits 5, 4 and 3 are the
-  // key contacts, set = closed (clear without them); the others as read.
-  std::optional<std::uint8_t> ReadStatus() override;
+  // PPRSTATUS read into the lines (StatusLevels, and the contacts on pins 12 and 13 as opened
+  // for); nullopt when the ioctl fails (the port has gone away).
+  std::optional<LineLevels> ReadLevels() override;
+  bool Polled() const override { return true; }
   // One PPWDATA of the byte as opened with bit 7 clear; reads only what is fixed at opening,
   // so it is safe from a signal handler and from another thread while the worker is stuck.
   void ReleaseKeyNow() noexcept override;

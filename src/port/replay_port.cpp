@@ -16,9 +16,6 @@ namespace {
 using namespace didada::literals;
 using std::chrono::microseconds;
 
-constexpr std::uint8_t kMarkStatus = 0x00;
-constexpr std::uint8_t kSpaceStatus = 0x80;
-
 // A replay longer than this is surely a mistake; it also keeps every sum far from overflow.
 constexpr std::uint64_t kMaxTotalMicroseconds = 1'000'000'000'000'000;  // about 31 years
 // Guards against replay:/dev/zero and the like.
@@ -96,11 +93,10 @@ ReplayPort::ReplayPort(const std::vector<ReplayRun>& runs) {
   Clock::duration end{0};
   for (const ReplayRun& run : runs) {
     end += run.length;
-    const std::uint8_t status = run.mark ? kMarkStatus : kSpaceStatus;
-    if (!segments_.empty() && segments_.back().status == status) {
+    if (!segments_.empty() && segments_.back().mark == run.mark) {
       segments_.back().end = end;
     } else {
-      segments_.push_back({end, status});
+      segments_.push_back({end, run.mark});
     }
   }
 }
@@ -117,26 +113,40 @@ void ReplayPort::Enter(std::size_t index) {
   currentEnd_ = index < segments_.size() ? start_ + segments_[index].end : Clock::time_point::max();
 }
 
-std::uint8_t ReplayPort::StatusAt(Clock::time_point now) {
-  if (!started_ || now < start_) return kSpaceStatus;
+bool ReplayPort::SignalAt(Clock::time_point now) {
+  if (!started_ || now < start_) return false;
   if (now < currentBegin_) Enter(0);
   while (now >= currentEnd_) Enter(current_ + 1);
-  return current_ < segments_.size() ? segments_[current_].status : kSpaceStatus;
+  return current_ < segments_.size() && segments_[current_].mark;
+}
+
+std::optional<TimedLevels> ReplayPort::NextTimedLevels(std::int64_t untilNs) {
+  if (!started_) return std::nullopt;
+  // Change i (from 0) begins segment i; the one after the last segment is the idle line, and
+  // comes only when the last segment is a mark (merged segments alternate).
+  const std::size_t changes = segments_.empty() ? 1 : segments_.size() + (segments_.back().mark ? 1 : 0);
+  if (handedOver_ >= changes) return std::nullopt;
+  const Clock::time_point at = handedOver_ == 0 ? start_ : start_ + segments_[handedOver_ - 1].end;
+  const std::int64_t atNs = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+  if (atNs > untilNs) return std::nullopt;
+  const bool mark = handedOver_ < segments_.size() && segments_[handedOver_].mark;
+  ++handedOver_;
+  return TimedLevels{atNs, LineLevels{mark, false}};
 }
 
 PassReplayPort::PassReplayPort(std::vector<Run> runs) : runs_(std::move(runs)) {
   for (const Run& run : runs_) left_ += run.passes;
 }
 
-std::optional<std::uint8_t> PassReplayPort::ReadStatus() {
+std::optional<LineLevels> PassReplayPort::ReadLevels() {
   while (current_ < runs_.size() && takenInRun_ == runs_[current_].passes) {
     ++current_;
     takenInRun_ = 0;
   }
-  if (current_ == runs_.size()) return kSpaceStatus;
+  if (current_ == runs_.size()) return LineLevels{};
   ++takenInRun_;
   --left_;
-  return runs_[current_].mark ? kMarkStatus : kSpaceStatus;
+  return LineLevels{runs_[current_].mark, false};
 }
 
 }  // namespace didada

@@ -33,9 +33,10 @@ struct ReplayParseError {
 // skipped, CR LF line ends are fine. The first malformed line is the error.
 std::variant<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::string_view text);
 
-// The received signal replayed from a timing file in real time from the loop's start: status
-// bit 7 is 0 during a mark and 1 during a space, the other bits 0. Before the start and after
-// the last run the line is a space. The keying line goes nowhere.
+// The received signal replayed from a timing file in real time from the loop's start: a
+// signal during a mark, none during a space, the frequency counter's line low. Before the
+// start and after the last run the line is a space. Each change is handed over timed, so the
+// loop applies it at its own pass without polling. The keying line goes nowhere.
 class ReplayPort final : public Port {
  public:
   using Clock = std::chrono::steady_clock;
@@ -47,17 +48,18 @@ class ReplayPort final : public Port {
   explicit ReplayPort(const std::vector<ReplayRun>& runs);
 
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return StatusAt(Clock::now()); }
   void OnLoopStart(Clock::time_point start) override;
+  // The level at the start, then every change at its time; nothing before the start.
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override;
 
-  // The status byte at `now`. Cheap when `now` only moves forward (one comparison with the
-  // end of the current run); going back in time searches again.
-  std::uint8_t StatusAt(Clock::time_point now);
+  // True while a mark is replayed at `now`. Cheap when `now` only moves forward (one
+  // comparison with the end of the current run); going back in time searches again.
+  bool SignalAt(Clock::time_point now);
 
  private:
   struct Segment {
     Clock::duration end;  // since the start
-    std::uint8_t status;
+    bool mark;
   };
 
   void Enter(std::size_t index);
@@ -68,11 +70,12 @@ class ReplayPort final : public Port {
   std::size_t current_ = 0;
   Clock::time_point currentBegin_;
   Clock::time_point currentEnd_;
+  std::size_t handedOver_ = 0;  // changes NextTimedLevels has given: 0 is the start's level
 };
 
-// The received signal replayed pass by pass instead of in real time: every ReadStatus is one
-// pass of the station loop, and a run of N passes gives N reads of its level (status bit 7 0
-// for a mark, 1 for a space, the other bits 0). After the last run the line is a space. Drives
+// The received signal replayed pass by pass instead of in real time: every ReadLevels is one
+// pass of the station loop, and a run of N passes gives N reads of its level (a signal for a
+// mark, none for a space, the counter's line low). After the last run the line is a space. Drives
 // the station loop outside real time (the command-line receiver, tests); the keying line goes
 // nowhere.
 class PassReplayPort final : public Port {
@@ -84,7 +87,8 @@ class PassReplayPort final : public Port {
   explicit PassReplayPort(std::vector<Run> runs);
 
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override;
+  std::optional<LineLevels> ReadLevels() override;
+  bool Polled() const override { return true; }
 
   // Reads still to come until the last run is over.
   std::uint64_t PassesLeft() const { return left_; }

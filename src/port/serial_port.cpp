@@ -21,7 +21,7 @@ constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 constexpr std::int64_t kPollPeriodNs = 1'000'000;      // the fallback polling of TIOCMGET
 constexpr std::int64_t kReopenPeriodNs = 500'000'000;  // how often an unplugged device is looked for
 constexpr std::int64_t kNsPerMs = 1'000'000;
-constexpr std::uint8_t kNoSignal = 0x80;  // status bit 7 set: no signal
+constexpr LineLevels kNoSignal{};  // what an unplugged adapter is heard as
 
 struct ReasonRow {
   int errorNumber;
@@ -224,17 +224,17 @@ bool SerialPort::WaitForChange(std::stop_token& stop) {
 
   // Every counted edge beyond the one the level shows was never seen: a pulse shorter than a
   // wake-up, or two changes in one.
-  const std::optional<std::uint8_t> before = lastStatus_;
+  const std::optional<LineLevels> before = lastLevels_;
   Publish(modemBits, nowNs);
   if (haveCounts_ && before) {
     const ModemLine lines[3] = {ModemLine::Cts, ModemLine::Dsr, ModemLine::Dcd};
-    const std::uint8_t after = *lastStatus_;
+    const LineLevels after = *lastLevels_;
     for (int i = 0; i < 3; ++i) {
       int seen = 0;
       if (lines[i] == options_.inputLine) {
-        seen = ((*before ^ after) & 0x80) ? 1 : 0;
+        seen = before->signal != after.signal ? 1 : 0;
       } else if (lines[i] == options_.frequencyLine) {
-        seen = ((*before ^ after) & 0x40) ? 1 : 0;
+        seen = before->counter != after.counter ? 1 : 0;
       } else {
         continue;
       }
@@ -265,9 +265,9 @@ void SerialPort::OnUnplugged(int errorNumber) {
   system_.Note(Cp1251ToUtf8(std::string(kNotePrefix) + Utf8ToCp1251Dropping(options_.device) +
                             std::string(kUnpluggedNote) + " (" + SystemErrorDetail("", errorNumber).substr(2) + ")"));
   const std::int64_t nowNs = system_.NowNs();
-  if (lastStatus_ != kNoSignal) {
-    if (!ring_.Push(TimedStatus{nowNs, kNoSignal})) missedEdges_.fetch_add(1, std::memory_order_relaxed);
-    lastStatus_ = kNoSignal;
+  if (lastLevels_ != kNoSignal) {
+    HandOver(TimedLevels{nowNs, kNoSignal});
+    lastLevels_ = kNoSignal;
   }
 }
 
@@ -287,42 +287,47 @@ void SerialPort::TryReopen() {
   unplugged_.store(false, std::memory_order_release);
 }
 
-std::uint8_t SerialPort::StatusOf(int modemBits) const {
+LineLevels SerialPort::LevelsOf(int modemBits) const {
   const bool asserted = (modemBits & ModemLineBit(options_.inputLine)) != 0;
-  const bool present = asserted != options_.invert;
-  std::uint8_t status = present ? 0x00 : kNoSignal;
-  if (options_.frequencyLine != ModemLine::None && (modemBits & ModemLineBit(options_.frequencyLine)) != 0) {
-    status |= 0x40;
-  }
   const auto closed = [&](ModemLine line) {
     return line != ModemLine::None && ((modemBits & ModemLineBit(line)) != 0) != options_.paddleInvert;
   };
-  if (closed(options_.ditLine)) status |= kDitContactBit;
-  if (closed(options_.handKeyLine)) status |= kHandKeyBit;
-  if (closed(options_.dahLine)) status |= kDahContactBit;
-  return status;
+  LineLevels levels;
+  levels.signal = asserted != options_.invert;
+  levels.counter = options_.frequencyLine != ModemLine::None && (modemBits & ModemLineBit(options_.frequencyLine)) != 0;
+  levels.dit = closed(options_.ditLine);
+  levels.dah = closed(options_.dahLine);
+  levels.handKey = closed(options_.handKeyLine);
+  return levels;
 }
 
 void SerialPort::Publish(int modemBits, std::int64_t timeNs) {
-  const std::uint8_t status = StatusOf(modemBits);
-  if (lastStatus_ == status) return;
-  lastStatus_ = status;
-  if (!ring_.Push(TimedStatus{timeNs, status})) missedEdges_.fetch_add(1, std::memory_order_relaxed);
+  const LineLevels levels = LevelsOf(modemBits);
+  if (lastLevels_ == levels) return;
+  lastLevels_ = levels;
+  HandOver(TimedLevels{timeNs, levels});
+}
+
+void SerialPort::HandOver(const TimedLevels& change) {
+  if (!ring_.Push(change)) missedEdges_.fetch_add(1, std::memory_order_relaxed);
+  inputWake_.Notify();
 }
 
 // ---- worker ----
 
-std::optional<TimedStatus> SerialPort::NextTimedStatus(std::int64_t untilNs) {
-  const std::int64_t nowNs = untilNs == std::numeric_limits<std::int64_t>::max() ? system_.NowNs() : untilNs;
-  // The loop asks until nothing is left: the output lines are looked after once a pass.
-  if (nowNs != lastPassNs_) {
-    lastPassNs_ = nowNs;
-    ServiceOutput(nowNs);
-  }
-  const std::optional<TimedStatus> next = ring_.Peek();
+std::optional<TimedLevels> SerialPort::NextTimedLevels(std::int64_t untilNs) {
+  const std::optional<TimedLevels> next = ring_.Peek();
   if (!next || next->timeNs > untilNs) return std::nullopt;
   ring_.Pop();
   return next;
+}
+
+std::int64_t SerialPort::OnPassTime(std::int64_t passTimeNs) {
+  lastPassNs_ = passTimeNs == kNever ? system_.NowNs() : passTimeNs;
+  ServiceOutput(lastPassNs_);
+  if (outputSize_ > 0) return output_[outputHead_].dueNs;
+  if (pttUp_ && !requestedDown_) return pttDownNs_;
+  return kNever;
 }
 
 void SerialPort::WriteLines(unsigned long request, int bits) {

@@ -25,12 +25,13 @@ namespace didada {
 // Input is timed by an owned thread that waits in TIOCMIWAIT and stamps every change with
 // CLOCK_MONOTONIC; where a driver lacks TIOCMIWAIT, or holds the chosen line always on, it
 // polls TIOCMGET every millisecond instead. The changes reach the worker through a lock-free
-// ring (NextTimedStatus); ReadStatus gives nullopt. An unplugged adapter (EIO, ENODEV) is
+// ring (NextTimedLevels), and each one wakes the worker. An unplugged adapter (EIO, ENODEV) is
 // noted once on the terminal, its input counts as no signal, and the thread reopens the
 // device when it comes back.
 //
 // Keying, PTT and ReleaseKeyNow run on the worker (or a fatal-signal handler); the times of
-// PTT lead and tail are counted on the worker's own pass times, never slept.
+// PTT lead and tail are counted on the worker's own pass times, never slept: OnPassTime says
+// when the next delayed change is due, so that the loop runs a pass then.
 class SerialPort final : public Port {
  public:
   // Opens `options.device` with O_NOCTTY | O_NONBLOCK, takes TIOCEXCL, checks that TIOCMGET
@@ -46,8 +47,9 @@ class SerialPort final : public Port {
   SerialPort& operator=(const SerialPort&) = delete;
 
   void SetKeyingLine(bool keyDown) override;
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override;
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override;
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override;
+  void SetInputWake(WorkerWake* wake) override { inputWake_.Set(wake); }
   void ReleaseKeyNow() noexcept override;
 
   // Any thread. Edges the driver counted (TIOCGICOUNT) that never reached the station: two
@@ -71,9 +73,10 @@ class SerialPort final : public Port {
   void PollOnce(std::int64_t& deadlineNs);
   void OnUnplugged(int errorNumber);
   void TryReopen();
-  // Publishes the input lines in `modemBits` as a status byte stamped `timeNs`, if it changed.
+  // Publishes the input lines in `modemBits` stamped `timeNs`, if they changed.
   void Publish(int modemBits, std::int64_t timeNs);
-  std::uint8_t StatusOf(int modemBits) const;
+  void HandOver(const TimedLevels& change);
+  LineLevels LevelsOf(int modemBits) const;
 
   void ServiceOutput(std::int64_t nowNs);
   void WriteLines(unsigned long request, int bits);
@@ -88,14 +91,15 @@ class SerialPort final : public Port {
   const std::int64_t tailNs_;
 
   // Input thread → worker.
-  SpscRing<TimedStatus, 1024> ring_;
+  SpscRing<TimedLevels, 1024> ring_;
+  WakeSlot inputWake_;
   std::atomic<std::uint64_t> missedEdges_{0};
   std::atomic<bool> polling_{false};
   std::atomic<bool> unplugged_{false};
   // Bumped by the input thread after a reopen: the worker forgets which lines it last wrote.
   std::atomic<std::uint32_t> reopenings_{0};
   // Input thread only.
-  std::optional<std::uint8_t> lastStatus_;
+  std::optional<LineLevels> lastLevels_;
   bool haveCounts_ = false;
   int lastCounts_[3] = {0, 0, 0};  // cts, dsr, dcd of TIOCGICOUNT
 

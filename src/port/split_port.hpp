@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,12 +21,18 @@ class SplitPort final : public Port {
     key_->SetKeyingLine(keyDown);
     input_->SetKeyingLine(keyDown);
   }
-  std::optional<std::uint8_t> ReadStatus() override { return input_->ReadStatus(); }
+  std::optional<LineLevels> ReadLevels() override { return input_->ReadLevels(); }
+  bool Polled() const override { return input_->Polled(); }
   void OnLoopStart(std::chrono::steady_clock::time_point start) override {
     input_->OnLoopStart(start);
     key_->OnLoopStart(start);
   }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return input_->NextTimedStatus(untilNs); }
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override { return input_->NextTimedLevels(untilNs); }
+  // Both: the key port's PTT lead, and the input port's own idea of time.
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override {
+    return std::min(input_->OnPassTime(passTimeNs), key_->OnPassTime(passTimeNs));
+  }
+  void SetInputWake(WorkerWake* wake) override { input_->SetInputWake(wake); }
   void ReleaseKeyNow() noexcept override { key_->ReleaseKeyNow(); }
   TextKeyer* OwnTimingKeyer() override { return key_->OwnTimingKeyer(); }
 

@@ -40,7 +40,6 @@ class WinKeyerPort final : public Port, public TextKeyer {
 
   // The station's own key line does not reach the radio; only the keyer keys it.
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
   void ReleaseKeyNow() noexcept override;
   TextKeyer* OwnTimingKeyer() override { return this; }
 

@@ -55,6 +55,32 @@ void Receiver::OnTimingTick() {
   }
 }
 
+std::int64_t Receiver::TicksTo(std::int64_t target) const {
+  if (target < 0 || target > kMaxRunPasses) return kNoTimeout;
+  // The count goes runPasses_ + 1, ..., kMaxRunPasses, 0, 1, ...: a cycle of kMaxRunPasses + 1.
+  const std::int64_t ticks = target - runPasses_;
+  return ticks > 0 ? ticks : ticks + kMaxRunPasses + 1;
+}
+
+std::int64_t Receiver::TicksToNextTimeout() const {
+  if (level_ != 1) return kNoTimeout;
+  return std::min(TicksTo(thresholds_.letterGap), TicksTo(thresholds_.wordGap));
+}
+
+void Receiver::OnTimingTicks(std::int64_t passes) {
+  while (passes > 0) {
+    const std::int64_t toEvent = TicksToNextTimeout();
+    if (toEvent > passes) {
+      runPasses_ = (runPasses_ + passes) % (kMaxRunPasses + 1);
+      return;
+    }
+    // The ticks before the event change nothing else; the event's own tick is the real one.
+    runPasses_ = (runPasses_ + toEvent - 1) % (kMaxRunPasses + 1);
+    OnTimingTick();
+    passes -= toEvent;
+  }
+}
+
 std::optional<std::int64_t> Receiver::OnSecondGate(std::int64_t passes) const {
   const std::int64_t dot = DotEstimate();
   if (dot == 0) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "receive/receive_event.hpp"
@@ -41,12 +42,18 @@ class Receiver {
   Receiver(const Receiver&) = delete;
   Receiver& operator=(const Receiver&) = delete;
 
-  // Worker thread. `level` is the new status-bit-7 value: 0 = mark (signal present), 1 = space.
-  // The station loop calls it when the bit differs from the value it last handed over, and at
-  // its very first read.
+  // Worker thread. `level`: 0 = mark (signal present), 1 = space. The station loop calls it
+  // when the level differs from the one it last handed over, and at its very first read.
   void OnSignalChange(int level);
   // Worker thread, once per pass, after the port step of that pass.
   void OnTimingTick();
+  // Worker thread: `passes` timing ticks in one step, with the same events in the same order
+  // as that many OnTimingTick calls; the cost is one step per event, not per pass.
+  void OnTimingTicks(std::int64_t passes);
+  // Worker thread: in how many timing ticks (1: the next) a letter gap or word gap can next be
+  // reported; kNoTimeout while a mark runs.
+  std::int64_t TicksToNextTimeout() const;
+  static constexpr std::int64_t kNoTimeout = std::numeric_limits<std::int64_t>::max();
 
   // GUI thread: the received speed in characters per minute for a window of `passes` passes,
   // or nullopt while DotEstimate is 0 (the label then keeps what it shows).
@@ -62,6 +69,10 @@ class Receiver {
   std::array<std::int64_t, 6> RunHistory() const { return history_; }  // newest first
 
  private:
+  // Ticks from runPasses_ until it equals `target`, counting the wrap; kNoTimeout when it
+  // never does.
+  std::int64_t TicksTo(std::int64_t target) const;
+
   ReceiveSink& sink_;
   std::int64_t runPasses_ = 0;
   int level_ = 0;

@@ -15,11 +15,11 @@ constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 // Read from the handler: lock-free atomics are safe there.
 std::atomic<Port*> registeredPort{nullptr};
-std::atomic<std::atomic<bool>*> registeredHold{nullptr};
+std::atomic<KeyHold*> registeredHold{nullptr};
 static_assert(std::atomic<Port*>::is_always_lock_free);
-static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<KeyHold*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-// Many of the loop's 20 µs passes: the worker, if it runs at all, has seen the hold by then.
+// The hold wakes the worker; if it runs at all, it has seen the hold by then.
 constexpr timespec kWorkerSeesHold{0, 2'000'000};
 
 // exit(): unlike a signal handler this may wait, and the worker is still running.
@@ -46,7 +46,7 @@ void OnFatalSignal(int signalNumber) {
 }  // namespace
 
 void ReleaseRegisteredKeyNow() noexcept {
-  if (std::atomic<bool>* hold = registeredHold.load()) hold->store(true);
+  if (KeyHold* hold = registeredHold.load()) hold->Hold();
   if (Port* port = registeredPort.load()) port->ReleaseKeyNow();
 }
 
@@ -82,6 +82,6 @@ FatalSignalRelease::~FatalSignalRelease() {
   registeredPort.store(nullptr);
 }
 
-void FatalSignalRelease::HoldKeying(std::atomic<bool>& hold) { registeredHold.store(&hold); }
+void FatalSignalRelease::HoldKeying(KeyHold& hold) { registeredHold.store(&hold); }
 
 }  // namespace didada

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <atomic>
-
+#include "loop/key_hold.hpp"
 #include "port/port.hpp"
 
 namespace didada {
@@ -27,9 +26,9 @@ class FatalSignalRelease {
  public:
   explicit FatalSignalRelease(Port& port);
   ~FatalSignalRelease();
-  // The station loop's hold flag (set: the loop writes key-up and keys nothing more), set
+  // The station loop's hold (held: the loop writes key-up and keys nothing more), taken
   // before every release from here on; it must outlive this object.
-  void HoldKeying(std::atomic<bool>& hold);
+  void HoldKeying(KeyHold& hold);
   FatalSignalRelease(const FatalSignalRelease&) = delete;
   FatalSignalRelease& operator=(const FatalSignalRelease&) = delete;
 };

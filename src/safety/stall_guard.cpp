@@ -44,7 +44,7 @@ void StallGuard::Watch(std::stop_token stop) {
     if (now - lastProgress < limit_ || !watch_.keyDown.load()) continue;
     if (released && now - lastRelease < repeat_) continue;
     if (!released) stalls_.fetch_add(1);
-    watch_.hold.store(true);
+    watch_.hold.Hold();
     watch_.port.ReleaseKeyNow();
     released = true;
     lastRelease = now;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "loop/key_hold.hpp"
 #include "port/port.hpp"
 
 namespace didada {
@@ -14,21 +15,21 @@ namespace didada {
 struct LoopWatch {
   const std::atomic<std::uint64_t>& passes;  // passes finished, never reset; written by the worker
   const std::atomic<bool>& keyDown;          // the keying line as the worker last wrote it
-  std::atomic<bool>& hold;                   // set here; the loop then writes key-up and ignores the keyer
+  KeyHold& hold;                             // held here; the loop then writes key-up and ignores the keyer
   Port& port;
 };
 
 // A thread that writes key-up when the worker has not finished a pass for `limit` while the
-// key is down (a worker stuck in the kernel, starved or deadlocked would otherwise leave the
-// transmitter sending a carrier).
+// key is down (the loop wakes at least every 50 ms while it is, however long a unit lasts) (a worker stuck in the
+// kernel, starved or deadlocked would otherwise leave the transmitter sending a carrier).
 //
-// It never races the worker for the port's state: it sets `hold` first and then calls only
+// It never races the worker for the port's state: it holds `hold` first and then calls only
 // Port::ReleaseKeyNow(), one system call that reads what was fixed when the port was opened
 // and touches nothing the worker uses. A key-down write the stuck worker still had in flight
 // may land after that release, so the release is repeated every `repeat` for as long as the
 // stall lasts; and once the worker moves again, `hold` makes its next write key-up. The hold
-// stays set until the station clears it (it tells the operator first); the guard never clears
-// it. Stopped and joined by the destructor, which must run before the port goes.
+// stays until the station releases it (it tells the operator first); the guard never does. Stopped and joined by the
+// destructor, which must run before the port goes.
 class StallGuard {
  public:
   using Clock = std::chrono::steady_clock;

@@ -105,7 +105,7 @@ void StationCore::SendText(const std::string& text) {
 
 void StationCore::SendPattern(std::string pattern) {
   // The operator sends again after a stall: the loop keys from here on.
-  if (keyHold_ != nullptr) keyHold_->store(false);
+  if (keyHold_ != nullptr) keyHold_->Release();
   stallShown_ = false;
   if (ownTimingKeyer_ != nullptr) ownTimingKeyer_->Send(pattern);
   const SendResult sent = keyer_.Send(pattern);

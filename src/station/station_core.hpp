@@ -13,6 +13,7 @@
 #include "journal/journal.hpp"
 #include "journal/journal_recovery.hpp"
 #include "loop/event_queue.hpp"
+#include "loop/key_hold.hpp"
 #include "loop/loop_clock.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/wake_flag.hpp"
@@ -148,7 +149,7 @@ class StationCore {
   void OpenRecovery();
   // The stall guard's hold of the station loop: set by the guard, cleared here by the
   // operator's next send. `hold` must outlive the core or be replaced first; null for none.
-  void SetKeyHold(std::atomic<bool>* hold) { keyHold_ = hold; }
+  void SetKeyHold(KeyHold* hold) { keyHold_ = hold; }
   // The one-second gate's look at the stall guard: `stalls` caught so far. The operator is
   // told once until the next send lifts the hold.
   void OnStalls(std::uint64_t stalls);
@@ -265,7 +266,7 @@ class StationCore {
   // Null when the recovery file could not be opened (or OpenRecovery has not run).
   std::unique_ptr<JournalRecovery> recovery_;
   bool recoveryFailureShown_ = false;
-  std::atomic<bool>* keyHold_ = nullptr;
+  KeyHold* keyHold_ = nullptr;
   TextKeyer* ownTimingKeyer_ = nullptr;
   std::uint64_t stallsSeen_ = 0;
   bool stallShown_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "loop/event_queue.hpp"
@@ -24,7 +25,7 @@ enum class HandSign : std::uint8_t { Dot, Dash, LetterGap, WordGap, End };
 // told apart by their length in units), so that the GUI decodes and journals a hand-sent text
 // as a typed one.
 //
-// Threads: OnStatus, OnPass and PassesToNextEdge on the worker (the station loop's KeyerT);
+// Threads: OnLevels, OnPass, PassesToNextEdge and the steps on the worker (the station loop's KeyerT);
 // SetKeyboardContacts and TakeBreakIn on the GUI thread. Nothing here locks or allocates on
 // the worker except the event queue's rare new chunk.
 class StationKeying {
@@ -32,11 +33,33 @@ class StationKeying {
   StationKeying(Keyer& text, PaddleKeyer& paddle, EventQueue<HandSign>& signs, WakeFlag& wake)
       : text_(text), paddle_(paddle), signs_(signs), wake_(wake) {}
 
-  // Worker: the port's status byte, with the paddle's contacts in bits 5 and 4.
-  void OnStatus(std::uint8_t status) { portContacts_ = static_cast<std::uint8_t>(status & kKeyContactBits); }
+  // Worker: the port's input lines, with the paddle's contacts.
+  void OnLevels(const LineLevels& levels) { portContacts_ = ContactBits(levels); }
 
   // GUI thread: a paddle on the keyboard (left and right Ctrl), as kDitContactBit/kDahContactBit.
-  void SetKeyboardContacts(std::uint8_t contacts) { keyboardContacts_.store(contacts, std::memory_order_relaxed); }
+  void SetKeyboardContacts(std::uint8_t contacts) {
+    keyboardContacts_.store(contacts, std::memory_order_relaxed);
+    if (workerWake_) workerWake_();
+  }
+
+  // The station loop's steps (see StationLoop): while the paddle is quiet (no contact closed,
+  // nothing of a hand-sent text still being timed) they are the text keyer's; otherwise every
+  // pass is run on its own.
+  std::optional<bool> OnPasses(std::int64_t passes, std::int64_t dotEstimate) {
+    text_.OnIdlePasses(passes - 1, dotEstimate);
+    return OnPass(dotEstimate);
+  }
+  void OnIdlePasses(std::int64_t passes, std::int64_t dotEstimate) { text_.OnIdlePasses(passes, dotEstimate); }
+  std::int64_t PassesToNextTick(std::int64_t dotEstimate) const {
+    return Quiet() ? text_.PassesToNextTick(dotEstimate) : 1;
+  }
+  bool IsBusy() const { return !Quiet() || text_.IsBusy(); }
+  bool HasQueued() const { return !Quiet() || text_.HasQueued(); }
+  // GUI thread, before the worker starts.
+  void SetWorkerWake(std::function<void()> wake) {
+    text_.SetWorkerWake(wake);
+    workerWake_ = std::move(wake);
+  }
 
   // GUI thread: true once after the paddle broke into a text; the caller then stops the text.
   bool TakeBreakIn() { return breakIn_.exchange(false, std::memory_order_acq_rel); }
@@ -51,6 +74,10 @@ class StationKeying {
   }
 
  private:
+  bool Quiet() const {
+    return !paddle_.Busy() && !paddleOwnsLine_ && !spaceCounting_ && markPasses_ == 0 && portContacts_ == 0 &&
+           keyboardContacts_.load(std::memory_order_relaxed) == 0;
+  }
   // Passes until the next letter or word gap of the paddle's text is due.
   std::int64_t PassesToNextSign() const;
   std::int64_t Unit() const;
@@ -62,6 +89,7 @@ class StationKeying {
   WakeFlag& wake_;
   std::atomic<std::uint8_t> keyboardContacts_{0};
   std::atomic<bool> breakIn_{false};
+  std::function<void()> workerWake_;  // GUI thread only
 
   // Worker only.
   std::uint8_t portContacts_ = 0;

@@ -13,9 +13,12 @@ class KeyLogView final : public Port {
  public:
   explicit KeyLogView(KeyLogPort& log) : log_(log) {}
   void SetKeyingLine(bool keyDown) override { log_.SetKeyingLine(keyDown); }
-  std::optional<std::uint8_t> ReadStatus() override { return log_.ReadStatus(); }
+  std::optional<LineLevels> ReadLevels() override { return log_.ReadLevels(); }
+  bool Polled() const override { return log_.Polled(); }
   void OnLoopStart(std::chrono::steady_clock::time_point start) override { log_.OnLoopStart(start); }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override { return log_.NextTimedStatus(untilNs); }
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override { return log_.NextTimedLevels(untilNs); }
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override { return log_.OnPassTime(passTimeNs); }
+  void SetInputWake(WorkerWake* wake) override { log_.SetInputWake(wake); }
   void ReleaseKeyNow() noexcept override { log_.ReleaseKeyNow(); }
   TextKeyer* OwnTimingKeyer() override { return log_.OwnTimingKeyer(); }
 

@@ -46,6 +46,7 @@ struct RuntimeOptions {
 class StationRuntime {
  public:
   using Loop = StationLoop<Receiver, StationKeying, FrequencyCounter>;
+  static_assert(Loop::kKeyerSteps, "the worker sleeps between the keying's due passes");
   // Opens a port for the runtime, filling the spectrum of a live sound input; tests give a
   // fake. Default: the station's own opening (OpenStationPort).
   using Opener =

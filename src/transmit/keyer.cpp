@@ -30,6 +30,7 @@ SendResult Keyer::Send(std::string pattern) {
   PendingSend* replaced = Hand(send);
   const bool replacedSend = replaced != nullptr && replaced->id != 0;
   delete replaced;
+  if (wake_) wake_();
   return SendResult{send->id, replacedSend};
 }
 
@@ -42,6 +43,7 @@ std::uint64_t Keyer::Stop() {
   const std::uint64_t id = dropped != nullptr ? dropped->id : 0;
   delete dropped;
   stopRequest_.store(lastStop_, std::memory_order_release);
+  if (wake_) wake_();
   return id;
 }
 
@@ -60,14 +62,36 @@ Keyer::PendingSend* Keyer::Hand(PendingSend* send) {
 
 void Keyer::SetUnitLoops(std::optional<std::int64_t> unitLoops) {
   unitLoops_.store(unitLoops.value_or(kUnset), std::memory_order_relaxed);
+  if (wake_) wake_();
 }
 
 void Keyer::SetShape(std::int64_t dashPermille, std::int64_t gapPermille) {
   dashPermille_.store(std::max<std::int64_t>(1, dashPermille), std::memory_order_relaxed);
   gapPermille_.store(std::max<std::int64_t>(1, gapPermille), std::memory_order_relaxed);
+  if (wake_) wake_();
 }
 
-void Keyer::SetAuto(bool on) { auto_.store(on, std::memory_order_relaxed); }
+void Keyer::SetAuto(bool on) {
+  auto_.store(on, std::memory_order_relaxed);
+  if (wake_) wake_();
+}
+
+void Keyer::OnIdlePasses(std::int64_t passes, std::int64_t dotEstimate) {
+  if (passes <= 0) return;
+  const std::int64_t unit = UnitNow(dotEstimate);
+  if (unit > kUnitCounterMax) {
+    // Never reached: the counter only wraps.
+    unitCounter_ = (unitCounter_ + passes) % (kUnitCounterMax + 1);
+    return;
+  }
+  const std::int64_t toTick = unit <= unitCounter_ ? 1 : unit - unitCounter_;
+  if (passes < toTick) {
+    unitCounter_ += passes;
+    return;
+  }
+  // Idle unit ticks: each sets the counter to 0, and the next comes max(unit, 1) passes on.
+  unitCounter_ = (passes - toTick) % std::max<std::int64_t>(unit, 1);
+}
 
 std::optional<std::int64_t> Keyer::UnitLoops() const {
   const std::int64_t value = unitLoops_.load(std::memory_order_relaxed);

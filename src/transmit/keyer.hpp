@@ -78,6 +78,39 @@ class Keyer {
     return UnitTick();
   }
 
+  // Worker thread: `passes` passes (at least 1) in one step, giving what OnPass would give on
+  // the last of them, with the counter exactly as after that many OnPass calls. Only the last
+  // pass may take a unit: while HasWork, `passes` is at most PassesToNextTick. An idle keyer
+  // (nothing queued or pending) is stepped over its empty unit ticks without looking at the
+  // pending send, which the last pass still takes if it is a tick.
+  std::optional<bool> OnPasses(std::int64_t passes, std::int64_t dotEstimate) {
+    OnIdlePasses(passes - 1, dotEstimate);
+    return OnPass(dotEstimate);
+  }
+
+  // Worker thread, with nothing queued: `passes` passes in which no unit is taken, the count
+  // as after that many OnPass calls of an idle keyer; a pending send waits for a later pass.
+  // For the passes a sleeping worker catches up on, which were over before a send it was
+  // woken for came.
+  void OnIdlePasses(std::int64_t passes, std::int64_t dotEstimate);
+
+  // Worker thread: in how many passes (1: the next) OnPass will next end a unit (or carry out
+  // a stop); kNoEdge when the unit is longer than the counter ever gets.
+  std::int64_t PassesToNextTick(std::int64_t dotEstimate) const {
+    if (stopRequest_.load(std::memory_order_relaxed) != stopSeen_) return 1;
+    const std::int64_t unit = UnitNow(dotEstimate);
+    if (unit > kUnitCounterMax) return kNoEdge;
+    return unit <= unitCounter_ ? 1 : unit - unitCounter_;
+  }
+
+  // Worker thread: units are queued (a pending send or stop not counted).
+  bool HasQueued() const { return head_ < queue_.size(); }
+  bool IsBusy() const { return HasWork(); }
+
+  // GUI thread, before the worker starts: called after every Send, Stop, SetUnitLoops, SetShape
+  // and SetAuto, so that a sleeping worker looks at the change at once.
+  void SetWorkerWake(std::function<void()> wake) { wake_ = std::move(wake); }
+
   // No edge to come: the largest int64, as the station loop's Pacer::kNoEdge.
   static constexpr std::int64_t kNoEdge = std::numeric_limits<std::int64_t>::max();
 
@@ -143,6 +176,11 @@ class Keyer {
     if (permille == kWholeUnit || unit <= 0) return unit;
     return (unit * permille + kWholeUnit / 2) / kWholeUnit;
   }
+  // The length of the unit being keyed, in passes, as OnPass counts it.
+  std::int64_t UnitNow(std::int64_t dotEstimate) const {
+    return Scaled(auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed),
+                  unitScale_);
+  }
 
   std::optional<bool> UnitTick();
   // The length, in thousandths, of the unit just taken from the front of KeyQueue (at head_ - 1).
@@ -166,6 +204,7 @@ class Keyer {
   std::atomic<std::int64_t> dashPermille_{kWholeUnit};
   std::atomic<std::int64_t> gapPermille_{kWholeUnit};
   std::uint64_t lastSendId_ = 0;  // GUI thread only
+  std::function<void()> wake_;    // GUI thread only
   std::uint64_t lastStop_ = 0;    // GUI thread only
   // The number of the last Stop: raised after the stop is in pending_, so that the worker
   // looks at pending_ at its next pass rather than at its next unit tick.

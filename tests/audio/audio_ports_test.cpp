@@ -24,7 +24,7 @@ class RecordingPort final : public Port {
  public:
   explicit RecordingPort(std::vector<bool>& writes) : writes_(writes) {}
   void SetKeyingLine(bool keyDown) override { writes_.push_back(keyDown); }
-  std::optional<std::uint8_t> ReadStatus() override { return 0x42; }
+  std::optional<LineLevels> ReadLevels() override { return LineLevels{false, true}; }
 
  private:
   std::vector<bool>& writes_;
@@ -45,31 +45,31 @@ TEST(WavPortTest, ReplaysTheEdgesOnTheLoopsClockFromItsStart) {
   testing::WriteWav(folder.path() / "e.wav", signal.Render(kText), signal.rate);
   auto port = OpenDecoded(folder.path() / "e.wav");
 
-  EXPECT_EQ(port->NextTimedStatus(std::numeric_limits<std::int64_t>::max()), std::nullopt) << "before the start";
+  EXPECT_FALSE(port->NextTimedLevels(std::numeric_limits<std::int64_t>::max())) << "before the start";
   const std::int64_t startNs = 5'000'000'000;
   port->OnLoopStart(steady_clock::time_point(std::chrono::nanoseconds(startNs)));
-  EXPECT_EQ(port->ReadStatus(), std::nullopt);
-  const auto idle = port->NextTimedStatus(startNs);
+  EXPECT_FALSE(port->Polled());
+  const auto idle = port->NextTimedLevels(startNs);
   ASSERT_TRUE(idle);
-  EXPECT_EQ(idle->status, 0x80);
-  EXPECT_EQ(port->NextTimedStatus(startNs + 900'000'000), std::nullopt) << "the signal begins at 1 s";
+  EXPECT_EQ(idle->levels, LineLevels{});
+  EXPECT_FALSE(port->NextTimedLevels(startNs + 900'000'000)) << "the signal begins at 1 s";
 
   // The keyed edges, from the station's own key pattern, 60 ms a unit after 1 s of silence.
   const std::string pattern = MakeKeyPattern(kText);
-  std::vector<TimedStatus> keyed;
+  std::vector<TimedLevels> keyed;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (i == 0 || pattern[i] != pattern[i - 1]) {
-      keyed.push_back({startNs + 1'000'000'000 + static_cast<std::int64_t>(i) * 60'000'000,
-                       static_cast<std::uint8_t>(pattern[i] == '1' ? 0x00 : 0x80)});
+      keyed.push_back(
+          {startNs + 1'000'000'000 + static_cast<std::int64_t>(i) * 60'000'000, LineLevels{pattern[i] == '1', false}});
     }
   }
-  std::vector<TimedStatus> replayed;
-  while (const auto edge = port->NextTimedStatus(std::numeric_limits<std::int64_t>::max())) replayed.push_back(*edge);
+  std::vector<TimedLevels> replayed;
+  while (const auto edge = port->NextTimedLevels(std::numeric_limits<std::int64_t>::max())) replayed.push_back(*edge);
   ASSERT_EQ(replayed.size(), keyed.size());
   // Once the detector has settled on the signal (the last word), every edge lies within 2 ms
   // of the keyed one.
   for (std::size_t i = keyed.size() - 4; i < keyed.size(); ++i) {
-    EXPECT_EQ(replayed[i].status, keyed[i].status) << i;
+    EXPECT_EQ(replayed[i].levels, keyed[i].levels) << i;
     EXPECT_NEAR(static_cast<double>(replayed[i].timeNs), static_cast<double>(keyed[i].timeNs), 2e6) << i;
   }
   for (std::size_t i = 1; i < replayed.size(); ++i) EXPECT_GT(replayed[i].timeNs, replayed[i - 1].timeNs) << i;
@@ -95,14 +95,15 @@ TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {
   PortOpenResult opened = OpenStationPort(*spec, {});
   ASSERT_FALSE(opened.error);
   opened.port->SetKeyingLine(true);
-  EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << "the input is the recording's, not the key port's";
+  EXPECT_FALSE(opened.port->ReadLevels()) << "the input is the recording's, not the key port's";
+  EXPECT_FALSE(opened.port->Polled());
 
   std::vector<bool> writes;
   SplitPort split(std::make_unique<NoAccessPort>(), std::make_unique<RecordingPort>(writes));
   split.SetKeyingLine(true);
   split.SetKeyingLine(false);
   EXPECT_EQ(writes, (std::vector<bool>{true, false}));
-  EXPECT_EQ(split.ReadStatus(), std::nullopt) << "the key port's own input is not read";
+  EXPECT_FALSE(split.ReadLevels()) << "the key port's own input is not read";
 }
 
 TEST(OpenAudioPortTest, AFileItCannotReadIsReportedAndThePortStillWorks) {
@@ -114,7 +115,7 @@ TEST(OpenAudioPortTest, AFileItCannotReadIsReportedAndThePortStillWorks) {
     EXPECT_EQ(opened.error->kind, PortErrorKind::ReplayFile) << file;
     ASSERT_TRUE(opened.port) << file;
     opened.port->SetKeyingLine(true);
-    EXPECT_EQ(opened.port->ReadStatus(), std::nullopt) << file;
+    EXPECT_FALSE(opened.port->ReadLevels()) << file;
   }
 }
 
@@ -167,7 +168,7 @@ TEST(SidetoneTest, ThePortSendsOnlyChangesOfTheLineWithTheirTime) {
     port.SetKeyingLine(down);
   }
   EXPECT_EQ(writes, (std::vector<bool>{true, true, true, false, false}));
-  EXPECT_EQ(port.ReadStatus(), 0x42);
+  EXPECT_EQ(port.ReadLevels(), (LineLevels{false, true}));
   // Down at 1 ms, up at 4 ms: 8 samples after the first edge's start the key is released.
   std::vector<float> out(80);
   renderer.SetPitch(1000);

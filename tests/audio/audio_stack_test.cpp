@@ -117,15 +117,15 @@ TEST_P(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   // input port's edges as the worker would, every millisecond. Returns what went wrong, or
   // nothing.
   //
-  // The first status is the idle line; then key-down and key-up in turn. The detector needs
+  // The first change is the idle line; then key-down and key-up in turn. The detector needs
   // the first word to find the new tone and settle on it; the second word must come out run
   // for run, each as long as keyed within a fifth of a unit (12 ms), far inside what the
   // receiver tells apart (1.73 units).
   const auto attempt = [&]() -> std::string {
     const std::string pattern = "000000000" + MakeKeyPattern("PARIS PARIS") + "0000000000000000";
-    std::vector<TimedStatus> edges;
+    std::vector<TimedLevels> edges;
     const auto collect = [&] {
-      while (const auto edge = audio.NextTimedStatus(NowNs())) edges.push_back(*edge);
+      while (const auto edge = audio.NextTimedLevels(NowNs())) edges.push_back(*edge);
     };
     std::vector<std::int64_t> keyedChanges;
     const auto start = std::chrono::steady_clock::now();
@@ -143,14 +143,15 @@ TEST_P(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
 
     std::string shown;
     for (std::size_t i = 1; i < edges.size(); ++i) {
-      shown += std::to_string((edges[i].timeNs - edges[i - 1].timeNs) / 1'000'000) + (edges[i].status ? "m " : "s ");
+      shown +=
+          std::to_string((edges[i].timeNs - edges[i - 1].timeNs) / 1'000'000) + (edges[i].levels.signal ? "m " : "s ");
     }
     const std::size_t wordChanges = 2 * 14;  // PARIS: 14 elements
     if (edges.size() < wordChanges + 1) return "too few edges: " + shown;
     const std::size_t heardFrom = edges.size() - wordChanges;
     const std::size_t sentFrom = keyedChanges.size() - wordChanges;
     for (std::size_t i = 0; i < wordChanges; ++i) {
-      if (edges[heardFrom + i].status != (i % 2 == 0 ? 0x00 : 0x80)) return "edge " + std::to_string(i) + ": " + shown;
+      if (edges[heardFrom + i].levels.signal != (i % 2 == 0)) return "edge " + std::to_string(i) + ": " + shown;
       if (i + 1 == wordChanges) break;
       const auto heard = edges[heardFrom + i + 1].timeNs - edges[heardFrom + i].timeNs;
       const auto sent = keyedChanges[sentFrom + i + 1] - keyedChanges[sentFrom + i];

@@ -14,33 +14,32 @@ namespace {
 class FakeInput final : public Port {
  public:
   void SetKeyingLine(bool keyDown) override { keyed.push_back(keyDown); }
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override {
     if (changes.empty() || changes.front().timeNs > untilNs) return std::nullopt;
-    const TimedStatus next = changes.front();
+    const TimedLevels next = changes.front();
     changes.pop_front();
     return next;
   }
-  std::deque<TimedStatus> changes;
+  std::deque<TimedLevels> changes;
   std::vector<bool> keyed;
 };
 
-constexpr std::uint8_t M = 0x00;  // signal present
-constexpr std::uint8_t S = 0x80;  // no signal
+constexpr LineLevels M{true, false};   // signal present
+constexpr LineLevels S{false, false};  // no signal
 constexpr std::int64_t kTail = 150;
 
-// One step of the worker: the input's changes up to `passNs` are queued, the key is set when
-// `key` says so, then the pass takes what the port hands over.
+// One step of the worker: the input's changes up to `passNs` are queued, the pass's time is
+// given, the key is set when `key` says so, then the pass takes what the port hands over.
 struct Step {
   std::int64_t passNs;
-  std::vector<TimedStatus> arriving;
+  std::vector<TimedLevels> arriving;
   int key = -1;  // -1: untouched, 0 up, 1 down
 };
 
 struct MuteCase {
   const char* name;
   std::vector<Step> steps;
-  std::vector<TimedStatus> shown;
+  std::vector<TimedLevels> shown;
 };
 
 const MuteCase kCases[] = {
@@ -65,9 +64,9 @@ const MuteCase kCases[] = {
 
 class KeyingMutePortTest : public ::testing::TestWithParam<MuteCase> {};
 
-std::string Show(const std::vector<TimedStatus>& changes) {
+std::string Show(const std::vector<TimedLevels>& changes) {
   std::string text;
-  for (const TimedStatus& c : changes) text += std::to_string(c.timeNs) + (c.status == M ? "m " : "s ");
+  for (const TimedLevels& c : changes) text += std::to_string(c.timeNs) + (c.levels == M ? "m " : "s ");
   return text;
 }
 
@@ -75,11 +74,12 @@ TEST_P(KeyingMutePortTest, ShowsOnlyWhatWasNotTheStationsOwnKeying) {
   auto input = std::make_unique<FakeInput>();
   FakeInput& fake = *input;
   KeyingMutePort port(std::move(input), kTail);
-  std::vector<TimedStatus> shown;
+  std::vector<TimedLevels> shown;
   for (const Step& step : GetParam().steps) {
     fake.changes.insert(fake.changes.end(), step.arriving.begin(), step.arriving.end());
+    port.OnPassTime(step.passNs);
     if (step.key >= 0) port.SetKeyingLine(step.key == 1);
-    while (const auto change = port.NextTimedStatus(step.passNs)) shown.push_back(*change);
+    while (const auto change = port.NextTimedLevels(step.passNs)) shown.push_back(*change);
   }
   EXPECT_EQ(Show(shown), Show(GetParam().shown));
 }

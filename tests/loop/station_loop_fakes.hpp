@@ -14,22 +14,28 @@ namespace didada::testing {
 // into one shared list, so that the order within a pass shows.
 using CallLog = std::vector<std::string>;
 
-// A port whose status bytes follow a script, one per read; the last entry repeats.
+// Line levels for scripts: no signal, a signal, each with the counter's line high.
+inline constexpr LineLevels kIdle{false, false};
+inline constexpr LineLevels kSignal{true, false};
+inline constexpr LineLevels kIdleCounter{false, true};
+inline constexpr LineLevels kSignalCounter{true, true};
+
+// A polled port whose levels follow a script, one per read; the last entry repeats.
 class ScriptedPort final : public Port {
  public:
-  ScriptedPort(CallLog& log, std::vector<std::optional<std::uint8_t>> statuses)
-      : log_(log), statuses_(std::move(statuses)) {}
+  ScriptedPort(CallLog& log, std::vector<std::optional<LineLevels>> levels) : log_(log), levels_(std::move(levels)) {}
   void SetKeyingLine(bool keyDown) override { log_.push_back(keyDown ? "write 1" : "write 0"); }
-  std::optional<std::uint8_t> ReadStatus() override {
-    const auto status = statuses_.at(std::min(reads_, statuses_.size() - 1));
+  std::optional<LineLevels> ReadLevels() override {
+    const auto levels = levels_.at(std::min(reads_, levels_.size() - 1));
     ++reads_;
-    return status;
+    return levels;
   }
+  bool Polled() const override { return true; }
   void OnLoopStart(std::chrono::steady_clock::time_point) override { log_.push_back("start"); }
 
  private:
   CallLog& log_;
-  std::vector<std::optional<std::uint8_t>> statuses_;
+  std::vector<std::optional<LineLevels>> levels_;
   std::size_t reads_ = 0;
 };
 

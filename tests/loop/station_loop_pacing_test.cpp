@@ -24,16 +24,17 @@ LoopTiming FakeTiming() {
   LoopTiming timing;
   timing.tickNs = kTick;
   timing.realTimePriority = 0;  // the test's own thread keeps its scheduling
+  timing.pacing = LoopTiming::Pacing::EveryPass;
   return timing;
 }
 
-// Remembers, for every pass, the pass time the loop asked timed input for and the clock then.
+// Remembers, for every pass of the every-pass pacing, the pass time the loop asked timed input
+// for and the clock then.
 class TimingPort final : public Port {
  public:
   explicit TimingPort(FakeLoopClock& clock) : clock_(clock) {}
   void SetKeyingLine(bool) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
-  std::optional<TimedStatus> NextTimedStatus(std::int64_t untilNs) override {
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override {
     passTimes.push_back(untilNs);
     clockAtPass.push_back(clock_.Peek());
     return std::nullopt;

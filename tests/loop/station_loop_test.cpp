@@ -16,7 +16,7 @@ using namespace didada::testing;
 using Loop = StationLoop<FakeReceiver, FakeKeyer, FakeFrequency>;
 
 struct Rig {
-  explicit Rig(std::vector<std::optional<std::uint8_t>> statuses) : port(log, std::move(statuses)) {}
+  explicit Rig(std::vector<std::optional<LineLevels>> levels) : port(log, std::move(levels)) {}
   CallLog log;
   ScriptedPort port;
   FakeReceiver receiver{log};
@@ -32,28 +32,28 @@ struct Rig {
   }
 };
 
-TEST(StationLoop, ForwardsStatusBitsOnlyWhenTheyChange) {
+TEST(StationLoop, ForwardsLineLevelsOnlyWhenTheyChange) {
   struct Step {
-    std::optional<std::uint8_t> status;
-    std::vector<std::string> port;  // what the status step forwards, before "tick"
+    std::optional<LineLevels> levels;
+    std::vector<std::string> port;  // what the input step forwards, before "tick"
   };
   const Step steps[] = {
-      {0x80, {"signal 1", "level"}},  // the first read is forwarded whatever it holds
-      {0x80, {}},                     // unchanged byte
-      {0x00, {"signal 0"}},
-      {0x3F, {}},  // bits 0..5 only
-      {0x7F, {"level"}},
-      {0xFF, {"signal 1"}},
-      {0x80, {"level"}},
-      {0xC0, {"level"}},
-      {0x00, {"signal 0", "level"}},  // both in one pass, bit 7 first
-      {std::nullopt, {}},             // no access reports nothing
-      {0x00, {}},                     // compared with the last byte read
+      {kIdle, {"signal 1", "level"}},  // the first read is forwarded whatever it holds
+      {kIdle, {}},                     // unchanged
+      {kSignal, {"signal 0"}},
+      {kSignal, {}},
+      {kSignalCounter, {"level"}},
+      {kIdleCounter, {"signal 1"}},
+      {kIdle, {"level"}},
+      {kIdleCounter, {"level"}},
+      {kSignal, {"signal 0", "level"}},  // both in one pass, the signal first
+      {std::nullopt, {}},                // no access reports nothing
+      {kSignal, {}},                     // compared with the last levels read
       {std::nullopt, {}},
-      {0x80, {"signal 1"}},
+      {kIdle, {"signal 1"}},
   };
-  std::vector<std::optional<std::uint8_t>> script;
-  for (const Step& step : steps) script.push_back(step.status);
+  std::vector<std::optional<LineLevels>> script;
+  for (const Step& step : steps) script.push_back(step.levels);
   Rig rig(script);
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
@@ -65,8 +65,8 @@ TEST(StationLoop, ForwardsStatusBitsOnlyWhenTheyChange) {
   EXPECT_EQ(rig.passes.Take(), std::size(steps));
 }
 
-TEST(StationLoop, FirstReadIsForwardedEvenWhenAllBitsAreZero) {
-  Rig rig({0x00});
+TEST(StationLoop, FirstReadIsForwardedWhateverItHolds) {
+  Rig rig({kSignal});
   EXPECT_THAT(rig.Pass(), ElementsAre("signal 0", "level", "tick", "keyer 1600"));
   EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600"));
 }
@@ -77,7 +77,7 @@ TEST(StationLoop, WithoutPortAccessNothingIsEverForwarded) {
 }
 
 TEST(StationLoop, TheKeyersUnitReachesThePortWithTheCurrentDotEstimate) {
-  Rig rig({0x80});
+  Rig rig({kIdle});
   rig.keyer.units = {true, std::nullopt, false, false};
   EXPECT_THAT(rig.Pass(), ElementsAre("signal 1", "level", "tick", "keyer 1600", "write 1"));
   rig.receiver.dotEstimate = 37;
@@ -89,7 +89,7 @@ TEST(StationLoop, TheKeyersUnitReachesThePortWithTheCurrentDotEstimate) {
 }
 
 TEST(StationLoop, RunStartsThePortAndStopsWhenAsked) {
-  Rig rig({0x80});
+  Rig rig({kIdle});
   std::stop_source stop;
   // The keyer asks for the stop on its third pass; the loop ends after that pass.
   struct StoppingKeyer {
@@ -108,19 +108,19 @@ TEST(StationLoop, RunStartsThePortAndStopsWhenAsked) {
 }
 
 TEST(StationLoop, HoldPutsTheKeyUpOnceAndKeepsTheKeyerOffTheLineUntilCleared) {
-  Rig rig({0x80});
+  Rig rig({kIdle});
   rig.keyer.units = {true, true, std::nullopt, false, true, true};
   rig.Pass();
   EXPECT_TRUE(rig.loop.KeyIsDown().load());
-  rig.loop.Hold().store(true);
+  rig.loop.Hold().Hold();
   EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600", "write 0"));  // the keyer's unit is taken, not keyed
   EXPECT_FALSE(rig.loop.KeyIsDown().load());
   EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600"));
   EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600"));
-  rig.loop.Hold().store(false);
+  rig.loop.Hold().Release();
   EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600", "write 1"));
   EXPECT_TRUE(rig.loop.KeyIsDown().load());
-  rig.loop.Hold().store(true);  // a second hold writes key-up again
+  rig.loop.Hold().Hold();  // a second hold writes key-up again
   EXPECT_THAT(rig.Pass(), ElementsAre("tick", "keyer 1600", "write 0"));
   EXPECT_EQ(rig.loop.Heartbeat().load(), 6u);  // every pass counts, held or not
 }

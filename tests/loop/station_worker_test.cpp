@@ -67,14 +67,14 @@ TEST(StationWorkerThreaded, RunsTheLoopOnLoopbackUntilStopped) {
   EXPECT_EQ(loop.Heartbeat().load(), keyer.passes);
   ASSERT_TRUE(loop.Scheduling().has_value());  // real time or not, whatever the machine allows
   EXPECT_EQ(receiver.ticks, keyer.passes);
-  // The station hears itself: each key write shows as a change of bit 7 on the next pass
-  // (down → 0, up → 1), after the first read with the key up.
+  // The station hears itself: each key write shows as a change of the signal on the next pass
+  // (down → 0, up → 1), after the first level with the key up.
   ASSERT_GE(receiver.levels.size(), 2u);
   EXPECT_EQ(receiver.levels.front(), 1);
   for (std::size_t i = 1; i < receiver.levels.size(); ++i) EXPECT_EQ(receiver.levels[i], i % 2 == 1 ? 0 : 1);
   EXPECT_GE(receiver.levels.size(), keyer.writes);  // the last write may not have been read
   EXPECT_LE(receiver.levels.size(), keyer.writes + 1);
-  EXPECT_EQ(frequency.changes, 1);  // bit 6 stays 0 on loopback: only the first read
+  EXPECT_EQ(frequency.changes, 1);  // the counter's line stays low on loopback: only the first level
 }
 
 TEST(StationWorkerThreaded, DestructorStopsAndJoins) {

@@ -78,15 +78,23 @@ TEST(KeyLogPort, AFullDiskIsReportedOnceAndTheKeyingGoesOn) {
   while (log->problems().writeError == 0 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(log->problems().writeError, ENOSPC);
   EXPECT_EQ(log->problems().lostRecords, 0u);
-  EXPECT_EQ(log->ReadStatus(), std::optional<std::uint8_t>(0x80));
+  const auto heard = log->NextTimedLevels(Port::kNever);
+  ASSERT_TRUE(heard);
+  EXPECT_FALSE(heard->levels.signal) << "the last write was key-up";
 }
 
 TEST(KeyLogPort, PassesEverythingToTheWrappedPort) {
   TempFolder folder;
   auto log = OpenLog(std::make_unique<LoopbackPort>(), folder.path() / "keys.log");
-  EXPECT_EQ(log->ReadStatus(), std::optional<std::uint8_t>(0x80));
+  const auto idle = log->NextTimedLevels(Port::kNever);
+  ASSERT_TRUE(idle);
+  EXPECT_FALSE(idle->levels.signal);
   log->SetKeyingLine(true);
-  EXPECT_EQ(log->ReadStatus(), std::optional<std::uint8_t>(0x00));
+  const auto heard = log->NextTimedLevels(Port::kNever);
+  ASSERT_TRUE(heard);
+  EXPECT_TRUE(heard->levels.signal);
+  EXPECT_EQ(log->Polled(), false);
+  EXPECT_EQ(log->OnPassTime(5), Port::kNever);
 }
 
 TEST(KeyLogPort, AFileThatCannotBeCreatedIsAnError) {

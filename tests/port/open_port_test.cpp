@@ -60,7 +60,7 @@ TEST(OpenPort, AFailedBackendLeavesAPortWithoutAccess) {
                                                "open: ") +
                                                  std::generic_category().message(EACCES));
   ASSERT_TRUE(result.port);
-  EXPECT_EQ(result.port->ReadStatus(), std::nullopt);
+  EXPECT_EQ(result.port->ReadLevels(), std::nullopt);
   result.port->SetKeyingLine(true);
   EXPECT_EQ(dynamic_cast<NoAccessPort&>(*result.port).DataShadow(), 0x80);
   result.port->SetKeyingLine(false);
@@ -76,12 +76,12 @@ TEST(OpenPort, ReplayFailuresNameTheFile) {
                                                  ".\n"
                                                  "ожидается длительность: целое число больше нуля и us или ms\n"
                                                  "строка 2: mark 60xs");
-  EXPECT_EQ(bad.port->ReadStatus(), std::nullopt);
+  EXPECT_EQ(bad.port->ReadLevels(), std::nullopt);
 
   PortOpenResult unnamed = OpenPort("replay:", {});
   ASSERT_TRUE(unnamed.error);
   EXPECT_EQ(unnamed.error->kind, PortErrorKind::PortOptions);
-  EXPECT_EQ(unnamed.port->ReadStatus(), std::nullopt);
+  EXPECT_EQ(unnamed.port->ReadLevels(), std::nullopt);
 }
 
 TEST(OpenPort, TheKeyLogWrapsAnyBackendAlsoOneWithoutAccess) {
@@ -124,7 +124,7 @@ TEST(OpenPort, AKeyLogThatCannotBeCreatedIsReportedAndThePortKeepsWorking) {
       0u);
   // The radio stays reachable: the device is still claimed and read.
   EXPECT_NE(dynamic_cast<PpdevPort*>(result.port.get()), nullptr);
-  EXPECT_NE(result.port->ReadStatus(), std::nullopt);
+  EXPECT_NE(result.port->ReadLevels(), std::nullopt);
   EXPECT_EQ(fake.closes, 0);
 
   // Both failing: one message that tells both.
@@ -156,7 +156,7 @@ TEST(OpenPort, TheRealSystemRefusesWhatIsNotAParallelPort) {
   ASSERT_TRUE(notAPort.error);
   EXPECT_EQ(notAPort.error->reason, W("это не параллельный порт"));
   EXPECT_EQ(notAPort.error->detail.rfind("PPEXCL: ", 0), 0u);
-  EXPECT_EQ(notAPort.port->ReadStatus(), std::nullopt);
+  EXPECT_EQ(notAPort.port->ReadLevels(), std::nullopt);
 }
 
 }  // namespace

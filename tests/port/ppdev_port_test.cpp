@@ -46,39 +46,55 @@ TEST(PpdevPort, KeyingWritesTheWholeByteKeepingBits0To6) {
   EXPECT_EQ(fake.written, (std::vector<std::uint8_t>{0x7F}));
 }
 
-// Contacts pull pins 12 and 13 low: read low, they are reported closed (set); a straight key
-// on pin 12 is reported as the hand key. Without them bits 5, 4 and 3 are always clear.
+// Contacts pull pins 12 and 13 low: read low, they are reported closed; a straight key on
+// pin 12 is reported as the hand key. Without them no contact is ever closed.
 TEST(PpdevPort, PaddleContactsOnPins12And13) {
   struct Case {
     PpdevKeyInput input;
     std::uint8_t raw;
-    std::uint8_t status;
+    LineLevels levels;
   };
+  constexpr LineLevels kNone{};
+  constexpr LineLevels kDit{.dit = true};
+  constexpr LineLevels kBoth{.dit = true, .dah = true};
+  constexpr LineLevels kHand{.handKey = true};
   const Case cases[] = {
-      {PpdevKeyInput::None, 0xB8, 0x80},    {PpdevKeyInput::None, 0x87, 0x87},   {PpdevKeyInput::Paddle, 0xB8, 0x80},
-      {PpdevKeyInput::Paddle, 0x98, 0xA0},  {PpdevKeyInput::Paddle, 0x88, 0xB0}, {PpdevKeyInput::HandKey, 0x80, 0x88},
-      {PpdevKeyInput::HandKey, 0xB0, 0x80},
+      {PpdevKeyInput::None, 0xB8, kNone},    {PpdevKeyInput::None, 0x87, kNone},
+      {PpdevKeyInput::Paddle, 0xB8, kNone},  {PpdevKeyInput::Paddle, 0x98, kDit},
+      {PpdevKeyInput::Paddle, 0x88, kBoth},  {PpdevKeyInput::HandKey, 0x80, kHand},
+      {PpdevKeyInput::HandKey, 0xB0, kNone},
   };
   for (const Case& c : cases) {
     FakePpdev fake;
     auto opened = PpdevPort::Open("/dev/parport0", fake, c.input);
     ASSERT_TRUE(opened.ok());
     fake.status = c.raw;
-    EXPECT_EQ((*opened)->ReadStatus(), std::optional<std::uint8_t>(c.status))
+    EXPECT_EQ((*opened)->ReadLevels(), std::optional<LineLevels>(c.levels))
         << static_cast<int>(c.input) << " " << int{c.raw};
   }
 }
 
-TEST(PpdevPort, StatusIsTheRawRegisterAndNothingWhenTheReadFails) {
+// Bit 7 (0: the signal is present) and bit 6 (the counter's line); the other bits are not
+// the station's.
+TEST(PpdevPort, TheStatusRegisterIsReadIntoTheLinesAndNothingWhenTheReadFails) {
+  struct Row {
+    std::uint8_t status;
+    LineLevels levels;
+  };
+  const Row rows[] = {
+      {0x80, {false, false}}, {0x00, {true, false}}, {0x40, {true, true}}, {0xC0, {false, true}},
+      {0x87, {false, false}}, {0x3F, {true, false}}, {0x7F, {true, true}}, {0xFF, {false, true}},
+  };
   FakePpdev fake;
   auto port = OpenOk(fake);
-  fake.status = 0x87;
-  EXPECT_EQ(port->ReadStatus(), std::optional<std::uint8_t>(0x87));
-  fake.status = 0x40;
-  EXPECT_EQ(port->ReadStatus(), std::optional<std::uint8_t>(0x40));
+  EXPECT_TRUE(port->Polled());
+  for (const Row& row : rows) {
+    fake.status = row.status;
+    EXPECT_EQ(port->ReadLevels(), std::optional<LineLevels>(row.levels)) << int{row.status};
+  }
   fake.failing = PPRSTATUS;
   fake.failErrno = ENODEV;
-  EXPECT_EQ(port->ReadStatus(), std::nullopt);
+  EXPECT_EQ(port->ReadLevels(), std::nullopt);
 }
 
 TEST(PpdevPort, WritesKeyUpThenReleasesAndClosesAtDestruction) {

@@ -13,8 +13,12 @@ using testing::TempFolder;
 using testing::W;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t kMark = 0x00;
-constexpr std::uint8_t kSpace = 0x80;
+constexpr bool kMark = true;
+constexpr bool kSpace = false;
+
+std::int64_t Ns(Clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
 
 std::vector<ReplayRun> Parsed(std::string_view text) {
   auto parsed = ParseReplayTiming(text);
@@ -80,16 +84,16 @@ TEST(ParseReplayTiming, FirstMalformedLineIsTheError) {
   }
 }
 
-TEST(ReplayPort, StatusFollowsTheRunsFromTheLoopStart) {
+TEST(ReplayPort, TheSignalFollowsTheRunsFromTheLoopStart) {
   // Neighbouring runs of one level make one longer run.
   ReplayPort port(Parsed("mark 60ms\nspace 20ms\nspace 160ms\nmark 700us\n"));
   const Clock::time_point start = Clock::time_point{} + 1h;
-  EXPECT_EQ(port.StatusAt(start), kSpace);  // not started yet: the line is idle
+  EXPECT_EQ(port.SignalAt(start), kSpace);  // not started yet: the line is idle
   port.OnLoopStart(start);
 
   struct Step {
     Clock::duration at;
-    std::uint8_t status;
+    bool mark;
   };
   const Step steps[] = {
       {-1us, kSpace},          {0us, kMark},          {60ms - 1ns, kMark},
@@ -97,26 +101,51 @@ TEST(ReplayPort, StatusFollowsTheRunsFromTheLoopStart) {
       {240700us - 1ns, kMark}, {240700us, kSpace},    {240700us + 1h, kSpace},  // space after the last run
   };
   for (const Step& step : steps) {
-    EXPECT_EQ(port.StatusAt(start + step.at), step.status) << step.at.count() << " ns";
+    EXPECT_EQ(port.SignalAt(start + step.at), step.mark) << step.at.count() << " ns";
   }
   // Going back in time finds the run again.
-  EXPECT_EQ(port.StatusAt(start + 30ms), kMark);
-  EXPECT_EQ(port.StatusAt(start + 100ms), kSpace);
+  EXPECT_EQ(port.SignalAt(start + 30ms), kMark);
+  EXPECT_EQ(port.SignalAt(start + 100ms), kSpace);
   // A later start replays from the beginning.
   port.OnLoopStart(start + 10h);
-  EXPECT_EQ(port.StatusAt(start + 10h + 59ms), kMark);
+  EXPECT_EQ(port.SignalAt(start + 10h + 59ms), kMark);
 }
 
-TEST(ReplayPort, ReadStatusUsesTheSteadyClock) {
-  ReplayPort port(Parsed("mark 1000000ms\nspace 1000000ms\nmark 1000000ms\n"));
-  EXPECT_EQ(port.ReadStatus(), std::optional<std::uint8_t>(kSpace));
-  port.OnLoopStart(Clock::now() - 1500s);
-  EXPECT_EQ(port.ReadStatus(), std::optional<std::uint8_t>(kSpace));
-  port.OnLoopStart(Clock::now() - 2500s);
-  EXPECT_EQ(port.ReadStatus(), std::optional<std::uint8_t>(kMark));
-  ReplayPort empty({});
-  empty.OnLoopStart(Clock::now());
-  EXPECT_EQ(empty.ReadStatus(), std::optional<std::uint8_t>(kSpace));
+// The loop is handed every change at its time, the start's level first, with nothing polled.
+TEST(ReplayPort, HandsEachChangeOverAtItsTime) {
+  ReplayPort port(Parsed("mark 60ms\nspace 20ms\nspace 160ms\nmark 700us\n"));
+  EXPECT_FALSE(port.Polled());
+  EXPECT_FALSE(port.NextTimedLevels(Port::kNever)) << "nothing before the start";
+  const Clock::time_point start = Clock::time_point{} + 1h;
+  port.OnLoopStart(start);
+  struct Change {
+    Clock::duration at;
+    bool mark;
+  };
+  const Change changes[] = {{0ms, kMark}, {60ms, kSpace}, {240ms, kMark}, {240700us, kSpace}};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.at.count());
+    EXPECT_FALSE(port.NextTimedLevels(Ns(start + change.at) - 1));
+    const auto next = port.NextTimedLevels(Ns(start + change.at));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->timeNs, Ns(start + change.at));
+    EXPECT_EQ(next->levels, (LineLevels{change.mark, false}));
+  }
+  EXPECT_FALSE(port.NextTimedLevels(Port::kNever)) << "the line stays idle after the last run";
+
+  const std::vector<std::pair<const char*, std::vector<bool>>> files = {
+      {"", {kSpace}},                                      // an empty file: the idle line alone
+      {"space 5ms\nmark 5ms\n", {kSpace, kMark, kSpace}},  // the last mark ends in the idle line
+      {"mark 5ms\nspace 5ms\n", {kMark, kSpace}},
+  };
+  for (const auto& [text, expected] : files) {
+    SCOPED_TRACE(text);
+    ReplayPort replay(Parsed(text));
+    replay.OnLoopStart(start);
+    std::vector<bool> heard;
+    while (const auto next = replay.NextTimedLevels(Port::kNever)) heard.push_back(next->levels.signal);
+    EXPECT_EQ(heard, expected);
+  }
 }
 
 TEST(ReplayPort, OpenReadsTheFile) {
@@ -126,8 +155,8 @@ TEST(ReplayPort, OpenReadsTheFile) {
   auto& port = **opened;
   const Clock::time_point start = Clock::now();
   port.OnLoopStart(start);
-  EXPECT_EQ(port.StatusAt(start + 10ms), kMark);
-  EXPECT_EQ(port.StatusAt(start + 60ms), kSpace);
+  EXPECT_EQ(port.SignalAt(start + 10ms), kMark);
+  EXPECT_EQ(port.SignalAt(start + 60ms), kSpace);
 }
 
 TEST(ReplayPort, OpenFailuresNameTheFileAndTheLine) {
@@ -159,9 +188,10 @@ TEST(ReplayPort, LongOffendingLinesAreShortened) {
 
 TEST(PassReplayPort, GivesEachRunsLevelForItsPassesThenSpace) {
   PassReplayPort port({{true, 2}, {false, 1}, {true, 0}, {true, 1}});
+  EXPECT_TRUE(port.Polled());
   EXPECT_EQ(port.PassesLeft(), 4u);
   std::string levels;
-  for (int pass = 0; pass < 6; ++pass) levels += *port.ReadStatus() == 0x00 ? 'M' : 's';
+  for (int pass = 0; pass < 6; ++pass) levels += port.ReadLevels()->signal ? 'M' : 's';
   EXPECT_EQ(levels, "MMsMss");
   EXPECT_EQ(port.PassesLeft(), 0u);
 }

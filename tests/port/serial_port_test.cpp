@@ -16,9 +16,10 @@
 
 namespace didada {
 
-bool operator==(const TimedStatus& a, const TimedStatus& b) { return a.timeNs == b.timeNs && a.status == b.status; }
-void PrintTo(const TimedStatus& change, std::ostream* out) {
-  *out << "{" << change.timeNs << " ns, 0x" << std::hex << int{change.status} << std::dec << "}";
+bool operator==(const TimedLevels& a, const TimedLevels& b) { return a.timeNs == b.timeNs && a.levels == b.levels; }
+void PrintTo(const TimedLevels& change, std::ostream* out) {
+  *out << "{" << change.timeNs << " ns, signal " << change.levels.signal << ", counter " << change.levels.counter
+       << "}";
 }
 
 namespace {
@@ -27,6 +28,10 @@ using testing::FakeSerial;
 using testing::W;
 
 constexpr std::int64_t kMs = 1'000'000;
+constexpr LineLevels kNone{false, false};
+constexpr LineLevels kSignal{true, false};
+constexpr LineLevels kSignalCounter{true, true};
+constexpr LineLevels kCounter{false, true};
 constexpr std::int64_t kStart = 1'000'000'000;  // the fake clock at opening
 
 SerialOptions Options(std::string_view text) { return std::get<SerialOptions>(ParseSerialOptions(text)); }
@@ -39,10 +44,10 @@ std::unique_ptr<SerialPort> OpenOk(FakeSerial& fake, std::string_view options = 
 
 // The next change the port hands over at or before `untilNs`, waiting (in real time) for the
 // input thread to deliver it.
-std::optional<TimedStatus> NextChange(SerialPort& port, std::int64_t untilNs) {
+std::optional<TimedLevels> NextChange(SerialPort& port, std::int64_t untilNs) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < giveUp) {
-    if (auto change = port.NextTimedStatus(untilNs)) return change;
+    if (auto change = port.NextTimedLevels(untilNs)) return change;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return std::nullopt;
@@ -68,7 +73,7 @@ TEST(SerialPort, OpensWithoutControllingTheTtyClearsBothOutputsFirstAndTakesItEx
             (std::vector<unsigned long>{TIOCMBIC, TIOCEXCL, TIOCGICOUNT, TIOCMGET}));
   EXPECT_EQ(fake.writes().front().bits, TIOCM_DTR | TIOCM_RTS);
   EXPECT_EQ(fake.lines() & (TIOCM_DTR | TIOCM_RTS), 0);
-  EXPECT_EQ(port->ReadStatus(), std::nullopt);
+  EXPECT_FALSE(port->Polled());
 }
 
 struct OpenFailure {
@@ -146,7 +151,7 @@ TEST(SerialPort, OnThisSystemAPtyAFileAndAMissingDeviceAreRefused) {
     EXPECT_EQ(PortErrorMessage(*result.error).rfind(W(c.messageStart), 0), 0u)
         << testing::U(PortErrorMessage(*result.error));
     EXPECT_EQ(PortErrorMessage(*result.error).find(W("справк")), std::string::npos);
-    EXPECT_EQ(result.port->ReadStatus(), std::nullopt);
+    EXPECT_EQ(result.port->ReadLevels(), std::nullopt);
   }
   close(slave);
   close(master);
@@ -165,19 +170,24 @@ TEST(SerialPort, InputChangesArriveWithTheirOwnTimesAndNotBeforeThePassTheyBelon
   FakeSerial fake;
   auto port = OpenOk(fake, "/dev/ttyUSB0,freq=dcd");
   // The level at opening: CTS clear, no signal.
-  EXPECT_EQ(NextChange(*port, kStart), (TimedStatus{kStart, 0x80}));
+  EXPECT_EQ(NextChange(*port, kStart), (TimedLevels{kStart, kNone}));
 
+  // Every change handed over wakes the worker.
+  WorkerWake wake;
+  port->SetInputWake(&wake);
   fake.SetInputs(TIOCM_CTS, kStart + 5 * kMs);
-  ASSERT_TRUE(Eventually([&] { return port->NextTimedStatus(kStart + 4 * kMs) == std::nullopt; }));
-  EXPECT_EQ(NextChange(*port, kStart + 5 * kMs), (TimedStatus{kStart + 5 * kMs, 0x00}));
+  const auto giveUpNs = std::chrono::steady_clock::now().time_since_epoch() + std::chrono::seconds(5);
+  EXPECT_TRUE(wake.WaitUntil(std::chrono::duration_cast<std::chrono::nanoseconds>(giveUpNs).count()));
+  ASSERT_TRUE(Eventually([&] { return port->NextTimedLevels(kStart + 4 * kMs) == std::nullopt; }));
+  EXPECT_EQ(NextChange(*port, kStart + 5 * kMs), (TimedLevels{kStart + 5 * kMs, kSignal}));
   fake.SetInputs(TIOCM_CTS | TIOCM_CD, kStart + 6 * kMs);
-  EXPECT_EQ(NextChange(*port, kStart + 10 * kMs), (TimedStatus{kStart + 6 * kMs, 0x40}));
+  EXPECT_EQ(NextChange(*port, kStart + 10 * kMs), (TimedLevels{kStart + 6 * kMs, kSignalCounter}));
   fake.SetInputs(TIOCM_CD, kStart + 8 * kMs);
-  EXPECT_EQ(NextChange(*port, kStart + 10 * kMs), (TimedStatus{kStart + 8 * kMs, 0xC0}));
+  EXPECT_EQ(NextChange(*port, kStart + 10 * kMs), (TimedLevels{kStart + 8 * kMs, kCounter}));
   // A line the station does not read wakes nothing that reaches it.
   fake.SetInputs(TIOCM_CD | TIOCM_DSR, kStart + 9 * kMs);
   fake.SetInputs(TIOCM_DSR, kStart + 11 * kMs);
-  EXPECT_EQ(NextChange(*port, kStart + 20 * kMs), (TimedStatus{kStart + 11 * kMs, 0x80}));
+  EXPECT_EQ(NextChange(*port, kStart + 20 * kMs), (TimedLevels{kStart + 11 * kMs, kNone}));
   EXPECT_EQ(port->MissedEdges(), 0u);
   EXPECT_FALSE(port->Polling());
 }
@@ -185,29 +195,29 @@ TEST(SerialPort, InputChangesArriveWithTheirOwnTimesAndNotBeforeThePassTheyBelon
 TEST(SerialPort, AnInvertedInputOnDsrMeansSignalWhileTheLineIsClear) {
   FakeSerial fake;
   auto port = OpenOk(fake, "/dev/ttyUSB0,in=dsr,invert");
-  EXPECT_EQ(NextChange(*port, kStart), (TimedStatus{kStart, 0x00}));
+  EXPECT_EQ(NextChange(*port, kStart), (TimedLevels{kStart, kSignal}));
   fake.SetInputs(TIOCM_DSR, kStart + kMs);
-  EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedStatus{kStart + kMs, 0x80}));
+  EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedLevels{kStart + kMs, kNone}));
   fake.SetInputs(TIOCM_DSR | TIOCM_CTS, kStart + 2 * kMs);  // CTS is not the input here
   fake.SetInputs(TIOCM_CTS, kStart + 3 * kMs);
-  EXPECT_EQ(NextChange(*port, kStart + 3 * kMs), (TimedStatus{kStart + 3 * kMs, 0x00}));
+  EXPECT_EQ(NextChange(*port, kStart + 3 * kMs), (TimedLevels{kStart + 3 * kMs, kSignal}));
 }
 
-// A paddle's contacts arrive in the same timed status as the signal: dit in bit 5, dah in bit 4,
-// set while closed; inverted with paddle-invert. The received signal has moved to DCD.
-TEST(SerialPort, PaddleContactsArriveTimedInTheirOwnBits) {
+// A paddle's contacts arrive in the same timed change as the signal, closed while their line is
+// set; inverted with paddle-invert. The received signal has moved to DCD.
+TEST(SerialPort, PaddleContactsArriveTimedWithTheSignal) {
   struct Case {
     const char* options;
     int lines;
-    std::uint8_t status;
+    LineLevels levels;
   };
   const Case cases[] = {
-      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_CTS, 0x80 | kDitContactBit},
-      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_CTS | TIOCM_DSR, 0x80 | kDitContactBit | kDahContactBit},
-      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_DSR | TIOCM_CD, kDahContactBit},
-      {"/dev/ttyUSB0,dit=cts,dah=dsr,paddle-invert", TIOCM_CTS, 0x80 | kDahContactBit},
-      {"/dev/ttyUSB0,handkey=dsr", TIOCM_DSR, 0x80 | kHandKeyBit},
-      {"/dev/ttyUSB0,handkey=dsr", TIOCM_CTS, 0x00},
+      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_CTS, {.dit = true}},
+      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_CTS | TIOCM_DSR, {.dit = true, .dah = true}},
+      {"/dev/ttyUSB0,dit=cts,dah=dsr", TIOCM_DSR | TIOCM_CD, {.signal = true, .dah = true}},
+      {"/dev/ttyUSB0,dit=cts,dah=dsr,paddle-invert", TIOCM_CTS, {.dah = true}},
+      {"/dev/ttyUSB0,handkey=dsr", TIOCM_DSR, {.handKey = true}},
+      {"/dev/ttyUSB0,handkey=dsr", TIOCM_CTS, {.signal = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.options << " " << c.lines);
@@ -215,7 +225,7 @@ TEST(SerialPort, PaddleContactsArriveTimedInTheirOwnBits) {
     auto port = OpenOk(fake, c.options);
     NextChange(*port, kStart);
     fake.SetInputs(c.lines, kStart + kMs);
-    EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedStatus{kStart + kMs, c.status}));
+    EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedLevels{kStart + kMs, c.levels}));
   }
 }
 
@@ -224,7 +234,7 @@ TEST(SerialPort, EdgesTheDriverCountedButThePortNeverSawAreCounted) {
   auto port = OpenOk(fake);
   ASSERT_TRUE(NextChange(*port, kStart));
   fake.SetInputs(TIOCM_CTS, kStart + kMs, 3);  // up, down, up between two wake-ups
-  EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedStatus{kStart + kMs, 0x00}));
+  EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedLevels{kStart + kMs, kSignal}));
   EXPECT_EQ(port->MissedEdges(), 2u);
 }
 
@@ -234,9 +244,9 @@ TEST(SerialPort, WithoutTiocmiwaitTheInputIsPolledAndThatIsSaidOnce) {
   auto port = OpenOk(fake);
   ASSERT_TRUE(NextChange(*port, kStart));
   fake.SetInputs(TIOCM_CTS, kStart + 3 * kMs);
-  EXPECT_EQ(NextChange(*port, kStart + 3 * kMs), (TimedStatus{kStart + 3 * kMs, 0x00}));
+  EXPECT_EQ(NextChange(*port, kStart + 3 * kMs), (TimedLevels{kStart + 3 * kMs, kSignal}));
   fake.SetInputs(0, kStart + 4 * kMs);
-  EXPECT_EQ(NextChange(*port, kStart + 4 * kMs), (TimedStatus{kStart + 4 * kMs, 0x80}));
+  EXPECT_EQ(NextChange(*port, kStart + 4 * kMs), (TimedLevels{kStart + 4 * kMs, kNone}));
   EXPECT_TRUE(port->Polling());
   ASSERT_EQ(fake.notes().size(), 1u);
   EXPECT_NE(fake.notes()[0].find("TIOCMIWAIT"), std::string::npos);
@@ -275,8 +285,9 @@ TEST(SerialPort, KeyingWritesTheChosenLineOnlyWhenItChanges) {
 
 // The worker's view: one pass at `timeNs`, with the keyer asking for `keyDown`.
 void Pass(SerialPort& port, std::int64_t timeNs, std::optional<bool> keyDown = std::nullopt) {
-  while (port.NextTimedStatus(timeNs)) {
+  while (port.NextTimedLevels(timeNs)) {
   }
+  port.OnPassTime(timeNs);
   if (keyDown) port.SetKeyingLine(*keyDown);
 }
 
@@ -288,6 +299,7 @@ TEST(SerialPort, PttRisesLeadBeforeTheKeyAndFallsTailAfterTheLastKeyUp) {
   fake.SetClock(t0);
   Pass(*port, t0, true);
   EXPECT_EQ(fake.lines() & (TIOCM_DTR | TIOCM_RTS), TIOCM_RTS);
+  EXPECT_EQ(port->OnPassTime(t0 + kMs), t0 + 30 * kMs) << "the loop is told when the delayed key is due";
   Pass(*port, t0 + 29 * kMs);
   EXPECT_EQ(fake.lines() & TIOCM_DTR, 0);
   fake.SetClock(t0 + 30 * kMs);
@@ -329,12 +341,12 @@ TEST(SerialPort, AnUnpluggedAdapterIsNotedOnceCountsAsNoSignalAndIsReopenedWhenI
   auto port = OpenOk(fake);
   ASSERT_TRUE(NextChange(*port, kStart));
   fake.SetInputs(TIOCM_CTS, kStart + kMs);
-  EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedStatus{kStart + kMs, 0x00}));
+  EXPECT_EQ(NextChange(*port, kStart + kMs), (TimedLevels{kStart + kMs, kSignal}));
   port->SetKeyingLine(true);
 
   fake.SetClock(kStart + 2 * kMs);
   fake.Unplug(true);
-  EXPECT_EQ(NextChange(*port, kStart + 2 * kMs), (TimedStatus{kStart + 2 * kMs, 0x80}));
+  EXPECT_EQ(NextChange(*port, kStart + 2 * kMs), (TimedLevels{kStart + 2 * kMs, kNone}));
   EXPECT_TRUE(port->Unplugged());
   port->SetKeyingLine(false);  // fails quietly
   port->SetKeyingLine(true);

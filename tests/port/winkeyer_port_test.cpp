@@ -89,7 +89,7 @@ TEST_F(WinKeyerPortTest, OpensAsHostAndTurnsPaddleEchoOn) {
   Open();
   EXPECT_EQ(port_->Version(), 23);
   EXPECT_EQ(port_->OwnTimingKeyer(), port_.get());
-  EXPECT_EQ(port_->ReadStatus(), std::nullopt);
+  EXPECT_EQ(port_->ReadLevels(), std::nullopt);
   ASSERT_TRUE(WaitFor([&] { return keyer_.Now().paddleEcho; }));
   EXPECT_TRUE(keyer_.Now().hostOpen);
   port_.reset();  // closing clears what is left and hands the keyer back

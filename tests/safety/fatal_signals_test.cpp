@@ -45,7 +45,7 @@ TEST_P(FatalSignalTest, TheKeyIsHeldAndReleasedThenTheDefaultActionRuns) {
   if (child == 0) {
     ::close(fds[0]);
     InstallFatalSignalRelease();
-    std::atomic<bool> hold{false};
+    KeyHold hold;
     PipePort port(fds[1], &hold);
     FatalSignalRelease registration(port);
     registration.HoldKeying(hold);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "loop/key_hold.hpp"
 #include "port/port.hpp"
 
 namespace didada::testing {
@@ -15,17 +16,16 @@ namespace didada::testing {
 // The byte is 'U', or 'H' when `hold` is given and was already set at the release.
 class PipePort final : public Port {
  public:
-  explicit PipePort(int fd, const std::atomic<bool>* hold = nullptr) : fd_(fd), hold_(hold) {}
+  explicit PipePort(int fd, const KeyHold* hold = nullptr) : fd_(fd), hold_(hold) {}
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
   void ReleaseKeyNow() noexcept override {
-    const char up = hold_ != nullptr && hold_->load() ? 'H' : 'U';
+    const char up = hold_ != nullptr && hold_->Held() ? 'H' : 'U';
     [[maybe_unused]] const ssize_t ignored = ::write(fd_, &up, 1);
   }
 
  private:
   int fd_;
-  const std::atomic<bool>* hold_;
+  const KeyHold* hold_;
 };
 
 }  // namespace didada::testing

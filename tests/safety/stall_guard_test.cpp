@@ -13,7 +13,6 @@ using Clock = std::chrono::steady_clock;
 class CountingPort final : public Port {
  public:
   void SetKeyingLine(bool /*keyDown*/) override {}
-  std::optional<std::uint8_t> ReadStatus() override { return std::nullopt; }
   void ReleaseKeyNow() noexcept override {
     if (releases.fetch_add(1) == 0) firstRelease.store(Clock::now().time_since_epoch().count());
   }
@@ -26,7 +25,7 @@ class CountingPort final : public Port {
 struct Loop {
   std::atomic<std::uint64_t> passes{0};
   std::atomic<bool> keyDown{false};
-  std::atomic<bool> hold{false};
+  KeyHold hold;
   CountingPort port;
   std::atomic<Clock::rep> lastPass{0};
 
@@ -56,7 +55,7 @@ TEST(StallGuard, AWorkerHeldWithTheKeyDownIsReleasedAfterTheLimit) {
     worker.join();
     EXPECT_EQ(guard.stalls(), 1u);
   }
-  EXPECT_TRUE(loop.hold.load());
+  EXPECT_TRUE(loop.hold.Held());
   ASSERT_GE(loop.port.releases.load(), 2) << "repeated while the stall lasts";
   // Never before the limit; how soon after it is the benchmark's business, not a test's.
   const auto waited = Clock::duration(loop.port.firstRelease.load() - loop.lastPass.load());
@@ -79,7 +78,7 @@ TEST(StallGuard, NothingHappensWhileTheWorkerMovesOrTheKeyIsUp) {
       EXPECT_EQ(guard.stalls(), 0u);
     }
     EXPECT_EQ(loop.port.releases.load(), 0);
-    EXPECT_FALSE(loop.hold.load());
+    EXPECT_FALSE(loop.hold.Held());
   }
 }
 

@@ -353,20 +353,20 @@ TEST_F(Station, LeavingJournalsTheUnfinishedReceivedTextBeforeItAsks) {
 }
 
 TEST_F(Station, AStallIsToldOnceAndTheNextSendLiftsTheHold) {
-  std::atomic<bool> hold{false};
+  KeyHold hold;
   core.SetKeyHold(&hold);
   core.OnStalls(0);
   EXPECT_TRUE(view.errors.empty());
-  hold = true;  // as the stall guard does
+  hold.Hold();  // as the stall guard does
   core.OnStalls(1);
   ASSERT_EQ(view.errors.size(), 1u);
   EXPECT_EQ(view.errors[0].rfind("Ключ отпущен", 0), 0u) << view.errors[0];
   core.OnStalls(1);
   core.OnStalls(2);  // stalled again before the operator sent anything
   EXPECT_EQ(view.errors.size(), 1u);
-  EXPECT_TRUE(hold);
+  EXPECT_TRUE(hold.Held());
   core.SendTypedText("cq");
-  EXPECT_FALSE(hold);
+  EXPECT_FALSE(hold.Held());
   core.OnStalls(2);
   EXPECT_EQ(view.errors.size(), 1u);
   core.OnStalls(3);
@@ -713,7 +713,12 @@ TEST_F(Station, StopSendingCutsTheTextAndJournalsTheCut) {
 // A port with a paddle on its status lines, contacts set by the test; every key-line write kept.
 struct PaddlePort final : Port {
   void SetKeyingLine(bool keyDown) override { writes.push_back({pass, keyDown}); }
-  std::optional<std::uint8_t> ReadStatus() override { return static_cast<std::uint8_t>(0x80 | contacts); }
+  std::optional<LineLevels> ReadLevels() override {
+    return LineLevels{.dit = (contacts & kDitContactBit) != 0,
+                      .dah = (contacts & kDahContactBit) != 0,
+                      .handKey = (contacts & kHandKeyBit) != 0};
+  }
+  bool Polled() const override { return true; }
   std::uint8_t contacts = 0;
   int pass = 0;
   std::vector<std::pair<int, bool>> writes;

@@ -58,7 +58,11 @@ class WatchedPort final : public Port {
     down_.store(keyDown);
     loopback_.SetKeyingLine(keyDown);
   }
-  std::optional<std::uint8_t> ReadStatus() override { return loopback_.ReadStatus(); }
+  void OnLoopStart(std::chrono::steady_clock::time_point start) override { loopback_.OnLoopStart(start); }
+  std::optional<TimedLevels> NextTimedLevels(std::int64_t untilNs) override {
+    return loopback_.NextTimedLevels(untilNs);
+  }
+  std::int64_t OnPassTime(std::int64_t passTimeNs) override { return loopback_.OnPassTime(passTimeNs); }
 
  private:
   std::string name_;
