@@ -371,10 +371,35 @@ void Station::StartRig() {
   core_.SetFrequencySource(*rigSource_);
 }
 
+OwnTimingShape Station::OwnTimingShapeFor(const PaddleSettings& paddle, double weight, double overallWpm) {
+  OwnTimingShape shape;
+  switch (paddle.mode) {
+    case PaddleMode::IambicA:
+      shape.paddle = OwnTimingShape::Paddle::IambicA;
+      break;
+    case PaddleMode::Ultimatic:
+      shape.paddle = OwnTimingShape::Paddle::Ultimatic;
+      break;
+    case PaddleMode::Bug:
+      shape.paddle = OwnTimingShape::Paddle::Bug;
+      break;
+    case PaddleMode::IambicB:
+    case PaddleMode::Straight:  // the keyer has no straight mode: a straight key goes on its key jack
+      shape.paddle = OwnTimingShape::Paddle::IambicB;
+      break;
+  }
+  shape.swap = paddle.swap;
+  shape.switchpointPercent = paddle.switchpointPercent;
+  shape.dahRatio = weight;
+  shape.farnsworthWpm = static_cast<int>(std::lround(overallWpm));
+  return shape;
+}
+
 void Station::StartOwnTimingKeyer() {
   TextKeyer* keyer = runtime_.ownTimingKeyer();
   if (keyer == nullptr) return;
   core_.SetOwnTimingKeyer(keyer);
+  keyer->SetShape(ownTimingShape_);
   ownTimingKeyer_ = std::make_unique<OwnTimingKeyerLink>(*keyer, core_, *mainWindow_->speedControl());
 }
 
@@ -442,6 +467,7 @@ void Station::ApplyKeyerPreferences(const Preferences& preferences) {
   paddle.debouncePasses = std::llround(keyer.debounceMs * 1e6 / static_cast<double>(LoopTiming::kDefaultTickNs));
   core_.paddle().Set(paddle);
   core_.SetKeyerShape(keyer.weight, keyer.overallWpm);
+  ownTimingShape_ = OwnTimingShapeFor(paddle, keyer.weight, keyer.overallWpm);
   mainWindow_->setSpeedStepsInWpm(keyer.speedStepsInWpm);
   if (keyer.keyboardPaddle && !keyboardPaddle_) {
     StationKeying& keying = core_.keying();

@@ -141,6 +141,8 @@ class Station : public QObject {
   void StartNetKeyer();
   // A port that keys with its own timing (a WinKeyer) gets the station's texts and reports back.
   void StartOwnTimingKeyer();
+  // The keyer preferences as a keyer with its own timing takes them.
+  static OwnTimingShape OwnTimingShapeFor(const PaddleSettings& paddle, double weight, double overallWpm);
   // At the gate: the rig's state as the frequency's tooltip, only when it has changed.
   void ShowRigStatus();
   void TickClocks();
@@ -190,6 +192,7 @@ class Station : public QObject {
   // Uses the core, the sidetone and the speed control: declared after them.
   std::unique_ptr<NetKeyerLink> netKeyer_;
   std::unique_ptr<OwnTimingKeyerLink> ownTimingKeyer_;
+  OwnTimingShape ownTimingShape_;  // from the keyer preferences, handed to every such keyer
 
   // GUI thread: the worker's wake, the held-back repaint of the receive and signal lines, the
   // table's timers.

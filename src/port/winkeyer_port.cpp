@@ -34,9 +34,14 @@ constexpr char kSpeedPot = 0x05;
 constexpr char kClear = 0x0A;
 constexpr char kTune = 0x0B;
 constexpr char kMode = 0x0E;
+constexpr char kFarnsworth = 0x0D;   // nn: the overall speed, 10..99 WPM
+constexpr char kSwitchpoint = 0x12;  // nn: percent of an element, 10..90
+constexpr char kDahRatio = 0x17;     // nn: 50 is 1:3, the dah 3·nn/50 dits, 33..66
 constexpr char kKeyBuffered = 0x19;  // key down for nn seconds, in buffer order
 // Mode: paddle echo on, iambic B (bits 5-4 = 00), the rest off.
 constexpr char kModePaddleEcho = 0x40;
+constexpr char kModeSwap = 0x08;
+constexpr int kModeKeyShift = 4;  // bits 5-4: 00 iambic B, 01 iambic A, 10 ultimatic, 11 bug
 constexpr unsigned char kEchoProbe = 0xF1;
 // Status bits of a 110xxxxx byte.
 constexpr unsigned char kStatusBufferFull = 0x01;  // the buffer is two-thirds full (XOFF)
@@ -177,6 +182,37 @@ void WinKeyerPort::SetWpm(int wpm) {
     // The keyer takes 5..99 WPM; 0 would hand the speed to its pot.
     wpm_ = std::clamp(wpm, 5, 99);
     commands_ += std::string{kSpeed, static_cast<char>(wpm_)};
+  }
+  Wake();
+}
+
+void WinKeyerPort::SetShape(const OwnTimingShape& shape) {
+  int keyMode = 0;
+  switch (shape.paddle) {
+    case OwnTimingShape::Paddle::IambicB:
+      keyMode = 0;
+      break;
+    case OwnTimingShape::Paddle::IambicA:
+      keyMode = 1;
+      break;
+    case OwnTimingShape::Paddle::Ultimatic:
+      keyMode = 2;
+      break;
+    case OwnTimingShape::Paddle::Bug:
+      keyMode = 3;
+      break;
+  }
+  const auto mode = static_cast<char>(kModePaddleEcho | (keyMode << kModeKeyShift) | (shape.swap ? kModeSwap : 0));
+  const auto ratio = static_cast<char>(std::clamp(static_cast<int>(std::lround(shape.dahRatio * 50.0 / 3.0)), 33, 66));
+  const auto switchpoint = static_cast<char>(std::clamp(shape.switchpointPercent, 10, 90));
+  std::string commands{kMode, mode, kDahRatio, ratio, kSwitchpoint, switchpoint};
+  // Off is the keyer's state after the host open; an overall speed it cannot take stays off.
+  if (shape.farnsworthWpm >= 10 && shape.farnsworthWpm <= 99) {
+    commands += std::string{kFarnsworth, static_cast<char>(shape.farnsworthWpm)};
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    commands_ += commands;
   }
   Wake();
 }

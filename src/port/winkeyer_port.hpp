@@ -46,6 +46,7 @@ class WinKeyerPort final : public Port, public TextKeyer {
   void Send(const std::string& pattern) override;
   void Stop() override;
   void SetWpm(int wpm) override;
+  void SetShape(const OwnTimingShape& shape) override;
   TextKeyerReport TakeReport() override;
 
  private:

@@ -68,6 +68,11 @@ class WinKeyerEmulator {
     int version = 23;
     int wpm = 0;
     bool paddleEcho = false;
+    int keyMode = 0;  // the mode byte's bits 5-4: 0 iambic B, 1 iambic A, 2 ultimatic, 3 bug
+    bool swap = false;
+    int dahRatio = 50;
+    int switchpoint = 50;
+    int farnsworth = 0;
     std::string keyed;  // letters; merged pairs as "[AB]"; buffered key-downs as "{seconds}"
     std::size_t buffered = 0;
     std::size_t mostBuffered = 0;
@@ -135,7 +140,18 @@ class WinKeyerEmulator {
         break;
       case 0x0E:
         state_.paddleEcho = (byte(1) & 0x40) != 0;
+        state_.keyMode = (byte(1) >> 4) & 0x03;
+        state_.swap = (byte(1) & 0x08) != 0;
         paddleEcho_ = state_.paddleEcho;
+        break;
+      case 0x0D:
+        state_.farnsworth = byte(1);
+        break;
+      case 0x12:
+        state_.switchpoint = byte(1);
+        break;
+      case 0x17:
+        state_.dahRatio = byte(1);
         break;
       case 0x19:
         Buffer("{" + std::to_string(byte(1)) + "}", 2);

@@ -96,6 +96,31 @@ TEST_F(WinKeyerPortTest, OpensAsHostAndTurnsPaddleEchoOn) {
   EXPECT_TRUE(WaitFor([&] { return !keyer_.Now().hostOpen; }));
 }
 
+// The station's keyer preferences reach the keyer: its mode, weight, switchpoint and spacing,
+// with paddle echo kept on; a weight past what it takes is held to its range.
+TEST_F(WinKeyerPortTest, TheKeyerPreferencesSetItsModeWeightAndSpacing) {
+  Open();
+  ASSERT_TRUE(WaitFor([&] { return keyer_.Now().paddleEcho; }));
+  port_->SetShape({.paddle = OwnTimingShape::Paddle::Ultimatic,
+                   .swap = true,
+                   .switchpointPercent = 70,
+                   .dahRatio = 3.6,
+                   .farnsworthWpm = 15});
+  ASSERT_TRUE(WaitFor([&] { return keyer_.Now().farnsworth == 15; }));
+  WinKeyerEmulator::State state = keyer_.Now();
+  EXPECT_EQ(state.keyMode, 2);
+  EXPECT_TRUE(state.swap);
+  EXPECT_TRUE(state.paddleEcho);
+  EXPECT_EQ(state.switchpoint, 70);
+  EXPECT_EQ(state.dahRatio, 60);
+
+  port_->SetShape({.paddle = OwnTimingShape::Paddle::IambicA, .dahRatio = 4.5});
+  ASSERT_TRUE(WaitFor([&] { return keyer_.Now().keyMode == 1; }));
+  state = keyer_.Now();
+  EXPECT_FALSE(state.swap);
+  EXPECT_EQ(state.dahRatio, 66);
+}
+
 TEST_F(WinKeyerPortTest, TextIsKeyedWithItsSpeedAndUnderFlowControl) {
   Open();
   port_->SetWpm(28);
