@@ -2,7 +2,8 @@
 // from a contact's edge on CTS to the key line's edge on DTR, through the port's input thread,
 // the station loop and the keyers, as the station runs them. Straight mode (both edges follow
 // the contact) and iambic B (a touch starts its dit). Then the sidetone: how late a key change
-// is heard, as the open PortAudio stream reports it plus the sidetone's own fixed delay.
+// is heard, as the open PortAudio stream reports it plus the sidetone's own fixed delay, and as
+// recorded back from the monitor of a null sink of a sound server the bench starts itself.
 // The shim's line changes are system calls into a shared page, not USB transfers: a real
 // adapter adds its bus latency.
 #include <algorithm>
@@ -31,7 +32,12 @@
 #include "station/station_keying.hpp"
 #include "transmit/keyer.hpp"
 #ifdef DIDADA_HAVE_SIDETONE
+#include <portaudio.h>
+#include <stdlib.h>
+
+#include "audio/portaudio_session.hpp"
 #include "audio/sidetone_output.hpp"
+#include "loop/loop_clock.hpp"
 #endif
 
 namespace {
@@ -133,17 +139,174 @@ void MeasurePaddle(ShimLines& lines, didada::PaddleMode mode, const char* what) 
   PrintFigures(what, latency);
 }
 
+#ifdef DIDADA_HAVE_SIDETONE
+int Run(const std::string& command) { return std::system(command.c_str()); }
+
+// A sound server of the bench's own with one null sink, in a private runtime folder; stopped
+// through that folder when the bench ends.
+class NullSinkServer {
+ public:
+  NullSinkServer() {
+    std::string folder = (std::filesystem::temp_directory_path() / "didada-bench-pulse-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (folder_ + "/pulse").c_str(), 1);
+    setenv("HOME", folder_.c_str(), 1);
+    setenv("PULSE_SINK", "didada_bench", 1);
+    setenv("PULSE_SOURCE", "didada_bench.monitor", 1);
+    if (Run("env -u LD_PRELOAD pulseaudio -D --exit-idle-time=-1 -n "
+            "--load='module-null-sink sink_name=didada_bench' --load=module-native-protocol-unix "
+            ">/dev/null 2>&1") != 0) {
+      return;
+    }
+    for (int i = 0; i < 50 && !running_; ++i) {
+      running_ = Run("env -u LD_PRELOAD pactl info >/dev/null 2>&1") == 0;
+      if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~NullSinkServer() {
+    if (folder_.empty()) return;
+    Run("env -u LD_PRELOAD pulseaudio --kill >/dev/null 2>&1");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  bool running() const { return running_; }
+
+ private:
+  std::string folder_;
+  bool running_ = false;
+};
+
+// The monitor's samples as they arrive, each buffer with CLOCK_MONOTONIC at its callback and
+// how long before that PortAudio says its first sample was captured.
+struct Recording {
+  static constexpr int kRate = 48000;
+  std::vector<float> samples = std::vector<float>(40 * kRate);
+  struct Buffer {
+    std::size_t first;
+    std::size_t frames;
+    std::int64_t arrivedNs;
+    double capturedAgoSeconds;
+  };
+  std::vector<Buffer> buffers = std::vector<Buffer>(100'000);
+  std::atomic<std::size_t> sampleCount{0};
+  std::atomic<std::size_t> bufferCount{0};
+};
+
+int RecordCallback(const void* input, void* /*output*/, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                   PaStreamCallbackFlags /*flags*/, void* user) {
+  auto& recording = *static_cast<Recording*>(user);
+  const std::int64_t now = didada::MonotonicNowNs();
+  const std::size_t first = recording.sampleCount.load(std::memory_order_relaxed);
+  const std::size_t buffer = recording.bufferCount.load(std::memory_order_relaxed);
+  if (first + frames > recording.samples.size() || buffer == recording.buffers.size()) return paComplete;
+  std::memcpy(&recording.samples[first], input, frames * sizeof(float));
+  recording.buffers[buffer] = {first, frames, now, time->currentTime - time->inputBufferAdcTime};
+  recording.sampleCount.store(first + frames, std::memory_order_release);
+  recording.bufferCount.store(buffer + 1, std::memory_order_release);
+  return paContinue;
+}
+
+// Key-downs on the sidetone's renderer at random times, recorded back from the null sink's
+// monitor: the time from the key change to the first recorded sample above 2 % of the level
+// (within 1 ms of the raised-cosine edge's start), by the buffer's arrival (an upper bound,
+// with the recording's own buffering) and by PortAudio's capture time of the sample.
+void MeasureLoopback(const didada::SidetoneSettings& settings) {
+  didada::PortAudioSession session;
+  const std::optional<int> device = didada::FindPortAudioDevice("pulse", true);
+  if (!session.Error().empty() || !device) {
+    std::printf("loopback: no pulse input\n");
+    return;
+  }
+  auto opened = didada::SidetoneOutput::Open(settings);
+  if (!opened) {
+    std::printf("loopback: the sidetone did not open\n");
+    return;
+  }
+  auto recording = std::make_unique<Recording>();
+  PaStreamParameters parameters{};
+  parameters.device = *device;
+  parameters.channelCount = 1;
+  parameters.sampleFormat = paFloat32;
+  parameters.suggestedLatency = Pa_GetDeviceInfo(*device)->defaultLowInputLatency;
+  PaStream* stream = nullptr;
+  if (Pa_OpenStream(&stream, &parameters, nullptr, Recording::kRate, paFramesPerBufferUnspecified, paClipOff,
+                    &RecordCallback, recording.get()) != paNoError ||
+      Pa_StartStream(stream) != paNoError) {
+    std::printf("loopback: the monitor did not open for recording\n");
+    didada::CloseStream(stream);
+    return;
+  }
+  const double inputLatency = Pa_GetStreamInfo(stream)->inputLatency;
+  didada::SidetoneRenderer& renderer = (*opened)->renderer();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> gapUs(30'000, 50'000);
+  std::vector<std::int64_t> downNs;
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(gapUs(random)));
+    downNs.push_back(didada::MonotonicNowNs());
+    renderer.OnKey({downNs.back(), true});
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    renderer.OnKey({didada::MonotonicNowNs(), false});
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  didada::CloseStream(stream);
+
+  const float threshold = static_cast<float>(0.02 * settings.level);
+  std::vector<double> arrived;
+  std::vector<double> captured;
+  std::size_t edge = 0;
+  bool sounding = false;
+  std::size_t quiet = 0;
+  const std::size_t buffers = recording->bufferCount.load(std::memory_order_acquire);
+  for (std::size_t b = 0; b < buffers && edge < downNs.size(); ++b) {
+    const Recording::Buffer& buffer = recording->buffers[b];
+    for (std::size_t i = 0; i < buffer.frames; ++i) {
+      const bool loud = std::abs(recording->samples[buffer.first + i]) > threshold;
+      quiet = loud ? 0 : quiet + 1;
+      if (sounding && quiet > Recording::kRate / 200) sounding = false;  // 5 ms of silence: the tone ended
+      if (!loud || sounding) continue;
+      sounding = true;
+      const auto capturedNs = buffer.arrivedNs - static_cast<std::int64_t>(buffer.capturedAgoSeconds * 1e9) +
+                              static_cast<std::int64_t>(i * 1e9 / Recording::kRate);
+      while (edge + 1 < downNs.size() && downNs[edge + 1] <= capturedNs) ++edge;  // an onset never heard
+      if (edge < downNs.size() && downNs[edge] <= capturedNs) {
+        arrived.push_back(static_cast<double>(buffer.arrivedNs - downNs[edge]) / 1e3);
+        captured.push_back(static_cast<double>(capturedNs - downNs[edge]) / 1e3);
+        ++edge;
+      }
+    }
+  }
+  std::printf(
+      "loopback through the null sink's monitor (recording's reported input latency %.2f ms), %zu of %zu "
+      "key-downs heard:\n",
+      inputLatency * 1e3, captured.size(), downNs.size());
+  PrintFigures("  key-down -> onset captured", captured);
+  PrintFigures("  key-down -> onset's buffer arrived", arrived);
+}
+#endif
+
 void MeasureSidetone() {
 #ifdef DIDADA_HAVE_SIDETONE
-  auto opened = didada::SidetoneOutput::Open(didada::SidetoneSettings{});
-  if (opened) {
+  NullSinkServer server;
+  if (!server.running()) std::printf("(no null sink could start: the default output is measured)\n");
+  didada::SidetoneSettings settings;
+  if (const char* latency = std::getenv("DIDADA_SIDETONE_LATENCY_MS"))
+    settings.latencyMs = std::atof(latency);  // to compare
+  {
+    auto opened = didada::SidetoneOutput::Open(settings);
+    if (!opened) {
+      std::printf("key line -> sidetone: no sound output here\n");
+      return;
+    }
     const double fixed = (*opened)->FixedDelaySeconds() * 1e3;
     const double reported = (*opened)->ReportedOutputLatencySeconds() * 1e3;
     std::printf("key line -> sidetone: fixed delay %.2f ms + PortAudio's reported output latency %.2f ms = %.2f ms\n",
                 fixed, reported, fixed + reported);
-  } else {
-    std::printf("key line -> sidetone: no sound output here\n");
   }
+  if (server.running()) MeasureLoopback(settings);
 #else
   std::printf("key line -> sidetone: built without sound\n");
 #endif
@@ -151,13 +314,17 @@ void MeasureSidetone() {
 
 }  // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
   EnsureShim(argv);
   const auto stateFile =
       std::filesystem::temp_directory_path() / ("didada_paddle_bench_lines_" + std::to_string(::getpid()));
   ShimLines lines(stateFile.string());
   std::printf("Paddle on the serial port through the shim, %u hardware threads\n\n",
               std::thread::hardware_concurrency());
+  if (argc > 1 && std::strcmp(argv[1], "--sidetone") == 0) {  // the sidetone only
+    MeasureSidetone();
+    return 0;
+  }
   MeasurePaddle(lines, didada::PaddleMode::Straight, "contact -> key line, straight");
   MeasurePaddle(lines, didada::PaddleMode::IambicB, "contact -> key-down, iambic B");
   MeasureSidetone();

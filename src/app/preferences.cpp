@@ -90,6 +90,10 @@ SidetoneSettings Preferences::sidetone() const {
   const double level = settings_.value(QStringLiteral("sidetone/level"), sidetone.level).toDouble(&ok);
   if (ok && level >= 0 && level <= 1) sidetone.level = level;
   sidetone.device = settings_.value(QStringLiteral("sidetone/device")).toString().toStdString();
+  const double latency = settings_.value(QStringLiteral("sidetone/latencyMs"), sidetone.latencyMs).toDouble(&ok);
+  if (ok && latency >= SidetoneSettings::kMinLatencyMs && latency <= SidetoneSettings::kMaxLatencyMs) {
+    sidetone.latencyMs = latency;
+  }
   return sidetone;
 }
 

@@ -59,8 +59,9 @@ class Preferences {
   bool setRigctld(const RigctldOptions& options, bool start);
 
   // sidetone/enabled, sidetone/pitch (Hz), sidetone/level (0..1 of full scale) and
-  // sidetone/device (a PortAudio output; empty: the default output). Values out of range fall
-  // back to the defaults: 650 Hz is where operators' ears expect it, a level of 1 clips.
+  // sidetone/device (a PortAudio output; empty: the default output), sidetone/latencyMs (the
+  // tone's own delay behind the key line, 1–100 ms). Values out of range fall back to the
+  // defaults: 650 Hz is where operators' ears expect it, a level of 1 clips.
   SidetoneSettings sidetone() const;
 
   // audio/pitch: the CW pitch of a sound input in Hz, fixed by the operator; 0 (or absent, or

@@ -1,5 +1,6 @@
 #include "audio/sidetone_output.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <portaudio.h>
 
@@ -38,8 +39,9 @@ Result<std::unique_ptr<SidetoneOutput>, SoundError> SidetoneOutput::Open(const S
   if (Pa_IsFormatSupported(nullptr, &parameters, rate) != paFormatIsSupported) {
     rate = Pa_GetDeviceInfo(*index)->defaultSampleRate;
   }
-  // The delay covers a buffer being rendered ahead and the callback's lateness.
-  const auto delayNs = static_cast<std::int64_t>(4 * kFramesPerBuffer * 1e9 / rate);
+  const double latencyMs =
+      std::clamp(settings.latencyMs, SidetoneSettings::kMinLatencyMs, SidetoneSettings::kMaxLatencyMs);
+  const auto delayNs = static_cast<std::int64_t>(latencyMs * 1e6);
   auto renderer = std::make_unique<SidetoneRenderer>(static_cast<int>(rate), delayNs);
   renderer->SetPitch(settings.pitchHz);
   renderer->SetLevel(settings.level);
@@ -48,8 +50,8 @@ Result<std::unique_ptr<SidetoneOutput>, SoundError> SidetoneOutput::Open(const S
   output->delayNs_ = delayNs;
 
   PaStream* stream = nullptr;
-  PaError error = Pa_OpenStream(&stream, nullptr, &parameters, rate, kFramesPerBuffer, paClipOff, &OutputCallback,
-                                output->renderer_.get());
+  PaError error = Pa_OpenStream(&stream, nullptr, &parameters, rate, paFramesPerBufferUnspecified, paClipOff,
+                                &OutputCallback, output->renderer_.get());
   if (error == paNoError) {
     output->stream_ = stream;
     error = Pa_StartStream(stream);

@@ -19,11 +19,17 @@ void SidetoneRenderer::Render(std::span<float> out, std::int64_t nowNs) {
   }
   shaper_.SetTone(pitchHz_.load(std::memory_order_relaxed), level_.load(std::memory_order_relaxed));
   const bool enabled = enabled_.load(std::memory_order_relaxed);
+  const std::int64_t sampleNs = 1'000'000'000 / rate_;
   std::optional<KeyChange> next = changes_.Peek();
   for (float& sample : out) {
     const std::int64_t timeNs = anchorNs_ + SampleTimeNs(rendered_++, rate_);
-    while (next && next->timeNs <= timeNs) {
-      shaper_.Key(next->down);
+    if (!down_ && shiftNs_ != 0 && timeNs - lastChangeNs_ >= kSettleNs) shiftNs_ = 0;
+    if (next && next->timeNs + shiftNs_ <= timeNs) {
+      const std::int64_t lateNs = timeNs - (next->timeNs + shiftNs_);
+      if (lateNs > sampleNs) shiftNs_ += lateNs;
+      down_ = next->down;
+      lastChangeNs_ = timeNs;
+      shaper_.Key(down_);
       changes_.Pop();
       next = changes_.Peek();
     }

@@ -21,11 +21,18 @@ struct KeyChange {
 // is tied to CLOCK_MONOTONIC at the first buffer and again whenever the two have drifted
 // apart by more than kResyncNs.
 //
+// A change that arrives after its sample was rendered (a callback later than the delay
+// covers) is played at once, and the changes after it are moved back by as much, so an
+// element keeps its length and no dit is lost; the shift is dropped once the key has been up
+// for kSettleNs (a space shortened to no less than that). At most one change is applied per
+// sample.
+//
 // Thread contract: OnKey from one producer (the worker), Render from the output callback
 // only (no lock, no allocation), the settings from any thread.
 class SidetoneRenderer {
  public:
   static constexpr std::int64_t kResyncNs = 20'000'000;
+  static constexpr std::int64_t kSettleNs = 30'000'000;
 
   SidetoneRenderer(int sampleRate, std::int64_t delayNs);
 
@@ -47,8 +54,11 @@ class SidetoneRenderer {
   std::atomic<double> level_{0.3};
   std::atomic<bool> enabled_{true};
   bool anchored_ = false;
-  std::int64_t anchorNs_ = 0;  // key time of the first rendered sample
-  std::int64_t rendered_ = 0;  // samples since the anchor
+  std::int64_t anchorNs_ = 0;      // key time of the first rendered sample
+  std::int64_t rendered_ = 0;      // samples since the anchor
+  std::int64_t shiftNs_ = 0;       // how much later than their time the changes are played
+  std::int64_t lastChangeNs_ = 0;  // sample-clock time the last change was played
+  bool down_ = false;
 };
 
 }  // namespace didada

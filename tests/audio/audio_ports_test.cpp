@@ -158,6 +158,29 @@ TEST(SidetoneTest, SwitchedOffIsSilentAndResumesOnTime) {
   for (const float x : off) ASSERT_EQ(x, 0.0f);
 }
 
+TEST(SidetoneTest, ALateDitKeepsItsLengthAndLaterKeyingIsOnTimeAgain) {
+  SidetoneRenderer renderer(8000, 0);
+  renderer.SetPitch(1000);
+  std::vector<float> out(800);
+  renderer.Render(std::span<float>(out).first(80), 0);  // 0..10 ms rendered with the key up
+  // A 4 ms dit keyed at 2 ms that reaches the renderer only after its samples went out, then
+  // an element on time at 60..70 ms.
+  for (const KeyChange change : {KeyChange{2'000'000, true}, KeyChange{6'000'000, false}, KeyChange{60'000'000, true},
+                                 KeyChange{70'000'000, false}}) {
+    renderer.OnKey(change);
+  }
+  renderer.Render(std::span<float>(out).subspan(80), 10'000'000);
+  const auto sounding = [&](std::size_t from, std::size_t to) {
+    return std::any_of(out.begin() + from, out.begin() + to, [](float x) { return x != 0.0f; });
+  };
+  // The dit sounds from 10 ms for its 4 ms (32 samples), then its 5 ms fall (40 samples).
+  EXPECT_TRUE(sounding(81, 90));
+  EXPECT_GT(std::abs(out[80 + 31]), std::abs(out[80 + 50]));
+  EXPECT_FALSE(sounding(80 + 32 + 40, 480));
+  EXPECT_TRUE(sounding(481, 490));
+  EXPECT_FALSE(sounding(560 + 40, 800));
+}
+
 TEST(SidetoneTest, ThePortSendsOnlyChangesOfTheLineWithTheirTime) {
   std::vector<bool> writes;
   SidetoneRenderer renderer(8000, 0);
