@@ -240,7 +240,14 @@ void MeasureLoopback(const didada::SidetoneSettings& settings) {
   }
   const double inputLatency = Pa_GetStreamInfo(stream)->inputLatency;
   didada::SidetoneRenderer& renderer = (*opened)->renderer();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The recording starts with a backlog of the monitor (half a second here) that its callbacks
+  // drain faster than real time: the keying starts once they are caught up.
+  for (int i = 0; i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t count = recording->bufferCount.load(std::memory_order_acquire);
+    if (count > 0 && recording->buffers[count - 1].capturedAgoSeconds < 2 * inputLatency) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::mt19937 random(11);
   std::uniform_int_distribution<int> gapUs(30'000, 50'000);
   std::vector<std::int64_t> downNs;
