@@ -1,5 +1,6 @@
 #include "audio/sidetone_renderer.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -12,7 +13,11 @@ SidetoneRenderer::SidetoneRenderer(int sampleRate, std::int64_t delayNs)
 
 void SidetoneRenderer::Render(std::span<float> out, std::int64_t nowNs) {
   const std::int64_t wantedNs = nowNs - delayNs_;
-  if (!anchored_ || std::llabs(anchorNs_ + SampleTimeNs(rendered_, rate_) - wantedNs) > kResyncNs) {
+  // Behind by more than kResyncNs: the output stalled. Ahead by more than the delay: buffers
+  // were asked for faster than real time (a stream filling up as it starts), and the samples
+  // would be rendered for key times not keyed yet.
+  const std::int64_t aheadNs = anchored_ ? anchorNs_ + SampleTimeNs(rendered_, rate_) - wantedNs : 0;
+  if (!anchored_ || aheadNs < -kResyncNs || aheadNs > std::max(delayNs_, kResyncNs / 4)) {
     anchored_ = true;
     anchorNs_ = wantedNs;
     rendered_ = 0;
@@ -23,7 +28,7 @@ void SidetoneRenderer::Render(std::span<float> out, std::int64_t nowNs) {
   std::optional<KeyChange> next = changes_.Peek();
   for (float& sample : out) {
     const std::int64_t timeNs = anchorNs_ + SampleTimeNs(rendered_++, rate_);
-    if (!down_ && shiftNs_ != 0 && timeNs - lastChangeNs_ >= kSettleNs) shiftNs_ = 0;
+    if (!next && !down_ && shiftNs_ != 0 && timeNs - lastChangeNs_ >= kSettleNs) shiftNs_ = 0;
     if (next && next->timeNs + shiftNs_ <= timeNs) {
       const std::int64_t lateNs = timeNs - (next->timeNs + shiftNs_);
       if (lateNs > sampleNs) shiftNs_ += lateNs;

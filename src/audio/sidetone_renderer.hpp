@@ -18,14 +18,14 @@ struct KeyChange {
 // Puts the station's key changes onto the output's sample clock: a buffer rendered at time T
 // plays the keying of T − delay, so a change lands on the very sample of its time and the
 // sidetone keeps the keying line's timing exactly, one fixed delay later. The sample clock
-// is tied to CLOCK_MONOTONIC at the first buffer and again whenever the two have drifted
-// apart by more than kResyncNs.
+// is tied to CLOCK_MONOTONIC at the first buffer, again when it lags by more than kResyncNs,
+// and when it runs ahead by more than the delay (or a quarter of kResyncNs).
 //
 // A change that arrives after its sample was rendered (a callback later than the delay
 // covers) is played at once, and the changes after it are moved back by as much, so an
 // element keeps its length and no dit is lost; the shift is dropped once the key has been up
-// for kSettleNs (a space shortened to no less than that). At most one change is applied per
-// sample.
+// for kSettleNs with nothing pending, so a space keeps its length too. At most one change is
+// applied per sample.
 //
 // Thread contract: OnKey from one producer (the worker), Render from the output callback
 // only (no lock, no allocation), the settings from any thread.

@@ -163,13 +163,14 @@ TEST(SidetoneTest, ALateDitKeepsItsLengthAndLaterKeyingIsOnTimeAgain) {
   renderer.SetPitch(1000);
   std::vector<float> out(800);
   renderer.Render(std::span<float>(out).first(80), 0);  // 0..10 ms rendered with the key up
-  // A 4 ms dit keyed at 2 ms that reaches the renderer only after its samples went out, then
-  // an element on time at 60..70 ms.
-  for (const KeyChange change : {KeyChange{2'000'000, true}, KeyChange{6'000'000, false}, KeyChange{60'000'000, true},
-                                 KeyChange{70'000'000, false}}) {
-    renderer.OnKey(change);
-  }
-  renderer.Render(std::span<float>(out).subspan(80), 10'000'000);
+  // A 4 ms dit keyed at 2 ms reaches the renderer only after its samples went out; later an
+  // element keyed on time at 60..70 ms.
+  renderer.OnKey({2'000'000, true});
+  renderer.OnKey({6'000'000, false});
+  renderer.Render(std::span<float>(out).subspan(80, 320), 10'000'000);
+  renderer.OnKey({60'000'000, true});
+  renderer.OnKey({70'000'000, false});
+  renderer.Render(std::span<float>(out).subspan(400), 50'000'000);
   const auto sounding = [&](std::size_t from, std::size_t to) {
     return std::any_of(out.begin() + from, out.begin() + to, [](float x) { return x != 0.0f; });
   };
