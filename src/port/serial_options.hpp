@@ -40,6 +40,10 @@ struct SerialOptionError {
   std::string item;    // the offending part as written
 };
 
+// The rule that the key and the PTT never share a line and the supply of key contacts takes a
+// line of neither. The reason (Windows-1251), or empty when the options keep to it.
+std::string_view OutputLineClash(const SerialOptions& options);
+
 // The rule that no two inputs share a line: the received signal, the frequency counter, the
 // paddle's dit and dah contacts and the hand key each need a line of their own, and a hand key
 // goes without a paddle. The reason (Windows-1251), or empty when the options keep to it.
