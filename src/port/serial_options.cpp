@@ -128,7 +128,7 @@ int ModemLineBit(ModemLine line) {
   return 0;
 }
 
-std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text) {
+Result<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text) {
   SerialOptions options;
   const auto fail = [](std::string_view reason, std::string_view item) {
     return SerialOptionError{std::string(reason), std::string(item)};

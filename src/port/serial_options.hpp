@@ -3,7 +3,8 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "base/result.hpp"
 
 namespace didada {
 
@@ -55,7 +56,7 @@ std::string_view InputLineClash(const SerialOptions& options);
 // does not use; lead and tail are whole milliseconds 0..1000 and need a PTT line; no two
 // functions on one line. Without `in=` the received signal takes the first of cts, dsr, dcd no
 // other input uses (none when all three are taken); a paddle needs both its contacts.
-std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text);
+Result<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text);
 
 // The shortest text ParseSerialOptions reads back as `options` (defaults left out).
 std::string FormatSerialOptions(const SerialOptions& options);

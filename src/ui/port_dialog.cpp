@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <string>
 #include <unistd.h>
-#include <variant>
 #include <vector>
 
 #include <QCheckBox>
@@ -314,7 +313,7 @@ void PortDialog::setPortValue(const QString& value) {
   QString device = keyValue;
   if (keyValue.startsWith(kSerialPrefix)) {
     const auto parsed = ParseSerialOptions(keyValue.mid(kSerialPrefix.size()).toStdString());
-    if (const auto* options = std::get_if<SerialOptions>(&parsed)) {
+    if (const SerialOptions* options = parsed ? &*parsed : nullptr) {
       device = kSerialPrefix + QString::fromStdString(options->device);
       SelectLine(keyBox_, options->keyLine);
       SelectLine(pttBox_, options->pttLine);
