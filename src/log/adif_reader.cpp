@@ -33,11 +33,10 @@ std::string AsUtf8(std::string_view bytes) {
 }
 
 void Finish(AdifReadResult& result, const AdifFields& fields, std::size_t line) {
-  std::string problem;
-  if (std::optional<QsoRecord> record = RecordFromFields(fields, &problem)) {
-    result.records.push_back(std::move(*record));
+  if (auto record = RecordFromFields(fields)) {
+    result.records.push_back(*std::move(record));
   } else {
-    result.refused.push_back({line, problem});
+    result.refused.push_back({line, std::move(record).error().reason});
   }
 }
 

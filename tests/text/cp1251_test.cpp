@@ -29,8 +29,9 @@ TEST(Cp1251, KnownLetters) {
 }
 
 TEST(Cp1251, UnmappableCharacterIsReportedWithItsOffset) {
-  Utf8ConversionError error;
-  EXPECT_FALSE(Utf8ToCp1251("AБ\u00C4", &error).has_value());  // Ä has no Windows-1251 byte
+  const auto converted = Utf8ToCp1251("AБ\u00C4");  // Ä has no Windows-1251 byte
+  ASSERT_FALSE(converted.has_value());
+  const Utf8ConversionError& error = converted.error();
   EXPECT_EQ(error.character, 0x00C4u);
   EXPECT_EQ(error.offset, 3u);
   EXPECT_EQ(CodePointName(error.character), "U+00C4");
