@@ -5,7 +5,6 @@
 #include "log/adif.hpp"
 #include "log/adif_fields.hpp"
 #include "text/cp1251.hpp"
-#include "text/cp1251_table.hpp"
 
 namespace didada {
 namespace {
@@ -15,15 +14,6 @@ std::string Upper(std::string_view text) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return upper;
-}
-
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const cp1251::Utf8Char c = cp1251::DecodeUtf8At(text, i);
-    if (!c.wellFormed) return false;
-    i += c.length;
-  }
-  return true;
 }
 
 // A field's bytes as UTF-8: valid UTF-8 as it is, anything else read as Windows-1251.

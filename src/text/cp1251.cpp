@@ -38,6 +38,15 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
   return out;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const cp1251::Utf8Char c = cp1251::DecodeUtf8At(bytes, i);
+    if (!c.wellFormed) return false;
+    i += c.length;
+  }
+  return true;
+}
+
 Result<std::string, Utf8ConversionError> Utf8ToCp1251(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -24,6 +24,10 @@ struct Utf8ConversionError {
   std::size_t offset = 0;  // byte offset in the UTF-8 input
 };
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF); the empty text is.
+bool IsUtf8(std::string_view bytes);
+
 // UTF-8 → Windows-1251; fails on the first character Windows-1251 cannot hold.
 Result<std::string, Utf8ConversionError> Utf8ToCp1251(std::string_view utf8);
 

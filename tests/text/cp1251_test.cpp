@@ -41,6 +41,11 @@ TEST(Cp1251, MalformedUtf8IsAnError) {
   for (const std::string& bad :
        {std::string("\xC3"), std::string("\xC0\x80"), std::string("\xED\xA0\x80"), std::string("a\xFF")}) {
     EXPECT_FALSE(Utf8ToCp1251(bad).has_value());
+    EXPECT_FALSE(IsUtf8(bad)) << bad;
+  }
+  // Well-formed, though Windows-1251 cannot hold every one of them.
+  for (const std::string& good : {std::string(), std::string("ПАРИЖ"), std::string("\u00C4\U0001F600")}) {
+    EXPECT_TRUE(IsUtf8(good)) << good;
   }
 }
 
