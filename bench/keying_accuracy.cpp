@@ -138,8 +138,7 @@ std::unique_ptr<didada::Port> OpenLogged(PortKind kind, const std::filesystem::p
     didada::PortOpenResult opened = didada::OpenPort("loopback", log);
     if (!opened.error) return std::move(opened.port);
   } else if (kind == PortKind::Serial) {
-    auto opened =
-        didada::SerialPort::Open(std::get<didada::SerialOptions>(didada::ParseSerialOptions("/dev/stand-in")), serial);
+    auto opened = didada::SerialPort::Open(didada::ParseSerialOptions("/dev/stand-in").value(), serial);
     if (opened) inner = std::move(*opened);
   } else {
     auto opened = didada::PpdevPort::Open("/dev/stand-in", ppdev);

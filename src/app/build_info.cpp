@@ -12,12 +12,12 @@ namespace didada {
 namespace {
 
 QString SoundInputsText() {
-  std::string error;
-  const std::vector<AudioInputChoice> inputs = ListAudioInputs(&error);
-  if (inputs.empty())
-    return QStringLiteral("Sound inputs: none (%1).").arg(QString::fromStdString(Cp1251ToUtf8(error)));
+  const auto inputs = ListAudioInputs();
+  if (!inputs) {
+    return QStringLiteral("Sound inputs: none (%1).").arg(QString::fromStdString(Cp1251ToUtf8(inputs.error().reason)));
+  }
   QString text = QStringLiteral("Sound inputs (--port audio:NAME):");
-  for (const AudioInputChoice& input : inputs) {
+  for (const AudioInputChoice& input : *inputs) {
     text += QStringLiteral("\n  ") + QString::fromStdString(input.name);
     if (!input.description.empty()) text += QStringLiteral(" — ") + QString::fromStdString(input.description);
     if (input.isDefault) text += QStringLiteral(" (default)");

@@ -19,12 +19,6 @@ using namespace didada::literals;
 constexpr std::size_t kChunk = 1024;
 constexpr std::chrono::milliseconds kIdleWait{5};
 
-int InputCallback(const void* input, void* /*output*/, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
-                  PaStreamCallbackFlags /*flags*/, void* port) {
-  static_cast<AudioInputPort*>(port)->OnSamples(static_cast<const float*>(input), frames);
-  return paContinue;
-}
-
 PortError DeviceError(std::string_view device, std::string_view reason, std::string detail = {}) {
   std::string shown = "audio";
   if (!device.empty()) shown += ":" + Utf8ToCp1251Dropping(device);
@@ -47,7 +41,7 @@ PortResult<AudioInputPort> AudioInputPort::Open(std::string_view device, ToneDet
   const SoundInput input = *found;
 
   std::unique_ptr<AudioInputPort> port(new AudioInputPort(std::move(session), input.rate, options));
-  if (auto started = StartSoundInput(input, &InputCallback, port.get(), &port->stream_); !started) {
+  if (auto started = StartSoundInput(input, &ForwardSamples<AudioInputPort>, port.get(), &port->stream_); !started) {
     return DeviceError(device, "не удалось открыть звуковой вход"_w, std::move(started).error().reason);
   }
   return port;

@@ -11,14 +11,12 @@ namespace didada {
 
 using namespace didada::literals;
 
-std::vector<AudioInputChoice> ListAudioInputs(std::string* error) {
+Result<std::vector<AudioInputChoice>, SoundError> ListAudioInputs() {
   const PortAudioSession session;
-  std::vector<AudioInputChoice> inputs;
   if (!session.Error().empty()) {
-    if (error != nullptr)
-      *error = std::string("звуковая система недоступна: "_w) + Utf8ToCp1251Dropping(session.Error());
-    return inputs;
+    return SoundError{std::string("звуковая система недоступна: "_w) + Utf8ToCp1251Dropping(session.Error())};
   }
+  std::vector<AudioInputChoice> inputs;
   const PaDeviceIndex defaultInput = Pa_GetDefaultInputDevice();
   const int count = Pa_GetDeviceCount();
   for (int index = 0; index < count; ++index) {
@@ -32,7 +30,7 @@ std::vector<AudioInputChoice> ListAudioInputs(std::string* error) {
       inputs.push_back({-1, std::move(source.name), false, std::move(source.description)});
     }
   }
-  if (inputs.empty() && error != nullptr) *error = std::string("нет звуковых входов"_w);
+  if (inputs.empty()) return SoundError{std::string("нет звуковых входов"_w)};
   return inputs;
 }
 

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_error.hpp"
+#include "base/result.hpp"
+
 namespace didada {
 
 // A sound input: `audio:NAME` (or, for a PortAudio device, `audio:INDEX`) opens it.
@@ -15,8 +18,8 @@ struct AudioInputChoice {
 
 // Every PortAudio device with input channels (the ALSA devices and, when there is one, the
 // sound server's ALSA plugin) in PortAudio's order, then the sound server's own sources by name.
-// Nothing is opened: PortAudio is initialised only to read its device list. Empty without a
-// sound system; then `error` (Windows-1251), when given, says why.
-std::vector<AudioInputChoice> ListAudioInputs(std::string* error = nullptr);
+// Nothing is opened: PortAudio is initialised only to read its device list. Without a sound
+// system, or with no input in it, the error says why.
+Result<std::vector<AudioInputChoice>, SoundError> ListAudioInputs();
 
 }  // namespace didada

@@ -91,8 +91,10 @@ PaStreamParameters InputParameters(const SoundInput& input, PaAlsaStreamInfo& al
 
 std::string NoSuchInput() {
   const std::string reason("нет такого звукового входа"_w);
+  const auto inputs = ListAudioInputs();
+  if (!inputs) return reason + std::string("; звуковых входов нет"_w);
   std::string known;
-  for (const AudioInputChoice& choice : ListAudioInputs()) {
+  for (const AudioInputChoice& choice : *inputs) {
     known += known.empty() ? std::string("; есть: "_w) : std::string("; ");
     known += Utf8ToCp1251Dropping(choice.name);
   }

@@ -48,6 +48,15 @@ struct SoundInput {
 // the inputs there are. PortAudio must be initialised (a PortAudioSession without an error).
 Result<SoundInput, SoundError> FindSoundInput(std::string_view device);
 
+// The input callback for a `Sink` given as the stream's user data: each buffer of mono samples
+// goes to its OnSamples(const float* samples, unsigned long frames), on PortAudio's thread.
+template <class Sink>
+int ForwardSamples(const void* input, void* /*output*/, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
+                   PaStreamCallbackFlags /*flags*/, void* sink) {
+  static_cast<Sink*>(sink)->OnSamples(static_cast<const float*>(input), frames);
+  return paContinue;
+}
+
 // Opens and starts `input`, `callback` called with `user`. The stream is in `*stream` as soon
 // as it is open, to be closed with CloseStream even when starting it failed; PortAudio's reason
 // when it did.

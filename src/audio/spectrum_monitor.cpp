@@ -15,12 +15,6 @@ using namespace didada::literals;
 constexpr std::size_t kChunk = 512;
 constexpr std::chrono::milliseconds kIdleWait{10};
 
-int InputCallback(const void* input, void* /*output*/, unsigned long frames, const PaStreamCallbackTimeInfo* /*time*/,
-                  PaStreamCallbackFlags /*flags*/, void* monitor) {
-  static_cast<SpectrumMonitor*>(monitor)->OnSamples(static_cast<const float*>(input), frames);
-  return paContinue;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<SpectrumMonitor>, SoundError> SpectrumMonitor::OpenInput(std::string_view device,
@@ -34,7 +28,8 @@ Result<std::unique_ptr<SpectrumMonitor>, SoundError> SpectrumMonitor::OpenInput(
   std::unique_ptr<SpectrumMonitor> monitor(new SpectrumMonitor(input.rate, options));
   monitor->session_ = std::move(session);
   monitor->Start();  // the thread that empties the ring runs before the first sample comes
-  if (auto started = StartSoundInput(input, &InputCallback, monitor.get(), &monitor->stream_); !started) {
+  if (auto started = StartSoundInput(input, &ForwardSamples<SpectrumMonitor>, monitor.get(), &monitor->stream_);
+      !started) {
     return SoundError{std::string("не удалось открыть звуковой вход: "_w) + started.error().reason};
   }
   return monitor;

@@ -10,9 +10,9 @@
 namespace didada::cli {
 
 std::string ArgToCp1251(std::string_view utf8) {
-  Utf8ConversionError error;
-  auto bytes = Utf8ToCp1251(utf8, &error);
+  auto bytes = Utf8ToCp1251(utf8);
   if (!bytes) {
+    const Utf8ConversionError& error = bytes.error();
     if (error.character == 0xFFFD) {
       throw InputError("argument is not valid UTF-8 at byte " + std::to_string(error.offset));
     }

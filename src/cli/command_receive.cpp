@@ -3,7 +3,6 @@
 #include <iostream>
 #include <iterator>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "cli/cli_support.hpp"
@@ -32,9 +31,10 @@ constexpr std::uint64_t kDrainEveryPasses = 4096;
 
 std::vector<PassReplayPort::Run> ParsePassTimeline(std::string_view text) {
   auto parsed = ParseTimeline(text, TimelineUnits::Passes, kMaxTimelinePasses);
-  if (const auto* error = std::get_if<TimelineError>(&parsed)) {
+  if (!parsed) {
+    const TimelineError& error = parsed.error();
     std::string why;
-    switch (error->fault) {
+    switch (error.fault) {
       case TimelineFault::NotMarkOrSpace:
         why = "expected \"mark N\" or \"space N\"";
         break;
@@ -45,10 +45,10 @@ std::vector<PassReplayPort::Run> ParsePassTimeline(std::string_view text) {
         why = "the timeline is longer than " + std::to_string(kMaxTimelinePasses) + " passes";
         break;
     }
-    throw InputError("line " + std::to_string(error->line) + ": " + why + ", not \"" + std::string(error->text) + "\"");
+    throw InputError("line " + std::to_string(error.line) + ": " + why + ", not \"" + std::string(error.text) + "\"");
   }
   std::vector<PassReplayPort::Run> runs;
-  for (const TimelineRun& run : std::get<std::vector<TimelineRun>>(parsed)) runs.push_back({run.mark, run.length});
+  for (const TimelineRun& run : *parsed) runs.push_back({run.mark, run.length});
   return runs;
 }
 

@@ -71,14 +71,11 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-std::optional<QsoRecord> RecordFromFields(const AdifFields& rawFields, std::string* problem) {
+Result<QsoRecord, AdifRefusal> RecordFromFields(const AdifFields& rawFields) {
   AdifFields fields;
   fields.reserve(rawFields.size());
   for (const auto& [name, value] : rawFields) fields.emplace_back(name, Clean(value));
-  const auto refuse = [problem](std::string reason) {
-    *problem = std::move(reason);
-    return std::nullopt;
-  };
+  const auto refuse = [](std::string reason) { return AdifRefusal{std::move(reason)}; };
   QsoRecord r;
   r.call = Upper(Value(fields, "CALL"));
   if (r.call.empty()) return refuse("no CALL");

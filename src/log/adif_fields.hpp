@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.hpp"
 #include "log/adif.hpp"
 
 namespace didada {
@@ -13,8 +14,13 @@ namespace didada {
 // reader meet here.
 using AdifFields = std::vector<std::pair<std::string, std::string>>;
 
-// The record the fields describe, or the reason it is refused (in `problem`).
-std::optional<QsoRecord> RecordFromFields(const AdifFields& fields, std::string* problem);
+// Why a record's fields make no record.
+struct AdifRefusal {
+  std::string reason;  // UTF-8
+};
+
+// The record the fields describe, or why it is refused.
+Result<QsoRecord, AdifRefusal> RecordFromFields(const AdifFields& fields);
 
 // The fields a record is written with, names and values in the order of the file; `intl` adds
 // the international fields of the texts that are not ASCII (the XML form only).

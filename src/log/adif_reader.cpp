@@ -5,7 +5,6 @@
 #include "log/adif.hpp"
 #include "log/adif_fields.hpp"
 #include "text/cp1251.hpp"
-#include "text/cp1251_table.hpp"
 
 namespace didada {
 namespace {
@@ -17,15 +16,6 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const cp1251::Utf8Char c = cp1251::DecodeUtf8At(text, i);
-    if (!c.wellFormed) return false;
-    i += c.length;
-  }
-  return true;
-}
-
 // A field's bytes as UTF-8: valid UTF-8 as it is, anything else read as Windows-1251.
 std::string AsUtf8(std::string_view bytes) {
   if (IsUtf8(bytes)) return std::string(bytes);
@@ -33,11 +23,10 @@ std::string AsUtf8(std::string_view bytes) {
 }
 
 void Finish(AdifReadResult& result, const AdifFields& fields, std::size_t line) {
-  std::string problem;
-  if (std::optional<QsoRecord> record = RecordFromFields(fields, &problem)) {
-    result.records.push_back(std::move(*record));
+  if (auto record = RecordFromFields(fields)) {
+    result.records.push_back(*std::move(record));
   } else {
-    result.refused.push_back({line, problem});
+    result.refused.push_back({line, std::move(record).error().reason});
   }
 }
 

@@ -102,15 +102,6 @@ NetKeyerCommand ParseEscape(std::string_view request) {
   return {NetKeyerCode::Ignored, 0, std::string("unknown command '") + code + "'"};
 }
 
-bool WellFormedUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const cp1251::Utf8Char c = cp1251::DecodeUtf8At(text, i);
-    if (!c.wellFormed) return false;
-    i += c.length;
-  }
-  return true;
-}
-
 // One character of the logger's text in the station's Windows-1251, upper-cased.
 void AppendCharacter(char32_t code, std::string& text) {
   // Line ends and other controls (loggers end a message with "\n") key nothing.
@@ -129,7 +120,7 @@ void AppendCharacter(char32_t code, std::string& text) {
 
 std::string StationText(std::string_view bytes) {
   std::string text;
-  if (WellFormedUtf8(bytes)) {
+  if (IsUtf8(bytes)) {
     for (std::size_t i = 0; i < bytes.size();) {
       const cp1251::Utf8Char c = cp1251::DecodeUtf8At(bytes, i);
       AppendCharacter(c.code, text);

@@ -24,15 +24,16 @@ PortOpenResult OpenSerialPort(std::string_view value) { return OpenSerialPort(va
 PortOpenResult OpenSerialPort(std::string_view value, SerialSystem& system) {
   PortOpenResult result;
   auto parsed = ParseSerialOptions(value);
-  if (auto* error = std::get_if<SerialOptionError>(&parsed)) {
+  if (!parsed) {
+    const SerialOptionError& error = parsed.error();
     result.port = std::make_unique<NoAccessPort>();
     const std::string_view device = value.substr(0, value.find(','));
     result.error =
-        PortError{Utf8ToCp1251Dropping(device.empty() ? value : device), std::string(kOptionsReason) + error->reason,
-                  Utf8ToCp1251Dropping(error->item), PortErrorKind::PortOptions};
+        PortError{Utf8ToCp1251Dropping(device.empty() ? value : device), std::string(kOptionsReason) + error.reason,
+                  Utf8ToCp1251Dropping(error.item), PortErrorKind::PortOptions};
     return result;
   }
-  return OpenedOrNoAccess(SerialPort::Open(std::get<SerialOptions>(parsed), system));
+  return OpenedOrNoAccess(SerialPort::Open(*parsed, system));
 }
 
 }  // namespace didada

@@ -87,10 +87,8 @@ Result<LinePortSpec, PortSpecError> ParseLine(std::string_view value) {
       break;
     case LinePortKind::Serial: {
       auto parsed = ParseSerialOptions(value.substr(kSerialPrefix.size()));
-      if (const auto* error = std::get_if<SerialOptionError>(&parsed)) {
-        return PortSpecError{std::string(kBadSerial) + error->reason, error->item};
-      }
-      line.serial = std::get<SerialOptions>(std::move(parsed));
+      if (!parsed) return PortSpecError{std::string(kBadSerial) + parsed.error().reason, parsed.error().item};
+      line.serial = *std::move(parsed);
       break;
     }
     case LinePortKind::WinKeyer:

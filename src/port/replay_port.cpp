@@ -44,13 +44,14 @@ std::string_view FaultReason(TimelineFault fault) {
 
 }  // namespace
 
-std::variant<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::string_view text) {
+Result<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::string_view text) {
   auto parsed = ParseTimeline(text, TimelineUnits::Duration, kMaxTotalMicroseconds);
-  if (const auto* error = std::get_if<TimelineError>(&parsed)) {
-    return ReplayParseError{error->line, std::string(FaultReason(error->fault)), ShownLine(error->text)};
+  if (!parsed) {
+    const TimelineError& error = parsed.error();
+    return ReplayParseError{error.line, std::string(FaultReason(error.fault)), ShownLine(error.text)};
   }
   std::vector<ReplayRun> runs;
-  for (const TimelineRun& run : std::get<std::vector<TimelineRun>>(parsed)) {
+  for (const TimelineRun& run : *parsed) {
     runs.push_back({run.mark, microseconds(static_cast<std::int64_t>(run.length))});
   }
   return runs;
@@ -82,11 +83,12 @@ PortResult<ReplayPort> ReplayPort::Open(const std::filesystem::path& file) {
   if (tooLarge) return PortError{shownName, std::string("файл больше 64 МБ"_w), {}, PortErrorKind::ReplayFile};
 
   auto parsed = ParseReplayTiming(content);
-  if (const auto* error = std::get_if<ReplayParseError>(&parsed)) {
-    std::string detail = std::string(kLine) + std::to_string(error->line) + ": " + error->text;
-    return PortError{shownName, error->reason, std::move(detail), PortErrorKind::ReplayFile};
+  if (!parsed) {
+    const ReplayParseError& error = parsed.error();
+    std::string detail = std::string(kLine) + std::to_string(error.line) + ": " + error.text;
+    return PortError{shownName, error.reason, std::move(detail), PortErrorKind::ReplayFile};
   }
-  return std::make_unique<ReplayPort>(std::get<std::vector<ReplayRun>>(parsed));
+  return std::make_unique<ReplayPort>(*parsed);
 }
 
 ReplayPort::ReplayPort(const std::vector<ReplayRun>& runs) {

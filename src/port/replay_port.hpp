@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "base/result.hpp"
 #include "port/port.hpp"
 #include "port/port_error.hpp"
 
@@ -31,7 +31,7 @@ struct ReplayParseError {
 // A whole timing file: one run per line, `mark D` or `space D` with D a positive whole number
 // followed by `us` or `ms` (blanks allowed before the unit); blank lines and `#` comments are
 // skipped, CR LF line ends are fine. The first malformed line is the error.
-std::variant<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::string_view text);
+Result<std::vector<ReplayRun>, ReplayParseError> ParseReplayTiming(std::string_view text);
 
 // The received signal replayed from a timing file in real time from the loop's start: a
 // signal during a mark, none during a space, the frequency counter's line low. Before the

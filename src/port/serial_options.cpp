@@ -83,6 +83,15 @@ std::optional<int> ParseMilliseconds(std::string_view text) {
 
 }  // namespace
 
+std::string_view OutputLineClash(const SerialOptions& options) {
+  if (options.pttLine == options.keyLine) return kSameOutput;
+  if (options.supplyLine != ModemLine::None &&
+      (options.supplyLine == options.keyLine || options.supplyLine == options.pttLine)) {
+    return kSameSupply;
+  }
+  return {};
+}
+
 std::string_view InputLineClash(const SerialOptions& options) {
   const ModemLine keys[] = {options.ditLine, options.dahLine, options.handKeyLine};
   const bool anyKey = HasKeyInput(options);
@@ -119,7 +128,7 @@ int ModemLineBit(ModemLine line) {
   return 0;
 }
 
-std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text) {
+Result<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text) {
   SerialOptions options;
   const auto fail = [](std::string_view reason, std::string_view item) {
     return SerialOptionError{std::string(reason), std::string(item)};
@@ -203,10 +212,8 @@ std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_vi
   }
 
   if (pttAlone) options.pttLine = options.keyLine == ModemLine::Dtr ? ModemLine::Rts : ModemLine::Dtr;
-  if (options.pttLine == options.keyLine) return fail(kSameOutput, text.substr(comma + 1));
-  if (options.supplyLine != ModemLine::None &&
-      (options.supplyLine == options.keyLine || options.supplyLine == options.pttLine)) {
-    return fail(kSameSupply, text.substr(comma + 1));
+  if (const std::string_view clash = OutputLineClash(options); !clash.empty()) {
+    return fail(clash, text.substr(comma + 1));
   }
   if (!seenIn) options.inputLine = DefaultInputLine(options);
   if (const std::string_view clash = InputLineClash(options); !clash.empty()) {

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "base/result.hpp"
 
 namespace didada {
 
@@ -40,6 +41,10 @@ struct SerialOptionError {
   std::string item;    // the offending part as written
 };
 
+// The rule that the key and the PTT never share a line and the supply of key contacts takes a
+// line of neither. The reason (Windows-1251), or empty when the options keep to it.
+std::string_view OutputLineClash(const SerialOptions& options);
+
 // The rule that no two inputs share a line: the received signal, the frequency counter, the
 // paddle's dit and dah contacts and the hand key each need a line of their own, and a hand key
 // goes without a paddle. The reason (Windows-1251), or empty when the options keep to it.
@@ -51,7 +56,7 @@ std::string_view InputLineClash(const SerialOptions& options);
 // does not use; lead and tail are whole milliseconds 0..1000 and need a PTT line; no two
 // functions on one line. Without `in=` the received signal takes the first of cts, dsr, dcd no
 // other input uses (none when all three are taken); a paddle needs both its contacts.
-std::variant<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text);
+Result<SerialOptions, SerialOptionError> ParseSerialOptions(std::string_view text);
 
 // The shortest text ParseSerialOptions reads back as `options` (defaults left out).
 std::string FormatSerialOptions(const SerialOptions& options);

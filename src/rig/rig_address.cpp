@@ -85,7 +85,7 @@ std::string RigAddressText(const RigAddress& address) {
 }
 
 RigAddressResult ParseRigAddressUtf8(std::string_view text) {
-  const std::optional<std::string> converted = Utf8ToCp1251(text);
+  const auto converted = Utf8ToCp1251(text);
   return ParseRigAddress(converted ? std::string_view(*converted) : text);
 }
 

@@ -22,7 +22,10 @@ StationPortControls::StationPortControls(Station station) : station_(std::move(s
 
 StationPortControls::~StationPortControls() = default;
 
-std::vector<AudioInputChoice> StationPortControls::AudioInputs() { return ListAudioInputs(); }
+std::vector<AudioInputChoice> StationPortControls::AudioInputs() {
+  auto inputs = ListAudioInputs();
+  return inputs ? *std::move(inputs) : std::vector<AudioInputChoice>{};
+}
 
 std::optional<std::string> StationPortControls::WatchSpectrum(const std::optional<SoundSpec>& sound, double pitchHz) {
   monitor_.reset();  // the old input is closed before the new one opens

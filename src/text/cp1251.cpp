@@ -38,17 +38,23 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Utf8ConversionError* error) {
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const cp1251::Utf8Char c = cp1251::DecodeUtf8At(bytes, i);
+    if (!c.wellFormed) return false;
+    i += c.length;
+  }
+  return true;
+}
+
+Result<std::string, Utf8ConversionError> Utf8ToCp1251(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const cp1251::Utf8Char c = cp1251::DecodeUtf8At(utf8, pos);
     const auto byte = c.wellFormed ? UnicodeToCp1251(c.code) : std::nullopt;
-    if (!byte) {
-      if (error) *error = {c.code, pos};
-      return std::nullopt;
-    }
+    if (!byte) return Utf8ConversionError{c.code, pos};
     pos += c.length;
     out.push_back(static_cast<char>(*byte));
   }

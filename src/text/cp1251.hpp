@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace didada {
 
 // The core works on Windows-1251 bytes; Unicode appears only at the program's edges (the
@@ -22,8 +24,12 @@ struct Utf8ConversionError {
   std::size_t offset = 0;  // byte offset in the UTF-8 input
 };
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF); the empty text is.
+bool IsUtf8(std::string_view bytes);
+
 // UTF-8 → Windows-1251; fails on the first character Windows-1251 cannot hold.
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8, Utf8ConversionError* error = nullptr);
+Result<std::string, Utf8ConversionError> Utf8ToCp1251(std::string_view utf8);
 
 // UTF-8 → Windows-1251, leaving out every character Windows-1251 cannot hold (and every
 // malformed sequence), so that such a character never turns into another sign.

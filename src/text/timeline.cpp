@@ -36,8 +36,8 @@ const UnitRow* FindUnit(TimelineUnits units, std::string_view name) {
 
 }  // namespace
 
-std::variant<std::vector<TimelineRun>, TimelineError> ParseTimeline(std::string_view text, TimelineUnits units,
-                                                                    std::uint64_t maxTotal) {
+Result<std::vector<TimelineRun>, TimelineError> ParseTimeline(std::string_view text, TimelineUnits units,
+                                                              std::uint64_t maxTotal) {
   std::vector<TimelineRun> runs;
   std::uint64_t total = 0;
   std::size_t lineNumber = 0;

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace didada {
 
@@ -36,7 +37,7 @@ struct TimelineError {
 
 // The whole timeline, or its first malformed line. `maxTotal` bounds the sum of all lengths
 // (in the units' own count), so a caller that steps through the runs never meets an endless one.
-std::variant<std::vector<TimelineRun>, TimelineError> ParseTimeline(std::string_view text, TimelineUnits units,
-                                                                    std::uint64_t maxTotal);
+Result<std::vector<TimelineRun>, TimelineError> ParseTimeline(std::string_view text, TimelineUnits units,
+                                                              std::uint64_t maxTotal);
 
 }  // namespace didada

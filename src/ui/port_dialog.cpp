@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <string>
 #include <unistd.h>
-#include <variant>
 #include <vector>
 
 #include <QCheckBox>
@@ -54,8 +53,6 @@ void SelectLine(QComboBox* box, ModemLine line) {
   const int index = box->findData(static_cast<int>(line));
   if (index >= 0) box->setCurrentIndex(index);
 }
-
-ModemLine OtherOutput(ModemLine line) { return line == ModemLine::Dtr ? ModemLine::Rts : ModemLine::Dtr; }
 
 // A port typed in by hand: a value of the port grammar as it is, except that a bare path that
 // is not a parallel port's name is a serial port's (a tty is what operators type); anything
@@ -142,6 +139,13 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, PortControls& contr
   AddLines(frequencyBox_, kInputItems, true);
   supplyBox_ = new QComboBox(this);
   AddLines(supplyBox_, kOutputItems, true);
+  ditBox_ = new QComboBox(this);
+  AddLines(ditBox_, kInputItems, true);
+  dahBox_ = new QComboBox(this);
+  AddLines(dahBox_, kInputItems, true);
+  handKeyBox_ = new QComboBox(this);
+  AddLines(handKeyBox_, kInputItems, true);
+  paddleInvertBox_ = new QCheckBox(QStringLiteral("Инверсия контактов ключа"), this);
   note_ = new QLabel(this);
   note_->setWordWrap(true);
 
@@ -162,6 +166,10 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, PortControls& contr
   form->addRow(QString(), invertBox_);
   form->addRow(QStringLiteral("Частотомер:"), frequencyBox_);
   form->addRow(QStringLiteral("Питание входа:"), supplyBox_);
+  form->addRow(QStringLiteral("Манипулятор, точки:"), ditBox_);
+  form->addRow(QStringLiteral("Манипулятор, тире:"), dahBox_);
+  form->addRow(QStringLiteral("Ключ (прямой):"), handKeyBox_);
+  form->addRow(QString(), paddleInvertBox_);
   form->addRow(QStringLiteral("Тон:"), pitchRow);
   form->addRow(spectrum_);
   form->addRow(rig_);
@@ -185,43 +193,12 @@ PortDialog::PortDialog(const std::vector<PortChoice>& ports, PortControls& contr
   connect(searchPitchBox_, &QCheckBox::toggled, this, [this] { UpdateLines(); });
   connect(pitchSpin_, &QSpinBox::valueChanged, this, [this] { UpdateSpectrum(); });
   connect(rig_, &RigSection::changed, this, [this] { UpdateLines(); });
-  // The key and the PTT never share a line, nor the signal and the frequency counter: picking
-  // one moves the other away.
-  // A supply on a line the key or the PTT takes is given up.
-  const auto freeSupply = [this] {
-    const ModemLine supply = LineOf(supplyBox_);
-    if (supply == LineOf(keyBox_) || supply == LineOf(pttBox_)) SelectLine(supplyBox_, ModemLine::None);
-  };
-  connect(keyBox_, &QComboBox::currentIndexChanged, this, [this, freeSupply] {
-    if (LineOf(pttBox_) == LineOf(keyBox_)) SelectLine(pttBox_, OtherOutput(LineOf(keyBox_)));
-    freeSupply();
-  });
-  connect(pttBox_, &QComboBox::currentIndexChanged, this, [this, freeSupply] {
-    if (LineOf(pttBox_) == LineOf(keyBox_)) SelectLine(keyBox_, OtherOutput(LineOf(pttBox_)));
-    freeSupply();
-    UpdateLines();
-  });
-  connect(supplyBox_, &QComboBox::currentIndexChanged, this, [this] {
-    const ModemLine supply = LineOf(supplyBox_);
-    if (supply == LineOf(keyBox_)) {
-      SelectLine(supplyBox_, ModemLine::None);
-    } else if (supply == LineOf(pttBox_)) {
-      SelectLine(pttBox_, ModemLine::None);
-    }
-  });
-  connect(inputBox_, &QComboBox::currentIndexChanged, this, [this] {
-    if (LineOf(frequencyBox_) == LineOf(inputBox_)) SelectLine(frequencyBox_, ModemLine::None);
-  });
-  connect(frequencyBox_, &QComboBox::currentIndexChanged, this, [this] {
-    if (LineOf(frequencyBox_) == LineOf(inputBox_)) {
-      for (const LineItem& item : kInputItems) {
-        if (item.line != LineOf(frequencyBox_)) {
-          SelectLine(inputBox_, item.line);
-          break;
-        }
-      }
-    }
-  });
+  // Whatever line is picked stays as picked; a mapping that puts two functions on one line is
+  // shown with its reason and cannot be chosen.
+  for (QComboBox* box : LineBoxes()) {
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { UpdateLines(); });
+  }
+  connect(paddleInvertBox_, &QCheckBox::toggled, this, [this] { UpdateLines(); });
   UpdateLines();
 }
 
@@ -258,23 +235,54 @@ QSpinBox* PortDialog::rigModelSpin() const { return rig_->modelSpin(); }
 QComboBox* PortDialog::rigDeviceBox() const { return rig_->deviceBox(); }
 QComboBox* PortDialog::rigBaudBox() const { return rig_->baudBox(); }
 
+std::vector<QComboBox*> PortDialog::LineBoxes() const {
+  return {keyBox_, pttBox_, inputBox_, frequencyBox_, supplyBox_, ditBox_, dahBox_, handKeyBox_};
+}
+
+SerialOptions PortDialog::ChosenLines() const {
+  SerialOptions options;
+  options.keyLine = LineOf(keyBox_);
+  options.pttLine = LineOf(pttBox_);
+  if (options.pttLine != ModemLine::None) {
+    options.lead = std::chrono::milliseconds(leadSpin_->value());
+    options.tail = std::chrono::milliseconds(tailSpin_->value());
+  }
+  options.inputLine = LineOf(inputBox_);
+  options.invert = invertBox_->isChecked();
+  options.frequencyLine = LineOf(frequencyBox_);
+  options.supplyLine = LineOf(supplyBox_);
+  options.ditLine = LineOf(ditBox_);
+  options.dahLine = LineOf(dahBox_);
+  options.handKeyLine = LineOf(handKeyBox_);
+  options.paddleInvert = paddleInvertBox_->isChecked();
+  return options;
+}
+
+QString PortDialog::LineClash() const {
+  if (!SerialChosen()) return QString();
+  const SerialOptions options = ChosenLines();
+  std::string_view clash = OutputLineClash(options);
+  if (clash.empty()) clash = InputLineClash(options);
+  return FromCp1251(clash);
+}
+
 void PortDialog::UpdateLines() {
   const bool serial = SerialChosen();
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{keyBox_, pttBox_, inputBox_, invertBox_, frequencyBox_, supplyBox_}) {
-    widget->setEnabled(serial);
-  }
+  for (QWidget* widget : LineBoxes()) widget->setEnabled(serial);
+  invertBox_->setEnabled(serial);
+  paddleInvertBox_->setEnabled(serial);
   const bool ptt = serial && LineOf(pttBox_) != ModemLine::None;
   leadSpin_->setEnabled(ptt);
   tailSpin_->setEnabled(ptt);
-  note_->setText(serial ? SerialRightsNote() : QString());
+  const QString clash = LineClash();
+  note_->setText(!clash.isEmpty() ? clash : serial ? SerialRightsNote() : QString());
   const bool audio = !SourceValue().isEmpty();
   searchPitchBox_->setEnabled(audio);
   pitchSpin_->setEnabled(audio && !searchPitchBox_->isChecked());
   if (auto* label = qobject_cast<QLabel*>(form_->labelForField(portBox_))) {
     label->setText(audio ? QStringLiteral("Ключ:") : QStringLiteral("Порт:"));
   }
-  chooseButton_->setEnabled(!portValue().isEmpty() && rig_->error().isEmpty());
+  chooseButton_->setEnabled(!portValue().isEmpty() && clash.isEmpty() && rig_->error().isEmpty());
   UpdateSpectrum();
 }
 
@@ -305,7 +313,7 @@ void PortDialog::setPortValue(const QString& value) {
   QString device = keyValue;
   if (keyValue.startsWith(kSerialPrefix)) {
     const auto parsed = ParseSerialOptions(keyValue.mid(kSerialPrefix.size()).toStdString());
-    if (const auto* options = std::get_if<SerialOptions>(&parsed)) {
+    if (const SerialOptions* options = parsed ? &*parsed : nullptr) {
       device = kSerialPrefix + QString::fromStdString(options->device);
       SelectLine(keyBox_, options->keyLine);
       SelectLine(pttBox_, options->pttLine);
@@ -315,6 +323,10 @@ void PortDialog::setPortValue(const QString& value) {
       invertBox_->setChecked(options->invert);
       SelectLine(frequencyBox_, options->frequencyLine);
       SelectLine(supplyBox_, options->supplyLine);
+      SelectLine(ditBox_, options->ditLine);
+      SelectLine(dahBox_, options->dahLine);
+      SelectLine(handKeyBox_, options->handKeyLine);
+      paddleInvertBox_->setChecked(options->paddleInvert);
     }
   }
   const int index = portBox_->findData(device);
@@ -340,18 +352,8 @@ QString PortDialog::KeyValue() const {
   const QString value = index >= 0 ? portBox_->itemData(index).toString() : ValueOfTyped(text);
   if (!value.startsWith(kSerialPrefix)) return value;
 
-  SerialOptions options;
+  SerialOptions options = ChosenLines();
   options.device = value.mid(kSerialPrefix.size()).section(QLatin1Char(','), 0, 0).toStdString();
-  options.keyLine = LineOf(keyBox_);
-  options.pttLine = LineOf(pttBox_);
-  if (options.pttLine != ModemLine::None) {
-    options.lead = std::chrono::milliseconds(leadSpin_->value());
-    options.tail = std::chrono::milliseconds(tailSpin_->value());
-  }
-  options.inputLine = LineOf(inputBox_);
-  options.invert = invertBox_->isChecked();
-  options.frequencyLine = LineOf(frequencyBox_);
-  options.supplyLine = LineOf(supplyBox_);
   return kSerialPrefix + QString::fromStdString(FormatSerialOptions(options));
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "port/port_list.hpp"
+#include "port/serial_options.hpp"
 #include "station/port_controls.hpp"
 
 class QCheckBox;
@@ -24,7 +25,7 @@ class SpectrumView;
 
 // "Порт": the operator picks the station's port — a parallel port, a serial port with its
 // line mapping (key, PTT with lead and tail, signal, inversion, frequency counter, the supply
-// of key contacts on the input) or the
+// of key contacts on the input, a paddle's dit and dah contacts or a hand key) or the
 // loopback — and gets the --port value it stands for. The received signal can come from a
 // sound input instead ("audio[:DEVICE]", or a "wav:FILE" recording), the port then only keying
 // ("+KEYPORT"); for those the pitch is fixed or searched, and while the dialog is shown a
@@ -69,6 +70,10 @@ class PortDialog : public QDialog {
   QCheckBox* invertBox() const { return invertBox_; }
   QComboBox* frequencyBox() const { return frequencyBox_; }
   QComboBox* supplyBox() const { return supplyBox_; }
+  QComboBox* ditBox() const { return ditBox_; }
+  QComboBox* dahBox() const { return dahBox_; }
+  QComboBox* handKeyBox() const { return handKeyBox_; }
+  QCheckBox* paddleInvertBox() const { return paddleInvertBox_; }
   QComboBox* sourceBox() const { return sourceBox_; }
   QCheckBox* searchPitchBox() const { return searchPitchBox_; }
   QSpinBox* pitchSpin() const { return pitchSpin_; }
@@ -88,6 +93,12 @@ class PortDialog : public QDialog {
   QString KeyValue() const;
   QString SourceValue() const;
   bool SerialChosen() const;
+  std::vector<QComboBox*> LineBoxes() const;
+  // The line mapping shown (no device).
+  SerialOptions ChosenLines() const;
+  // Why the shown mapping cannot be used (two functions on one line ...); empty when it can, or
+  // when no serial port is chosen.
+  QString LineClash() const;
   void UpdateLines();
   // The spectrum strip follows the chosen source and pitch.
   void UpdateSpectrum();
@@ -101,6 +112,10 @@ class PortDialog : public QDialog {
   QCheckBox* invertBox_ = nullptr;
   QComboBox* frequencyBox_ = nullptr;
   QComboBox* supplyBox_ = nullptr;
+  QComboBox* ditBox_ = nullptr;
+  QComboBox* dahBox_ = nullptr;
+  QComboBox* handKeyBox_ = nullptr;
+  QCheckBox* paddleInvertBox_ = nullptr;
   QLabel* note_ = nullptr;
   QComboBox* sourceBox_ = nullptr;
   QCheckBox* searchPitchBox_ = nullptr;

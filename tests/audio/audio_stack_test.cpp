@@ -89,7 +89,9 @@ TEST(AudioStackListTest, TheServersSourcesAreListedAndAnUnknownNameIsToldWhatThe
   NullSinkServer server;
   if (!server.running()) GTEST_SKIP() << "no PulseAudio server could start here (pulseaudio -D with a null sink)";
   std::vector<std::string> names;
-  for (const AudioInputChoice& choice : ListAudioInputs()) names.push_back(choice.name);
+  const auto inputs = ListAudioInputs();
+  ASSERT_TRUE(inputs.ok());
+  for (const AudioInputChoice& choice : *inputs) names.push_back(choice.name);
   EXPECT_THAT(names, ::testing::IsSupersetOf({"didada_test.monitor", "didada_quiet.monitor"}));
   auto missing = AudioInputPort::Open("cw.monitor");
   ASSERT_FALSE(missing.ok());

@@ -8,22 +8,20 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "port/serial_options.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto parsed = didada::ParseSerialOptions(text);
-  if (const auto* error = std::get_if<didada::SerialOptionError>(&parsed)) {
-    if (error->reason.empty()) std::abort();
+  if (!parsed) {
+    if (parsed.error().reason.empty()) std::abort();
     return 0;
   }
-  const auto& options = std::get<didada::SerialOptions>(parsed);
+  const didada::SerialOptions& options = *parsed;
   const std::string formatted = didada::FormatSerialOptions(options);
   const auto again = didada::ParseSerialOptions(formatted);
-  const auto* reread = std::get_if<didada::SerialOptions>(&again);
-  if (reread == nullptr || !(*reread == options)) std::abort();
-  if (didada::FormatSerialOptions(*reread) != formatted) std::abort();
+  if (!again || !(*again == options)) std::abort();
+  if (didada::FormatSerialOptions(*again) != formatted) std::abort();
   return 0;
 }

@@ -22,11 +22,11 @@ std::int64_t Ns(Clock::time_point at) {
 
 std::vector<ReplayRun> Parsed(std::string_view text) {
   auto parsed = ParseReplayTiming(text);
-  if (auto* error = std::get_if<ReplayParseError>(&parsed)) {
-    ADD_FAILURE() << "line " << error->line << ": " << testing::U(error->reason);
+  if (!parsed) {
+    ADD_FAILURE() << "line " << parsed.error().line << ": " << testing::U(parsed.error().reason);
     return {};
   }
-  return std::get<std::vector<ReplayRun>>(parsed);
+  return *std::move(parsed);
 }
 
 TEST(ParseReplayTiming, ReadsRunsSkippingBlanksAndComments) {
@@ -77,8 +77,8 @@ TEST(ParseReplayTiming, FirstMalformedLineIsTheError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto parsed = ParseReplayTiming(c.text);
-    ASSERT_TRUE(std::holds_alternative<ReplayParseError>(parsed));
-    const ReplayParseError& error = std::get<ReplayParseError>(parsed);
+    ASSERT_FALSE(parsed.ok());
+    const ReplayParseError& error = parsed.error();
     EXPECT_EQ(error.line, c.line);
     EXPECT_EQ(error.reason.rfind(W(c.reason), 0), 0u) << testing::U(error.reason);
   }

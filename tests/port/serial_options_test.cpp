@@ -71,10 +71,10 @@ const GoodRow kGood[] = {
 TEST(SerialOptions, ReadsEveryItemInAnyOrderAndFormatsBackTheShortestForm) {
   for (const GoodRow& row : kGood) {
     const auto parsed = ParseSerialOptions(row.text);
-    ASSERT_TRUE(std::holds_alternative<SerialOptions>(parsed)) << row.text;
-    EXPECT_EQ(std::get<SerialOptions>(parsed), row.options) << row.text;
+    ASSERT_TRUE(parsed.ok()) << row.text << ": " << testing::U(parsed.error().reason);
+    EXPECT_EQ(*parsed, row.options) << row.text;
     EXPECT_EQ(FormatSerialOptions(row.options), row.formatted) << row.text;
-    EXPECT_EQ(std::get<SerialOptions>(ParseSerialOptions(row.formatted)), row.options) << row.formatted;
+    EXPECT_EQ(ParseSerialOptions(row.formatted).value(), row.options) << row.formatted;
   }
 }
 
@@ -149,8 +149,8 @@ TEST(SerialOptions, EveryInputNeedsALineOfItsOwn) {
 TEST(SerialOptions, BadItemsAreNamedWithTheReason) {
   for (const BadRow& row : kBad) {
     const auto parsed = ParseSerialOptions(row.text);
-    ASSERT_TRUE(std::holds_alternative<SerialOptionError>(parsed)) << row.text;
-    const SerialOptionError& error = std::get<SerialOptionError>(parsed);
+    ASSERT_FALSE(parsed.ok()) << row.text;
+    const SerialOptionError& error = parsed.error();
     EXPECT_EQ(error.reason.rfind(W(row.reasonStart), 0), 0u) << row.text << ": " << testing::U(error.reason);
     EXPECT_EQ(error.item, row.item) << row.text;
   }

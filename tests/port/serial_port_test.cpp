@@ -34,7 +34,7 @@ constexpr LineLevels kSignalCounter{true, true};
 constexpr LineLevels kCounter{false, true};
 constexpr std::int64_t kStart = 1'000'000'000;  // the fake clock at opening
 
-SerialOptions Options(std::string_view text) { return std::get<SerialOptions>(ParseSerialOptions(text)); }
+SerialOptions Options(std::string_view text) { return ParseSerialOptions(text).value(); }
 
 std::unique_ptr<SerialPort> OpenOk(FakeSerial& fake, std::string_view options = "/dev/ttyUSB0") {
   auto opened = SerialPort::Open(Options(options), fake);

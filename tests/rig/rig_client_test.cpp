@@ -76,14 +76,18 @@ TEST_P(RigClientFailureTest, IsShownAsLostAndNothingIsStamped) {
   EXPECT_NE(U(lost->reason).find(GetParam().reasonFragment), std::string::npos) << U(lost->reason);
   EXPECT_NE(U(lost->reason).find(server.Address().port), std::string::npos) << U(lost->reason);
   EXPECT_EQ(client.FrequencyForStamp(), "");
-  // Retried, not given up; the state is published once, not at every attempt.
-  const int connections = server.Connections();
-  const std::uint64_t sequence = client.Snapshot()->sequence;
-  std::this_thread::sleep_for(600ms);
+  // Retried, not given up; the state is published once, not at every attempt. A failed
+  // attempt publishes before the client backs off, so once the server has seen two more
+  // attempts the first of them has had its say.
+  const std::uint64_t sequence = lost->sequence;
+  const auto attempts = [&server] {
+    return GetParam().reconnects ? server.Connections() : FakeRigServer::CommandsRead();
+  };
+  const int before = attempts();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (attempts() < before + 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_GE(attempts(), before + 2);
   EXPECT_EQ(client.Snapshot()->sequence, sequence);
-  if (GetParam().reconnects) {
-    EXPECT_GT(server.Connections(), connections);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RigClientFailureTest, ::testing::ValuesIn(kFailureCases),

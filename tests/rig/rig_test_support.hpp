@@ -141,6 +141,9 @@ class FakeRigServer {
   RigAddress Address() const { return {ipv6_ ? "::1" : "127.0.0.1", port_}; }
   bool Listening() const { return listening_; }
   int Connections() const { return connections_.load(); }
+  // Commands read by every fake server of this process so far: a test that compares two counts
+  // sees what its one server read in between.
+  static int CommandsRead() { return commandsRead_.load(); }
 
   // Reads one command line ("+\get_freq\n" → "get_freq"), or nothing when the peer closed or
   // `stop` was requested.
@@ -151,7 +154,10 @@ class FakeRigServer {
       if (::poll(&wait, 1, 20) <= 0) continue;
       char byte = 0;
       if (::recv(fd, &byte, 1, 0) <= 0) return std::nullopt;
-      if (byte == '\n') return line.starts_with("+\\") ? line.substr(2) : line;
+      if (byte == '\n') {
+        commandsRead_.fetch_add(1);
+        return line.starts_with("+\\") ? line.substr(2) : line;
+      }
       line += byte;
     }
     return std::nullopt;
@@ -177,6 +183,7 @@ class FakeRigServer {
   int listen_ = -1;
   std::string port_;
   std::atomic<int> connections_{0};
+  static inline std::atomic<int> commandsRead_{0};
   std::jthread thread_;
 };
 

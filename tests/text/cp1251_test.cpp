@@ -29,8 +29,9 @@ TEST(Cp1251, KnownLetters) {
 }
 
 TEST(Cp1251, UnmappableCharacterIsReportedWithItsOffset) {
-  Utf8ConversionError error;
-  EXPECT_FALSE(Utf8ToCp1251("AБ\u00C4", &error).has_value());  // Ä has no Windows-1251 byte
+  const auto converted = Utf8ToCp1251("AБ\u00C4");  // Ä has no Windows-1251 byte
+  ASSERT_FALSE(converted.has_value());
+  const Utf8ConversionError& error = converted.error();
   EXPECT_EQ(error.character, 0x00C4u);
   EXPECT_EQ(error.offset, 3u);
   EXPECT_EQ(CodePointName(error.character), "U+00C4");
@@ -40,6 +41,11 @@ TEST(Cp1251, MalformedUtf8IsAnError) {
   for (const std::string& bad :
        {std::string("\xC3"), std::string("\xC0\x80"), std::string("\xED\xA0\x80"), std::string("a\xFF")}) {
     EXPECT_FALSE(Utf8ToCp1251(bad).has_value());
+    EXPECT_FALSE(IsUtf8(bad)) << bad;
+  }
+  // Well-formed, though Windows-1251 cannot hold every one of them.
+  for (const std::string& good : {std::string(), std::string("ПАРИЖ"), std::string("\u00C4\U0001F600")}) {
+    EXPECT_TRUE(IsUtf8(good)) << good;
   }
 }
 

@@ -58,6 +58,10 @@ class PortDialogTest : public QObject {
     QTest::newRow("serial, every line moved")
         << "serial:/dev/ttyUSB1,key=rts,ptt=dtr,lead=20,tail=40,in=dsr,invert,freq=dcd"
         << "/dev/ttyUSB1";
+    QTest::newRow("serial, paddle") << "serial:/dev/ttyUSB1,dit=dsr,dah=dcd,paddle-invert"
+                                    << "/dev/ttyUSB1";
+    QTest::newRow("serial, hand key") << "serial:/dev/ttyUSB1,in=dcd,handkey=cts"
+                                      << "/dev/ttyUSB1";
     QTest::newRow("serial, contacts powered by RTS") << "serial:/dev/ttyUSB1,power=rts"
                                                      << "/dev/ttyUSB1";
     QTest::newRow("serial not listed") << "serial:/dev/ttyS3,in=dcd"
@@ -165,7 +169,7 @@ class PortDialogTest : public QObject {
     QCOMPARE(dialog.portValue(), QStringLiteral("serial:/dev/ttyACM0,in=dsr"));
   }
 
-  void theLineMappingIsOfferedForSerialPortsOnlyAndNeverPutsTwoFunctionsOnOneLine() {
+  void theLineMappingIsOfferedForSerialPortsOnlyAndTwoFunctionsOnOneLineCannotBeChosen() {
     didada::testing::TestPortControls controls;
     PortDialog dialog(kPorts, controls);
     dialog.setPortValue(QStringLiteral("/dev/parport0"));
@@ -175,23 +179,46 @@ class PortDialogTest : public QObject {
     QVERIFY(dialog.keyBox()->isEnabled());
     QVERIFY(!dialog.leadSpin()->isEnabled());
 
-    dialog.pttBox()->setCurrentText(QStringLiteral("DTR"));  // the key's line: the key moves to RTS
-    QCOMPARE(dialog.keyBox()->currentText(), QStringLiteral("RTS"));
+    QPushButton* choose = Button(dialog, QStringLiteral("Выбрать"));
+    QLabel* note = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (label->wordWrap()) note = label;
+    }
+    QVERIFY(note != nullptr);
+
+    // Each mapping from the plain one: the reason it is refused, or empty when it can be chosen.
+    struct Row {
+      QComboBox* box;
+      const char* line;
+      QString reasonStart;
+    };
+    const Row rows[] = {
+        {dialog.pttBox(), "DTR", QStringLiteral("манипуляция и PTT на одной линии")},
+        {dialog.supplyBox(), "DTR", QStringLiteral("питание на линии манипуляции")},
+        {dialog.frequencyBox(), "CTS", QStringLiteral("сигнал и частотомер на одной линии")},
+        {dialog.ditBox(), "CTS", QStringLiteral("у манипулятора два контакта")},
+        {dialog.handKeyBox(), "CTS", QStringLiteral("ключ на линии сигнала")},
+        {dialog.handKeyBox(), "DCD", QString()},
+        {dialog.pttBox(), "RTS", QString()},
+    };
+    for (const Row& row : rows) {
+      dialog.setPortValue(QStringLiteral("serial:/dev/ttyUSB1"));
+      row.box->setCurrentText(QString::fromLatin1(row.line));
+      QVERIFY2(note->text().startsWith(row.reasonStart), qPrintable(note->text()));
+      QCOMPARE(choose->isEnabled(), row.reasonStart.isEmpty());
+      QCOMPARE(row.box->currentText(), QString::fromLatin1(row.line));  // nothing moved by itself
+    }
     QVERIFY(dialog.leadSpin()->isEnabled());
-    dialog.keyBox()->setCurrentText(QStringLiteral("DTR"));  // and back: the PTT moves to RTS
-    QCOMPARE(dialog.pttBox()->currentText(), QStringLiteral("RTS"));
 
-    dialog.frequencyBox()->setCurrentText(QStringLiteral("DCD"));
-    dialog.inputBox()->setCurrentText(QStringLiteral("DCD"));  // the counter gives the line up
-    QCOMPARE(dialog.frequencyBox()->currentText(), QStringLiteral("нет"));
-    dialog.frequencyBox()->setCurrentText(QStringLiteral("DCD"));  // the signal moves away
-    QCOMPARE(dialog.inputBox()->currentText(), QStringLiteral("CTS"));
-    QCOMPARE(dialog.portValue(), QStringLiteral("serial:/dev/ttyUSB1,ptt=rts,freq=dcd"));
-
-    dialog.supplyBox()->setCurrentText(QStringLiteral("RTS"));  // the PTT's line: the PTT goes
-    QCOMPARE(dialog.pttBox()->currentText(), QStringLiteral("нет"));
-    dialog.keyBox()->setCurrentText(QStringLiteral("RTS"));  // the key takes it back
-    QCOMPARE(dialog.supplyBox()->currentText(), QStringLiteral("нет"));
+    // A paddle on CTS and DSR, the signal moved to DCD by hand.
+    dialog.setPortValue(QStringLiteral("serial:/dev/ttyUSB1"));
+    dialog.ditBox()->setCurrentText(QStringLiteral("CTS"));
+    dialog.dahBox()->setCurrentText(QStringLiteral("DSR"));
+    QVERIFY(!choose->isEnabled());
+    dialog.inputBox()->setCurrentText(QStringLiteral("DCD"));
+    dialog.paddleInvertBox()->setChecked(true);
+    QVERIFY(choose->isEnabled());
+    QCOMPARE(dialog.portValue(), QStringLiteral("serial:/dev/ttyUSB1,dit=cts,dah=dsr,paddle-invert"));
   }
 
   void choosingHandsOverTheValueAndCancellingNothing() {
