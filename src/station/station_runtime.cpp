@@ -52,7 +52,7 @@ StationRuntime::StationRuntime(StationCore& core, RuntimeOptions options, Opener
     : core_(core), options_(std::move(options)), opener_(std::move(opener)) {
   if (!opener_) {
     opener_ = [](const PortSpec& spec, const RuntimeOptions& opening, RunningSpectrum* spectrum) {
-      return OpenStationPort(spec, {}, opening.detector, spectrum, opening.mute);
+      return OpenStationPort(spec, {}, opening.detector, spectrum, opening.mute, opening.decode);
     };
   }
 }
@@ -100,6 +100,9 @@ std::optional<PortError> StationRuntime::Open(const std::optional<PortSpec>& spe
     port = std::make_unique<SidetonePort>(std::move(port), sidetone_->renderer());
   }
   stack_ = std::make_unique<PortStack>(core_, running, std::move(port));
+  if (running.feed != nullptr) {
+    core_.SetSoundDecode(running.feed, LookbackOptions{.squelch = options_.decode.squelch});
+  }
   core_.SetKeyHold(&stack_->loop.Hold());
   return error;
 }
@@ -125,6 +128,8 @@ std::optional<PortError> StationRuntime::SwitchPort(const std::optional<PortSpec
 void StationRuntime::Close() {
   if (!stack_) return;
   core_.SetKeyHold(nullptr);
+  // The feed goes with the port.
+  if (core_.SoundDecoding()) core_.SetSoundDecode(nullptr);
   stallsBefore_ += stack_->guard.stalls();
   stack_.reset();
   // The old port is released before a new one is opened, also inside the key log.

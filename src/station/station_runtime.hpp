@@ -27,6 +27,7 @@ struct RuntimeOptions {
   std::filesystem::path keyLog;  // empty: no key log
   ToneDetectorOptions detector;  // a sound input's pitch and regeneration
   KeyingMute mute;               // a live sound input deaf while the station keys
+  SoundDecode decode;            // how a sound port is decoded: the look-back decoder by default
   // Off unless asked for: no sound output is opened.
   SidetoneSettings sidetone = [] {
     SidetoneSettings silent;
