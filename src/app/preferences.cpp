@@ -111,6 +111,10 @@ SoundDecode Preferences::soundDecode() const {
   return decode;
 }
 
+bool Preferences::keyedLineLookback() const {
+  return settings_.value(QStringLiteral("receive/lookback"), false).toBool();
+}
+
 bool Preferences::qCodesInRussian() const {
   return settings_.value(QStringLiteral("log/qCodesInRussian"), false).toBool();
 }

@@ -76,6 +76,9 @@ class Preferences {
   // "auto" (unless set), "off" or a level from 0 to 40 dB the tone must stand over the band's
   // noise for the look-back decoder to take it; anything else is "auto".
   SoundDecode soundDecode() const;
+  // receive/lookback (off unless set true): a keyed line (parallel, serial, replay, loopback)
+  // decoded by the look-back decoder instead of the keyed-line receiver.
+  bool keyedLineLookback() const;
   // audio/muteWhileKeying (on unless set false) and audio/muteTailMs (150 unless set, 0 to
   // 2000): a live sound input is not decoded while the station keys and for that long after,
   // so the radio's monitor of the station's own signal is not taken for a received one.

@@ -228,6 +228,7 @@ void Station::Start() {
   runtimeOptions.detector = DetectorOptions(preferences);
   runtimeOptions.mute = preferences.keyingMute();
   runtimeOptions.decode = preferences.soundDecode();
+  runtimeOptions.keyedLineLookback = preferences.keyedLineLookback();
   runtimeOptions.sidetone = preferences.sidetone();
   runtime_.SetOptions(std::move(runtimeOptions));
   const std::optional<PortError> error = runtime_.Open(options_.port);

@@ -101,6 +101,11 @@ void AudioInputPort::Detect(std::stop_token stop) {
     const std::int64_t startNs = firstSampleNs_.load(std::memory_order_acquire);
     if (startNs >= 0) feed_.SetStartNs(startNs);
     const ToneDetectorState state = detector_.State();
+    // A full ring means nobody decodes: dropped.
+    if (state.lastShownSample != lastShown_) {
+      lastShown_ = state.lastShownSample;
+      feed_.PushShown(lastShown_);
+    }
     feed_.Publish(state.unitSeconds, state.lastShownSample, detector_.SettledSample());
     for (const ToneEdge& edge : found) {
       // The worker takes edges at every pass; a full ring means it has stopped, so drop.

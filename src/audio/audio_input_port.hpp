@@ -59,6 +59,7 @@ class AudioInputPort final : public Port {
   int rate_;
   ToneDetector detector_;  // the detector thread's alone
   DecodeFeed feed_;
+  std::int64_t lastShown_ = DecodeFeed::kUnknown;  // the detector thread's
   SpscRing<float, 1 << 16> samples_;
   SpscRing<TimedLevels, 4096> edges_;
   WakeSlot inputWake_;

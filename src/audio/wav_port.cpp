@@ -50,6 +50,13 @@ void WavPort::Decode(std::stop_token stop) {
       end = true;
     }
     const ToneDetectorState state = detector_.State();
+    if (state.lastShownSample != lastShown_) {
+      lastShown_ = state.lastShownSample;
+      while (!feed_.PushShown(lastShown_)) {
+        if (stop.stop_requested()) return;
+        std::this_thread::sleep_for(kFullWait);
+      }
+    }
     feed_.Publish(state.unitSeconds, state.lastShownSample, end ? detector_.SamplesTaken() : detector_.SettledSample());
     for (const ToneEdge& edge : found) {
       while (!edges_.Push(edge)) {

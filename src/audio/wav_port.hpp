@@ -50,7 +50,8 @@ class WavPort final : public Port {
   ToneDetector detector_;              // the detector thread's alone
   int rate_;
   DecodeFeed feed_;
-  SpscRing<ToneEdge, 4096> edges_;  // detector thread → worker
+  std::int64_t lastShown_ = DecodeFeed::kUnknown;  // the detector thread's
+  SpscRing<ToneEdge, 4096> edges_;                 // detector thread → worker
   WakeSlot inputWake_;
   std::atomic<bool> decoded_{false};
   bool started_ = false;  // the worker's

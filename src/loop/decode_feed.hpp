@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "loop/event_queue.hpp"
+#include "port/spsc_ring.hpp"
 
 namespace didada {
 
@@ -47,6 +48,10 @@ class DecodeFeed {
     lastShown_.store(lastShownSample, std::memory_order_relaxed);
     settled_.store(settledSample, std::memory_order_release);
   }
+  // Every sample where the spectrum showed the tone clearly, once, in order (a recording is
+  // detected far ahead of its playing, so the decoder takes them as their time comes); false
+  // when the ring is full.
+  bool PushShown(std::int64_t sample) { return shown_.Push(sample); }
   // The unit range the decoder allows (ToneDetector::SetUnitRange), seconds; 0: no limit.
   double LeastUnitSeconds() const { return leastUnit_.load(std::memory_order_relaxed); }
   double MostUnitSeconds() const { return mostUnit_.load(std::memory_order_relaxed); }
@@ -59,6 +64,8 @@ class DecodeFeed {
   std::int64_t StartNs() const { return startNs_.load(std::memory_order_acquire); }
   double UnitSeconds() const { return unitSeconds_.load(std::memory_order_relaxed); }
   std::int64_t LastShownSample() const { return lastShown_.load(std::memory_order_relaxed); }
+  std::optional<std::int64_t> PeekShown() const { return shown_.Peek(); }
+  void PopShown() { shown_.Pop(); }
   std::int64_t SettledSample() const { return settled_.load(std::memory_order_acquire); }
   void SetUnitRange(double leastSeconds, double mostSeconds) {
     leastUnit_.store(leastSeconds, std::memory_order_relaxed);
@@ -68,6 +75,7 @@ class DecodeFeed {
  private:
   const int sampleRate_;
   EventQueue<FedEdge> edges_;
+  SpscRing<std::int64_t, 4096> shown_;
   std::atomic<std::int64_t> startNs_{kUnknown};
   std::atomic<double> unitSeconds_{0};
   std::atomic<std::int64_t> lastShown_{kUnknown};

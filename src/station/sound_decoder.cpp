@@ -22,14 +22,23 @@ bool SoundDecoder::Pump(std::int64_t nowNs) {
   const double until = std::min(seconds(nowNs - kLagNs), settled);
   const std::string before = LineText();
   decoder_.SetUnitHint(feed_.UnitSeconds());
-  if (const std::int64_t shown = feed_.LastShownSample(); shown != DecodeFeed::kUnknown) {
-    decoder_.SignalShownAt(static_cast<double>(shown) / rate);
-  }
+  // The spectra and the edges in the order of their times, each once it is due.
+  const auto takeShown = [&](double through) {
+    while (const std::optional<std::int64_t> shown = feed_.PeekShown()) {
+      const double at = static_cast<double>(*shown) / rate;
+      if (at > through) return;
+      decoder_.SignalShownAt(at);
+      feed_.PopShown();
+    }
+  };
   while (!waiting_.empty() && seconds(waiting_.front().timeNs) <= until) {
-    lastSeconds_ = std::max(lastSeconds_, seconds(waiting_.front().timeNs));
+    const double at = seconds(waiting_.front().timeNs);
+    takeShown(at);
+    lastSeconds_ = std::max(lastSeconds_, at);
     decoder_.OnEdge(lastSeconds_, waiting_.front().keyDown);
     waiting_.pop_front();
   }
+  takeShown(until);
   if (until > lastSeconds_) {
     lastSeconds_ = until;
     decoder_.Advance(until);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/cw_signal.hpp"
+#include "loop/loop_clock.hpp"
 #include "port/loopback_port.hpp"
 #include "port/no_access_port.hpp"
 #include "support/temp_folder.hpp"
@@ -202,6 +204,39 @@ TEST(StationRuntimeThreaded, TheRealOpenerRunsTheStationOnLoopback) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, PortErrorKind::Device);
   f.WaitForPasses(runtime, 100);
+}
+
+// A recording played in real time to the station as its `wav:` port: the over's first call
+// sign, right after the silence at the start, reaches the journal through the look-back
+// decoder on the GUI thread, fed by the worker.
+TEST(StationRuntimeThreaded, AWavPortIsJournaledFromTheOversFirstCallSign) {
+  RuntimeFixture f;
+  testing::CwSignal signal;
+  signal.unitSeconds = 0.04;  // 30 WPM
+  signal.leadSeconds = 1;
+  const auto file = f.folder.path() / "over.wav";
+  const std::vector<float> samples = signal.Render("RA3XYZ DE UA1ABC K");
+  testing::WriteWav(file, samples, signal.rate);
+  f.core.OnLanguageBoxClicked(false);
+  std::vector<std::string> received;
+  f.core.onReceivedText = [&](const std::string& text) { received.push_back(text); };
+  StationRuntime runtime(f.core);
+  const auto spec = ParsePortSpec("wav:" + file.string());
+  ASSERT_TRUE(spec);
+  EXPECT_FALSE(runtime.Open(*spec));
+  EXPECT_TRUE(f.core.SoundDecoding());
+  runtime.Start();
+  const std::int64_t endNs = MonotonicNowNs() +
+                             static_cast<std::int64_t>(1e9 * static_cast<double>(samples.size()) / signal.rate) +
+                             500'000'000;
+  while (MonotonicNowNs() < endNs) {
+    f.core.OnWake(MonotonicNowNs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  runtime.Stop();
+  f.core.FlushReceiveLine();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.front(), "_RA3XYZ__DE__UA1ABC__K_");
 }
 
 }  // namespace
