@@ -239,5 +239,50 @@ TEST(StationRuntimeThreaded, AWavPortIsJournaledFromTheOversFirstCallSign) {
   EXPECT_EQ(received.front(), "_RA3XYZ__DE__UA1ABC__K_");
 }
 
+// A keyed line's replay with the look-back decoder asked for: its over after a pause is
+// journaled from its first call sign too, the tap dating the replay's changes.
+TEST(StationRuntimeThreaded, AKeyedLineMayBeDecodedWithTheLookBack) {
+  RuntimeFixture f;
+  constexpr int kUnitMs = 30;  // 40 WPM
+  std::string timing = "space 500ms\n";
+  for (const std::string_view word : {".-. .- ...-- -..- -.-- --..", "-.-"}) {
+    if (timing.size() > 20) timing += "space " + std::to_string(7 * kUnitMs) + "ms\n";
+    bool first = true;
+    for (const char c : word) {
+      if (c == ' ') {
+        timing += "space " + std::to_string(3 * kUnitMs) + "ms\n";
+        first = true;
+        continue;
+      }
+      if (!first) timing += "space " + std::to_string(kUnitMs) + "ms\n";
+      timing += "mark " + std::to_string((c == '-' ? 3 : 1) * kUnitMs) + "ms\n";
+      first = false;
+    }
+  }
+  timing += "space 1000ms\n";
+  const auto file = f.folder.path() / "over.txt";
+  std::ofstream(file) << timing;
+  f.core.OnLanguageBoxClicked(false);
+  std::vector<std::string> received;
+  f.core.onReceivedText = [&](const std::string& text) { received.push_back(text); };
+  RuntimeOptions options;
+  options.keyedLineLookback = true;
+  StationRuntime runtime(f.core, options);
+  const auto spec = ParsePortSpec("replay:" + file.string());
+  ASSERT_TRUE(spec);
+  EXPECT_FALSE(runtime.Open(*spec));
+  EXPECT_TRUE(f.core.SoundDecoding());
+  runtime.Start();
+  const std::int64_t endNs = MonotonicNowNs() + 4'000'000'000;
+  while (MonotonicNowNs() < endNs) {
+    f.core.OnWake(MonotonicNowNs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  runtime.Stop();
+  f.core.FlushReceiveLine();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.front(), "_RA3XYZ__K_");
+}
+
 }  // namespace
 }  // namespace didada
