@@ -16,6 +16,8 @@ const QString kAudioRegenerateKey = QStringLiteral("audio/regenerate");
 const QString kNetKeyerKey = QStringLiteral("netKeyer/address");
 const QString kNetKeyerAllowedKey = QStringLiteral("netKeyer/allowed");
 constexpr const char* kDefaultNetKeyer = "127.0.0.1:6789";
+const QString kAudioReceiverKey = QStringLiteral("audio/receiver");
+const QString kAudioSquelchKey = QStringLiteral("audio/squelch");
 const QString kMuteWhileKeyingKey = QStringLiteral("audio/muteWhileKeying");
 const QString kMuteTailKey = QStringLiteral("audio/muteTailMs");
 constexpr int kLongestMuteTailMs = 2000;
@@ -104,6 +106,18 @@ double Preferences::audioPitch() const {
 }
 
 bool Preferences::audioRegenerate() const { return settings_.value(kAudioRegenerateKey, false).toBool(); }
+
+SoundDecode Preferences::soundDecode() const {
+  const QByteArray squelch = settings_.value(kAudioSquelchKey, QStringLiteral("auto")).toString().trimmed().toUtf8();
+  SoundDecode decode = ParseSquelch(std::string_view(squelch.constData(), static_cast<std::size_t>(squelch.size())))
+                           .value_or(SoundDecode{});
+  decode.lookback = !settings_.value(kAudioReceiverKey, false).toBool();
+  return decode;
+}
+
+bool Preferences::keyedLineLookback() const {
+  return settings_.value(QStringLiteral("receive/lookback"), false).toBool();
+}
 
 bool Preferences::qCodesInRussian() const {
   return settings_.value(QStringLiteral("log/qCodesInRussian"), false).toBool();

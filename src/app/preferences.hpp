@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "audio/keying_mute_port.hpp"
+#include "audio/recording_decode.hpp"
 #include "audio/sidetone_output.hpp"
 #include "paddle/paddle_keyer.hpp"
 #include "port/port_list.hpp"
@@ -71,6 +72,14 @@ class Preferences {
   // audio/regenerate: a sound input's element lengths pulled towards whole units (as
   // `didada-cli audio --regenerate`); off unless set.
   bool audioRegenerate() const;
+  // audio/receiver (off unless set true): a sound input decoded by the keyed-line receiver
+  // (as `didada-cli audio --receiver`) instead of the look-back decoder; audio/squelch:
+  // "auto" (unless set), "off" or a level from 0 to 40 dB the tone must stand over the band's
+  // noise for the look-back decoder to take it; anything else is "auto".
+  SoundDecode soundDecode() const;
+  // receive/lookback (off unless set true): a keyed line (parallel, serial, replay, loopback)
+  // decoded by the look-back decoder instead of the keyed-line receiver.
+  bool keyedLineLookback() const;
   // audio/muteWhileKeying (on unless set false) and audio/muteTailMs (150 unless set, 0 to
   // 2000): a live sound input is not decoded while the station keys and for that long after,
   // so the radio's monitor of the station's own signal is not taken for a received one.

@@ -227,6 +227,8 @@ void Station::Start() {
   runtimeOptions.keyLog = options_.keyLog;
   runtimeOptions.detector = DetectorOptions(preferences);
   runtimeOptions.mute = preferences.keyingMute();
+  runtimeOptions.decode = preferences.soundDecode();
+  runtimeOptions.keyedLineLookback = preferences.keyedLineLookback();
   runtimeOptions.sidetone = preferences.sidetone();
   runtime_.SetOptions(std::move(runtimeOptions));
   const std::optional<PortError> error = runtime_.Open(options_.port);

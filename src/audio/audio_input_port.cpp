@@ -51,6 +51,7 @@ AudioInputPort::AudioInputPort(std::unique_ptr<PortAudioSession> session, int ra
     : session_(std::move(session)),
       rate_(rate),
       detector_(rate, options),
+      feed_(rate),
       spectrum_(rate),
       thread_([this](std::stop_token stop) { Detect(stop); }) {}
 
@@ -88,9 +89,18 @@ void AudioInputPort::Detect(std::stop_token stop) {
       continue;
     }
     found.clear();
+    detector_.SetUnitRange(feed_.LeastUnitSeconds(), feed_.MostUnitSeconds());
     detector_.Process(std::span<const float>(chunk.data(), got), found);
     spectrum_.Push(std::span<const float>(chunk.data(), got), detector_.State());
     const std::int64_t startNs = firstSampleNs_.load(std::memory_order_acquire);
+    if (startNs >= 0) feed_.SetStartNs(startNs);
+    const ToneDetectorState state = detector_.State();
+    // A full ring means nobody decodes: dropped.
+    if (state.lastShownSample != lastShown_) {
+      lastShown_ = state.lastShownSample;
+      feed_.PushShown(lastShown_);
+    }
+    feed_.Publish(state.unitSeconds, state.lastShownSample, detector_.SettledSample());
     for (const ToneEdge& edge : found) {
       // The worker takes edges at every pass; a full ring means it has stopped, so drop.
       edges_.Push(ToTimedLevels(edge, rate_, startNs));

@@ -12,6 +12,7 @@
 #include "audio/portaudio_session.hpp"
 #include "audio/spectrum_tap.hpp"
 #include "audio/tone_detector.hpp"
+#include "loop/decode_feed.hpp"
 #include "port/port.hpp"
 #include "port/port_error.hpp"
 #include "port/spsc_ring.hpp"
@@ -46,6 +47,8 @@ class AudioInputPort final : public Port {
 
   // The tuning display's: Take only, from one thread.
   SpectrumTap& Spectrum() { return spectrum_; }
+  // What the detector sees, for a decoder beside the loop's receiver (DecodeTapPort).
+  DecodeFeed& Feed() { return feed_; }
 
  private:
   AudioInputPort(std::unique_ptr<PortAudioSession> session, int rate, ToneDetectorOptions options);
@@ -55,6 +58,8 @@ class AudioInputPort final : public Port {
   void* stream_ = nullptr;  // PaStream*
   int rate_;
   ToneDetector detector_;  // the detector thread's alone
+  DecodeFeed feed_;
+  std::int64_t lastShown_ = DecodeFeed::kUnknown;  // the detector thread's
   SpscRing<float, 1 << 16> samples_;
   SpscRing<TimedLevels, 4096> edges_;
   WakeSlot inputWake_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/audio_input_port.hpp"
+#include "audio/decode_tap_port.hpp"
 #include "audio/wav_port.hpp"
 #include "port/no_access_port.hpp"
 #include "port/ppdev_port.hpp"
@@ -11,22 +12,37 @@
 namespace didada {
 
 PortOpenResult OpenSoundPort(const SoundSpec& sound, ToneDetectorOptions options, RunningSpectrum* spectrum,
-                             KeyingMute mute) {
+                             KeyingMute mute, SoundDecode decode) {
+  if (decode.lookback) options = LookbackDetectorOptions(options, decode.squelchRatio);
+  // The tap goes outside the mute: what the loop's receiver would not hear, neither does the
+  // decoder.
+  const auto tapped = [&](PortOpenResult result, DecodeFeed& feed) {
+    if (result.error || !decode.lookback) return result;
+    if (spectrum != nullptr) spectrum->feed = &feed;
+    result.port = std::make_unique<DecodeTapPort>(std::move(result.port), feed);
+    return result;
+  };
   if (sound.kind == SoundKind::Recording) {
-    return OpenedOrNoAccess(WavPort::Open(std::filesystem::path(sound.name), options));
+    auto opened = WavPort::Open(std::filesystem::path(sound.name), options);
+    if (!opened) return OpenedOrNoAccess(std::move(opened));
+    DecodeFeed& feed = (*opened)->Feed();
+    return tapped(OpenedOrNoAccess(std::move(opened)), feed);
   }
   auto opened = AudioInputPort::Open(sound.name, options);
-  if (opened && spectrum != nullptr) *spectrum = RunningSpectrum{sound, &(*opened)->Spectrum()};
+  if (!opened) return OpenedOrNoAccess(std::move(opened));
+  if (spectrum != nullptr) *spectrum = RunningSpectrum{sound, &(*opened)->Spectrum()};
+  DecodeFeed& feed = (*opened)->Feed();
   PortOpenResult result = OpenedOrNoAccess(std::move(opened));
   // A live input hears the radio, and so the station's own keying through its monitor.
   if (!result.error) result.port = MuteWhileKeying(std::move(result.port), mute);
-  return result;
+  return tapped(std::move(result), feed);
 }
 
 PortOpenResult OpenStationPort(const PortSpec& spec, const std::filesystem::path& keyLogFile,
-                               ToneDetectorOptions options, RunningSpectrum* spectrum, KeyingMute mute) {
-  return OpenPort(spec, keyLogFile, RealPpdevSystem(), [options, spectrum, mute](const SoundSpec& sound) {
-    return OpenSoundPort(sound, options, spectrum, mute);
+                               ToneDetectorOptions options, RunningSpectrum* spectrum, KeyingMute mute,
+                               SoundDecode decode) {
+  return OpenPort(spec, keyLogFile, RealPpdevSystem(), [options, spectrum, mute, decode](const SoundSpec& sound) {
+    return OpenSoundPort(sound, options, spectrum, mute, decode);
   });
 }
 

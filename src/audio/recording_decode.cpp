@@ -1,5 +1,7 @@
 #include "audio/recording_decode.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace didada {
@@ -9,22 +11,40 @@ namespace {
 constexpr std::size_t kChunkFrames = 512;
 // The decoder's squelch drops what the lock hears in the pauses, so it is kept over them.
 constexpr double kLockOverPausesSeconds = 30;
-constexpr double kLeastUnitShare = 0.55;
-constexpr double kMostUnitShare = 1.8;
 
 }  // namespace
+
+std::optional<SoundDecode> ParseSquelch(std::string_view text) {
+  SoundDecode decode;
+  if (text == "auto") return decode;
+  if (text == "off") {
+    decode.squelch = false;
+    decode.squelchRatio = 0;
+    return decode;
+  }
+  double db = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), db);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(db >= 0 && db <= 40)) {
+    return std::nullopt;
+  }
+  decode.squelchRatio = std::pow(10.0, db / 10);
+  return decode;
+}
+
+ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squelchRatio) {
+  base.hangoverSeconds = kLockOverPausesSeconds;
+  base.fastAttack = true;
+  base.holdAcrossPauses = true;
+  base.lockOnAcquired = true;
+  base.quickSpeed = true;
+  base.shownRatio = squelchRatio;
+  return base;
+}
 
 void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeOptions& options) {
   const int rate = reader.SampleRate();
   const auto seconds = [rate](std::int64_t sample) { return static_cast<double>(sample) / rate; };
-  ToneDetectorOptions detectorOptions = options.detector;
-  detectorOptions.hangoverSeconds = kLockOverPausesSeconds;
-  detectorOptions.fastAttack = true;
-  detectorOptions.holdAcrossPauses = true;
-  detectorOptions.lockOnAcquired = true;
-  detectorOptions.quickSpeed = true;
-  detectorOptions.shownRatio = options.squelchRatio;
-  ToneDetector detector(rate, detectorOptions);
+  ToneDetector detector(rate, LookbackDetectorOptions(options.detector, options.squelchRatio));
   LookbackDecoder decoder(sink, options.lookback);
   std::vector<float> samples(kChunkFrames);
   std::vector<ToneEdge> edges;
@@ -35,9 +55,8 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
     decoder.SetUnitHint(state.unitSeconds);
     if (state.lastShownSample >= 0) decoder.SignalShownAt(seconds(state.lastShownSample));
     for (const ToneEdge& edge : edges) decoder.OnEdge(seconds(edge.sample), edge.keyDown);
-    // A sender changes speed by at most about 1.7 times at once.
-    const double unit = decoder.Timing().Unit();
-    detector.SetUnitRange(kLeastUnitShare * unit, decoder.Timing().Known() ? kMostUnitShare * unit : 0);
+    const auto [least, most] = decoder.DetectorUnitRange();
+    detector.SetUnitRange(least, most);
     // No edge can come before the settled sample any more.
     decoder.Advance(seconds(detector.SettledSample()));
   }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "audio/tone_detector.hpp"
 #include "audio/wav_reader.hpp"
 #include "decode/lookback_decoder.hpp"
 
 namespace didada {
+
+// The squelch that decoded the field corpus best: 12 dB over the band's median.
+inline constexpr double kAutoSquelchRatio = 16;
 
 struct RecordingDecodeOptions {
   ToneDetectorOptions detector;
@@ -13,6 +19,25 @@ struct RecordingDecodeOptions {
   // (ToneDetectorOptions::shownRatio); 10 = 10 dB.
   double squelchRatio = 10;
 };
+
+// `base` (the pitch) with the detector's settings for the look-back decoder: the lock and the
+// signal's level kept over the pauses between overs, a fast attack, a quick speed, and
+// `squelchRatio` as what shows the tone.
+ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squelchRatio);
+
+// How a sound port is decoded in the station.
+struct SoundDecode {
+  // The look-back decoder beside the loop's receiver (which then only times the loop); false:
+  // the keyed-line receiver decodes the tone's edges.
+  bool lookback = true;
+  // The squelch: off, or the ratio (see RecordingDecodeOptions::squelchRatio).
+  bool squelch = true;
+  double squelchRatio = kAutoSquelchRatio;
+};
+
+// A squelch as the operator writes it: "auto", "off" or a level from 0 to 40 dB; nullopt for
+// anything else. The result's `lookback` is the default's.
+std::optional<SoundDecode> ParseSquelch(std::string_view text);
 
 // Decodes a whole recording as fast as the machine allows: the tone detector's edges go
 // straight to a LookbackDecoder on the recording's own time, which reports to `sink`.

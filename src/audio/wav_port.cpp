@@ -28,6 +28,7 @@ WavPort::WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options)
     : reader_(std::move(reader)),
       detector_(reader_->SampleRate(), options),
       rate_(reader_->SampleRate()),
+      feed_(rate_),
       thread_([this](std::stop_token stop) { Decode(stop); }) {}
 
 WavPort::~WavPort() {
@@ -41,12 +42,22 @@ void WavPort::Decode(std::stop_token stop) {
   bool end = false;
   while (!stop.stop_requested() && !end) {
     found.clear();
+    detector_.SetUnitRange(feed_.LeastUnitSeconds(), feed_.MostUnitSeconds());
     if (const std::size_t got = reader_->Read(samples)) {
       detector_.Process(std::span<const float>(samples.data(), got), found);
     } else {
       detector_.Finish(found);
       end = true;
     }
+    const ToneDetectorState state = detector_.State();
+    if (state.lastShownSample != lastShown_) {
+      lastShown_ = state.lastShownSample;
+      while (!feed_.PushShown(lastShown_)) {
+        if (stop.stop_requested()) return;
+        std::this_thread::sleep_for(kFullWait);
+      }
+    }
+    feed_.Publish(state.unitSeconds, state.lastShownSample, end ? detector_.SamplesTaken() : detector_.SettledSample());
     for (const ToneEdge& edge : found) {
       while (!edges_.Push(edge)) {
         if (stop.stop_requested()) return;
@@ -61,6 +72,7 @@ void WavPort::Decode(std::stop_token stop) {
 
 void WavPort::OnLoopStart(Clock::time_point start) {
   startNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+  feed_.SetStartNs(startNs_);
   started_ = true;
 }
 

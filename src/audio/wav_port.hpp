@@ -12,6 +12,7 @@
 #include "audio/tone_detector.hpp"
 #include "audio/tone_edge.hpp"
 #include "audio/wav_reader.hpp"
+#include "loop/decode_feed.hpp"
 #include "port/port.hpp"
 #include "port/port_error.hpp"
 #include "port/spsc_ring.hpp"
@@ -38,6 +39,8 @@ class WavPort final : public Port {
 
   // Any thread: true once the whole file has been decoded.
   bool Decoded() const { return decoded_.load(std::memory_order_acquire); }
+  // What the detector sees, for a decoder beside the loop's receiver (DecodeTapPort).
+  DecodeFeed& Feed() { return feed_; }
 
  private:
   WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options);
@@ -46,7 +49,9 @@ class WavPort final : public Port {
   std::unique_ptr<WavReader> reader_;  // the detector thread's alone
   ToneDetector detector_;              // the detector thread's alone
   int rate_;
-  SpscRing<ToneEdge, 4096> edges_;  // detector thread → worker
+  DecodeFeed feed_;
+  std::int64_t lastShown_ = DecodeFeed::kUnknown;  // the detector thread's
+  SpscRing<ToneEdge, 4096> edges_;                 // detector thread → worker
   WakeSlot inputWake_;
   std::atomic<bool> decoded_{false};
   bool started_ = false;  // the worker's

@@ -68,9 +68,6 @@ class PrintingDecodePath final : public DecodeSink {
   TranslationSwitches switches_;
 };
 
-// The squelch that decoded the field corpus best: 12 dB.
-constexpr double kAutoSquelchRatio = 16;
-
 double ParseSquelchDb(std::string_view value) {
   double db = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), db);

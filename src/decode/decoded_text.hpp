@@ -32,6 +32,8 @@ class DecodedText final : public DecodeSink {
   // The texts closed since the last call, oldest first, each ended by '\n'.
   std::string TakeClosed();
   LanguageMode Mode() const { return mode_; }
+  // The operator chose the alphabet: the next signs are read in it.
+  void SetMode(LanguageMode mode) { mode_ = mode; }
 
  private:
   LanguageMode mode_;

@@ -232,6 +232,13 @@ void LookbackDecoder::Finish(double seconds) {
   }
 }
 
+std::pair<double, double> LookbackDecoder::DetectorUnitRange() const {
+  constexpr double kLeastUnitShare = 0.55;
+  constexpr double kMostUnitShare = 1.8;
+  const double unit = timing_.Unit();
+  return {kLeastUnitShare * unit, timing_.Known() ? kMostUnitShare * unit : 0};
+}
+
 std::string LookbackDecoder::Pending() const {
   std::string out;
   const double markBoundary = std::sqrt(timing_.Dot() * timing_.Dash());

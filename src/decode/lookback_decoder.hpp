@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "decode/sender_timing.hpp"
@@ -60,6 +61,12 @@ class LookbackDecoder {
   // signs parted by spaces): what a display shows as pending.
   std::string Pending() const;
   const SenderTiming& Timing() const { return timing_; }
+  // The unit range (seconds, least and most; 0: no limit) the signal's detector is to keep
+  // to: a sender changes speed by at most about 1.7 times at once, so noise cannot talk the
+  // detector's unit up, nor lost dots talk it down.
+  std::pair<double, double> DetectorUnitRange() const;
+  // True while runs are held or a received text is open.
+  bool Busy() const { return heldMarks_ > 0 || textOpen_; }
 
  private:
   void Flush(double endingSpace);

@@ -324,10 +324,55 @@ std::optional<std::int64_t> StationCore::OnWake(std::int64_t nowNs) {
   pacedDrain_ = true;
   DrainReceiveEvents();
   pacedDrain_ = false;
-  return RefreshLines(nowNs);
+  std::optional<std::int64_t> wait = RefreshLines(nowNs);
+  // A word or a text of the look-back decoder closes in a pause, when no edge wakes this.
+  if (soundDecoder_ && soundDecoder_->Busy())
+    wait = std::min(wait.value_or(SoundDecoder::kPumpNs), SoundDecoder::kPumpNs);
+  return wait;
+}
+
+void StationCore::SetSoundDecode(DecodeFeed* feed, const LookbackOptions& options) {
+  if (soundDecoder_) {
+    soundDecoder_->Finish();
+    JournalSoundTexts();
+    receiveLine_.SetOperatorText(soundDecoder_->LineText());
+    if (!receiveLine_.Text().empty()) ReceiveWord();
+  }
+  soundDecoder_.reset();
+  if (feed != nullptr) soundDecoder_ = std::make_unique<SoundDecoder>(*feed, options, languageMode_);
+}
+
+bool StationCore::DrainSoundDecoder(std::int64_t nowNs) {
+  // The receiver only times the loop here; its reading of the same edges is not shown.
+  receiveEvents_.Drain([](ReceiveEvent) {});
+  if (soundDecoder_->Mode() != languageMode_) soundDecoder_->SetMode(languageMode_);
+  const bool changed = soundDecoder_->Pump(nowNs);
+  JournalSoundTexts();
+  if (!changed) return false;
+  receiveLine_.SetOperatorText(soundDecoder_->LineText());
+  return true;
+}
+
+void StationCore::JournalSoundTexts() {
+  std::string closed = soundDecoder_->TakeClosed();
+  for (std::size_t start = 0; start < closed.size();) {
+    const std::size_t end = closed.find('\n', start);
+    const std::string text = TranslateReceivedText(closed.substr(start, end - start), switches_);
+    // The switch to Russian comes from the decoder, from a clean sign only.
+    AppendJournalEntry(text);
+    if (onReceivedText) onReceivedText(text);
+    start = end + 1;
+  }
+  if (soundDecoder_->Mode() != languageMode_) SetLanguage(soundDecoder_->Mode());
+  receiveLine_.SetOperatorText(soundDecoder_->LineText());
+  ShowReceiveLine();
 }
 
 void StationCore::DrainReceiveEvents() {
+  if (soundDecoder_) {
+    DrainSoundDecoder(paintClock_());
+    return;
+  }
   bool lineChanged = false;
   receiveEvents_.Drain([&](ReceiveEvent event) {
     if (event == ReceiveEvent::WordGap) {
@@ -366,6 +411,10 @@ std::optional<std::int64_t> StationCore::RefreshLines(std::int64_t nowNs) {
 
 void StationCore::FlushReceiveLine() {
   DrainReceiveEvents();
+  if (soundDecoder_) {
+    soundDecoder_->Finish();
+    JournalSoundTexts();
+  }
   if (!receiveLine_.Text().empty()) ReceiveWord();
 }
 

@@ -27,6 +27,7 @@
 #include "settings/station_settings.hpp"
 #include "settings/working_frequency.hpp"
 #include "station/frequency_source.hpp"
+#include "station/sound_decoder.hpp"
 #include "station/station_keying.hpp"
 #include "station/station_view.hpp"
 #include "text/language_mode.hpp"
@@ -79,6 +80,12 @@ class StationCore {
   void SetOwnTimingKeyer(TextKeyer* keyer);
   // Back to the frequency counter's own pulses, as without a rig.
   void UsePulseFrequency() { frequencySource_ = &pulseFrequency_; }
+  // A sound port's hand-over to the look-back decoder: from now on the receive line and the
+  // journal take its texts, and the receiver's events (it still times the loop) are dropped;
+  // null: back to the receiver. A text still open goes to the journal first. `feed` must
+  // outlive the decoding or be replaced first.
+  void SetSoundDecode(DecodeFeed* feed, const LookbackOptions& options = {});
+  bool SoundDecoding() const { return soundDecoder_ != nullptr; }
   // Shortest time between two repaints of the receive and signal lines, in nanoseconds.
   void SetScreenFrame(std::int64_t frameNs) { frameNs_ = frameNs; }
 
@@ -165,8 +172,8 @@ class StationCore {
   // back; a held-back drain leaves the wake unacknowledged (the descriptor stays readable and
   // the worker writes no more wakes meanwhile), so the caller stops watching it until then.
   std::optional<std::int64_t> OnWake(std::int64_t nowNs);
-  // The clock a receive-line repaint is timed by (CLOCK_MONOTONIC nanoseconds, GUI thread):
-  // MonotonicNowNs unless a test gives a manual one.
+  // The clock a receive-line repaint and the sound decoding are timed by (CLOCK_MONOTONIC
+  // nanoseconds, GUI thread): MonotonicNowNs unless a test gives a manual one.
   void SetPaintClock(std::function<std::int64_t()> nowNs) { paintClock_ = std::move(nowNs); }
   // Every queued receiver event in order: pieces extend the receive line, a word gap hands
   // the whole line to the journal; the receive line is shown at once.
@@ -211,6 +218,10 @@ class StationCore {
   void AppendJournalEntry(const std::string& text);
   void SetLanguage(LanguageMode mode);
   void ReceiveWord();
+  // The look-back decoder's texts to the journal and its line to the receive line; true when
+  // the line changed.
+  bool DrainSoundDecoder(std::int64_t nowNs);
+  void JournalSoundTexts();
   // Shows the receive line where it changed, unless a paced drain is running (RefreshLines
   // shows it then).
   void ShowReceiveLine();
@@ -256,6 +267,7 @@ class StationCore {
   StationKeying keying_{keyer_, paddle_, paddleSigns_, wake_};
   Sink sink_{*this};
   Receiver receiver_{sink_};
+  std::unique_ptr<SoundDecoder> soundDecoder_;
 
   // The GUI thread's own state: what the check boxes last said.
   bool txAuto_ = false;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "audio/decode_tap_port.hpp"
 #include "audio/sidetone_port.hpp"
 #include "port/no_access_port.hpp"
 
@@ -52,7 +53,7 @@ StationRuntime::StationRuntime(StationCore& core, RuntimeOptions options, Opener
     : core_(core), options_(std::move(options)), opener_(std::move(opener)) {
   if (!opener_) {
     opener_ = [](const PortSpec& spec, const RuntimeOptions& opening, RunningSpectrum* spectrum) {
-      return OpenStationPort(spec, {}, opening.detector, spectrum, opening.mute);
+      return OpenStationPort(spec, {}, opening.detector, spectrum, opening.mute, opening.decode);
     };
   }
 }
@@ -72,6 +73,12 @@ std::optional<PortError> StationRuntime::Open(const std::optional<PortSpec>& spe
       spec ? opener_(*spec, options_, &running) : PortOpenResult{std::make_unique<NoAccessPort>(), std::nullopt};
   std::optional<PortError> error = std::move(opened.error);
   std::unique_ptr<Port> port = std::move(opened.port);
+  if (spec && running.feed == nullptr && options_.keyedLineLookback && !error) {
+    constexpr int kNsRate = 1'000'000'000;
+    lineFeed_ = std::make_unique<DecodeFeed>(kNsRate);
+    port = std::make_unique<DecodeTapPort>(std::move(port), *lineFeed_, true);
+    running.feed = lineFeed_.get();
+  }
   if (!keyLogTried_ && !options_.keyLog.empty()) {
     keyLogTried_ = true;
     auto logged = KeyLogPort::Open(port, options_.keyLog);
@@ -100,6 +107,11 @@ std::optional<PortError> StationRuntime::Open(const std::optional<PortSpec>& spe
     port = std::make_unique<SidetonePort>(std::move(port), sidetone_->renderer());
   }
   stack_ = std::make_unique<PortStack>(core_, running, std::move(port));
+  if (running.feed != nullptr) {
+    // A keyed line has no spectrum to squelch by.
+    const bool squelch = options_.decode.squelch && lineFeed_ == nullptr;
+    core_.SetSoundDecode(running.feed, LookbackOptions{.squelch = squelch});
+  }
   core_.SetKeyHold(&stack_->loop.Hold());
   return error;
 }
@@ -125,10 +137,13 @@ std::optional<PortError> StationRuntime::SwitchPort(const std::optional<PortSpec
 void StationRuntime::Close() {
   if (!stack_) return;
   core_.SetKeyHold(nullptr);
+  // The feed goes with the port.
+  if (core_.SoundDecoding()) core_.SetSoundDecode(nullptr);
   stallsBefore_ += stack_->guard.stalls();
   stack_.reset();
   // The old port is released before a new one is opened, also inside the key log.
   if (keyLog_) keyLog_->ReplaceInner(std::make_unique<NoAccessPort>());
+  lineFeed_.reset();
 }
 
 RunningSpectrum StationRuntime::spectrum() const { return stack_ ? stack_->spectrum : RunningSpectrum{}; }

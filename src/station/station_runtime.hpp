@@ -27,6 +27,10 @@ struct RuntimeOptions {
   std::filesystem::path keyLog;  // empty: no key log
   ToneDetectorOptions detector;  // a sound input's pitch and regeneration
   KeyingMute mute;               // a live sound input deaf while the station keys
+  SoundDecode decode;            // how a sound port is decoded: the look-back decoder by default
+  // A keyed line (parallel, serial, replay, loopback) decoded by the look-back decoder too;
+  // off: the keyed-line receiver, as specified.
+  bool keyedLineLookback = false;
   // Off unless asked for: no sound output is opened.
   SidetoneSettings sidetone = [] {
     SidetoneSettings silent;
@@ -115,6 +119,8 @@ class StationRuntime {
   // opening (tried once), before the stack that keys through it.
   std::unique_ptr<KeyLogPort> keyLog_;
   bool keyLogTried_ = false;
+  // The feed of a keyed line decoded by the look-back decoder; goes after the stack.
+  std::unique_ptr<DecodeFeed> lineFeed_;
   std::unique_ptr<PortStack> stack_;
   // Last member: stopped and joined first on destruction, before the port it runs on goes.
   StationWorker worker_;

@@ -1,4 +1,6 @@
 // A CW recording decoded the whole way: WAV file, tone detector, station loop, receiver.
+#include "audio/recording_decode.hpp"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -185,6 +187,36 @@ TEST_P(QuietRecordingTest, GivesNoText) {
 
 INSTANTIATE_TEST_SUITE_P(Recordings, QuietRecordingTest, ::testing::ValuesIn(kQuietCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The squelch as the preferences file writes it: a word or a level in dB; anything else is
+// refused (the preferences then take "auto").
+TEST(SquelchSetting, ReadsAutoOffAndALevel) {
+  struct Case {
+    std::string_view text;
+    bool valid;
+    bool squelch;
+    double ratio;
+  };
+  constexpr Case kCases[] = {
+      {"auto", true, true, kAutoSquelchRatio},
+      {"off", true, false, 0},
+      {"10", true, true, 10},
+      {"0", true, true, 1},
+      {"40", true, true, 1e4},
+      {"40.5", false, false, 0},
+      {"-3", false, false, 0},
+      {"12dB", false, false, 0},
+      {"", false, false, 0},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<SoundDecode> parsed = ParseSquelch(c.text);
+    ASSERT_EQ(parsed.has_value(), c.valid) << c.text;
+    if (!parsed) continue;
+    EXPECT_TRUE(parsed->lookback) << c.text;
+    EXPECT_EQ(parsed->squelch, c.squelch) << c.text;
+    EXPECT_NEAR(parsed->squelchRatio, c.ratio, 1e-9 * c.ratio) << c.text;
+  }
+}
 
 }  // namespace
 }  // namespace didada

@@ -3,6 +3,7 @@
 // clock, the station loop stepped pass by pass.
 #include "station/station_core.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "loop/decode_feed.hpp"
 #include "loop/station_loop.hpp"
 #include "port/loopback_port.hpp"
 #include "port/port.hpp"
@@ -574,6 +576,70 @@ TEST_F(Station, ReceivedWordsGoToTheJournalTranslatedAsTheSwitchesSay) {
   EXPECT_EQ(core.languageMode(), LanguageMode::Russian);
   EXPECT_EQ(view.receiveLine.back(), "") << "the word gap empties the receive line";
   EXPECT_TRUE(core.receiveLineText().empty());
+}
+
+// An over after a silence, call signs first, no tuning word, at 20 WPM (60 passes of 1 ms a
+// unit): the keyed-line receiver learns the speed from the over's first letters and garbles
+// them; the look-back decoder on a sound port's feed holds them until the timing is known.
+TEST_F(Station, ASoundPortsOverIsJournaledFromItsFirstCallSign) {
+  const std::vector<testing::SignalRun> over = [] {
+    std::vector<testing::SignalRun> runs;
+    for (const std::string_view word : {".-. .- ...-- -..- -.-- --..", "-.. .", "..- .- .---- .- -... -.-.", "-.-"}) {
+      if (!runs.empty()) runs.push_back(testing::Space(7 * 60));
+      for (const testing::SignalRun& run : testing::MorseRuns(word, 60)) runs.push_back(run);
+    }
+    return runs;
+  }();
+  const std::string expected = "_RA3XYZ__DE__UA1ABC__K_";
+
+  // The keyed-line receiver, as the station decoded a sound port before.
+  {
+    testing::TempFolder otherFolder;
+    FakeView otherView;
+    StationCore keyed(otherView, otherFolder.path());
+    keyed.OnLanguageBoxClicked(false);
+    std::vector<std::string> received;
+    keyed.onReceivedText = [&](const std::string& text) { received.push_back(U(text)); };
+    testing::ReceiveTimeline timeline(keyed.receiver());
+    timeline.Play(testing::Space(5000));
+    timeline.Play(over);
+    timeline.Play(testing::Space(20000));
+    keyed.FlushReceiveLine();
+    ASSERT_FALSE(received.empty());
+    EXPECT_FALSE(received.front().starts_with("_RA3XYZ")) << received.front();
+  }
+
+  // The same over as a sound port's edges, through the feed the worker fills.
+  DecodeFeed feed(8000);
+  feed.SetStartNs(0);
+  feed.Publish(0.06, DecodeFeed::kUnknown, std::int64_t{1} << 40);
+  core.OnLanguageBoxClicked(false);
+  core.SetSoundDecode(&feed, LookbackOptions{.squelch = false});
+  std::vector<std::string> received;
+  core.onReceivedText = [&](const std::string& text) { received.push_back(U(text)); };
+  constexpr std::int64_t kPassNs = 1'000'000;
+  std::int64_t ns = 5000 * kPassNs;
+  std::vector<std::string> lines;
+  const auto runTo = [&](std::int64_t untilNs) {
+    for (; view.paintClockNs < untilNs; view.paintClockNs += 20 * kPassNs) {
+      core.DrainReceiveEvents();
+      if (lines.empty() || lines.back() != U(core.receiveLineText())) lines.push_back(U(core.receiveLineText()));
+    }
+  };
+  for (const testing::SignalRun& run : over) {
+    feed.PushEdge(FedEdge{ns, run.level == 0});
+    ns += run.passes * kPassNs;
+    runTo(ns);
+  }
+  feed.PushEdge(FedEdge{ns, false});
+  runTo(ns + 20'000 * kPassNs);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], expected);
+  EXPECT_EQ(JournalLines().back().substr(0, expected.size()), expected);
+  // While the decoder waits, the held elements show as signs not decided yet, never more
+  // than a word of them; the receive line empties when the text ends.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "_#$#_#$"), lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "");
 }
 
 TEST_F(Station, TheOperatorsEditOfTheReceiveLineIsWhatTheWordGapJournals) {

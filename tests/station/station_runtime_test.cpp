@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/cw_signal.hpp"
+#include "loop/loop_clock.hpp"
 #include "port/loopback_port.hpp"
 #include "port/no_access_port.hpp"
 #include "support/temp_folder.hpp"
@@ -202,6 +204,84 @@ TEST(StationRuntimeThreaded, TheRealOpenerRunsTheStationOnLoopback) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, PortErrorKind::Device);
   f.WaitForPasses(runtime, 100);
+}
+
+// A recording played in real time to the station as its `wav:` port: the over's first call
+// sign, right after the silence at the start, reaches the journal through the look-back
+// decoder on the GUI thread, fed by the worker.
+TEST(StationRuntimeThreaded, AWavPortIsJournaledFromTheOversFirstCallSign) {
+  RuntimeFixture f;
+  testing::CwSignal signal;
+  signal.unitSeconds = 0.04;  // 30 WPM
+  signal.leadSeconds = 1;
+  const auto file = f.folder.path() / "over.wav";
+  const std::vector<float> samples = signal.Render("RA3XYZ DE UA1ABC K");
+  testing::WriteWav(file, samples, signal.rate);
+  f.core.OnLanguageBoxClicked(false);
+  std::vector<std::string> received;
+  f.core.onReceivedText = [&](const std::string& text) { received.push_back(text); };
+  StationRuntime runtime(f.core);
+  const auto spec = ParsePortSpec("wav:" + file.string());
+  ASSERT_TRUE(spec);
+  EXPECT_FALSE(runtime.Open(*spec));
+  EXPECT_TRUE(f.core.SoundDecoding());
+  runtime.Start();
+  const std::int64_t endNs = MonotonicNowNs() +
+                             static_cast<std::int64_t>(1e9 * static_cast<double>(samples.size()) / signal.rate) +
+                             500'000'000;
+  while (MonotonicNowNs() < endNs) {
+    f.core.OnWake(MonotonicNowNs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  runtime.Stop();
+  f.core.FlushReceiveLine();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.front(), "_RA3XYZ__DE__UA1ABC__K_");
+}
+
+// A keyed line's replay with the look-back decoder asked for: its over after a pause is
+// journaled from its first call sign too, the tap dating the replay's changes.
+TEST(StationRuntimeThreaded, AKeyedLineMayBeDecodedWithTheLookBack) {
+  RuntimeFixture f;
+  constexpr int kUnitMs = 30;  // 40 WPM
+  std::string timing = "space 500ms\n";
+  for (const std::string_view word : {".-. .- ...-- -..- -.-- --..", "-.-"}) {
+    if (timing.size() > 20) timing += "space " + std::to_string(7 * kUnitMs) + "ms\n";
+    bool first = true;
+    for (const char c : word) {
+      if (c == ' ') {
+        timing += "space " + std::to_string(3 * kUnitMs) + "ms\n";
+        first = true;
+        continue;
+      }
+      if (!first) timing += "space " + std::to_string(kUnitMs) + "ms\n";
+      timing += "mark " + std::to_string((c == '-' ? 3 : 1) * kUnitMs) + "ms\n";
+      first = false;
+    }
+  }
+  timing += "space 1000ms\n";
+  const auto file = f.folder.path() / "over.txt";
+  std::ofstream(file) << timing;
+  f.core.OnLanguageBoxClicked(false);
+  std::vector<std::string> received;
+  f.core.onReceivedText = [&](const std::string& text) { received.push_back(text); };
+  RuntimeOptions options;
+  options.keyedLineLookback = true;
+  StationRuntime runtime(f.core, options);
+  const auto spec = ParsePortSpec("replay:" + file.string());
+  ASSERT_TRUE(spec);
+  EXPECT_FALSE(runtime.Open(*spec));
+  EXPECT_TRUE(f.core.SoundDecoding());
+  runtime.Start();
+  const std::int64_t endNs = MonotonicNowNs() + 4'000'000'000;
+  while (MonotonicNowNs() < endNs) {
+    f.core.OnWake(MonotonicNowNs());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  runtime.Stop();
+  f.core.FlushReceiveLine();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.front(), "_RA3XYZ__K_");
 }
 
 }  // namespace
