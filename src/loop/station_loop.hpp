@@ -105,8 +105,10 @@ class StationLoop {
   }
 
   // Worker thread: every pass from the next one through `lastPass`, in steps; a keyer with
-  // nothing queued takes no send before pass `sendsFrom` (a send that woke the worker came
-  // after the passes it catches up on). A step runs from
+  // nothing queued takes no send before pass `sendsFrom`: the worker passes the pass it woke
+  // at, so that a send is never started in the passes it catches up on (one that woke it came
+  // after them, and one whose unit tick the worker woke late for would have its key go down
+  // late and its first element cut short). A step runs from
   // one pass up to the next pass where something happens (an input change, a unit of a busy
   // keyer, a port's delayed output) with one call each to the receiver, the pass counter and
   // the keyer, and writes the key at its last pass; the receiver's timeouts inside it come at
@@ -345,7 +347,6 @@ class StationLoop {
     Begin(clock_.NowNs());
     const std::stop_callback wakeOnStop(stop, [this] { wake_.Notify(); });
     std::int64_t planned = 0;  // the pass the worker last went to sleep for
-    bool keyerIdle = true;     // when it went to sleep
     while (!stop.stop_requested()) {
       const std::int64_t now = clock_.NowNs();
       // A wake far later than planned (the process was stopped, the machine paused) drops the
@@ -358,9 +359,8 @@ class StationLoop {
         realignments_.fetch_add(1, std::memory_order_relaxed);
       }
       const std::int64_t current = (now - t0Ns_) / tickNs_;
-      RunThrough(current, keyerIdle ? current : 0);
+      RunThrough(current, current);
       const Due due = NextDue();
-      if constexpr (kKeyerSteps) keyerIdle = !keyer_.IsBusy();
       planned = due.pass;
       const std::int64_t dueNs = PassTimeNs(due.pass);
       const std::int64_t before = clock_.NowNs();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "loop/fake_loop_clock.hpp"
@@ -309,6 +310,54 @@ TEST(StationLoopSteps, RunSleepsToTheDuePassesAndKeysOnTime) {
   EXPECT_GE(loop.NextPass(), 3'000'000'000 / kTick);
   EXPECT_EQ(loop.Realignments(), 0u);
   EXPECT_EQ(loop.PacingLine(), "sleeps to the next due pass, woken by the port's input");
+}
+
+// A send wakes the idle worker between two unit ticks, and the wake for the tick that takes it
+// comes late (a busy machine): the text starts late, with its first element whole, rather
+// than at the missed tick with the key gone down late and the element cut short.
+TEST(StationLoopSteps, ALateWakeForASendsFirstUnitKeysItWhole) {
+  constexpr std::int64_t kUnit = 1000;  // passes: 20 ms
+  struct Case {
+    std::int64_t lateNs;
+  };
+  for (const Case c : {Case{0}, Case{kTick * 1}, Case{kTick * kUnit * 7 / 10}, Case{kTick * kUnit * 5 / 2}}) {
+    SCOPED_TRACE(c.lateNs);
+    testing::FakeLoopClock clock(kT0, 1000);
+    Log log;
+    LoggingSink sink(log);
+    Receiver receiver(sink);
+    sink.receiver = &receiver;
+    Keyer keyer;
+    keyer.SetUnitLoops(kUnit);
+    FrequencyCounter frequency;
+    PassCounter passes;
+    std::stop_source stop;
+    struct WritesPort final : Port {
+      testing::FakeLoopClock& clock;
+      std::stop_source& stop;
+      std::vector<std::pair<bool, std::int64_t>> writes;  // key down, the clock then
+      WritesPort(testing::FakeLoopClock& c, std::stop_source& s) : clock(c), stop(s) {}
+      void SetKeyingLine(bool down) override { writes.emplace_back(down, clock.Peek()); }
+      std::int64_t OnPassTime(std::int64_t passTimeNs) override {
+        if (passTimeNs >= kT0 + 1'500'000'000) stop.request_stop();
+        return kNever;
+      }
+    } port(clock, stop);
+    LoopTiming timing;
+    timing.realTimePriority = 0;
+    StationLoop<Receiver, Keyer, FrequencyCounter> loop(port, receiver, keyer, frequency, passes, clock, timing);
+    // The idle worker's first sleep is ended by the send, halfway between two ticks; its next
+    // one, to the tick that takes the send, ends late.
+    clock.WakeAt(1, kT0 + kTick * (5 * kUnit + kUnit / 2), [&keyer] { keyer.Send(MakeKeyPattern("T")); });
+    clock.DelaySleep(2, c.lateNs);
+    loop.Run(stop.get_token());
+
+    std::vector<std::pair<bool, std::int64_t>> edges;
+    for (const auto& write : port.writes)
+      if (edges.empty() ? write.first : edges.back().first != write.first) edges.push_back(write);
+    ASSERT_EQ(edges.size(), 2u) << "one dash: down, then up";
+    EXPECT_NEAR(edges[1].second - edges[0].second, 3 * kUnit * kTick, 10'000) << "the dash, in ns";
+  }
 }
 
 }  // namespace
