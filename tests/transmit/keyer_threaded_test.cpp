@@ -126,11 +126,15 @@ TEST(KeyerThreaded, AStopCutsEverythingBeforeItAndNothingAfter) {
     ASSERT_TRUE(waitFor([&] { return keyer.Progress().stops == stopped; }));
     if (round % 2 == 1) send(after);
     ASSERT_TRUE(waitFor([&] { return model.UnitsLeft(keyer.Progress()) == 0; }));
-    // The progress is published just before the worker notes its write here; it has nothing
-    // more to write after the last unit.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const std::size_t end = std::min(count.load(std::memory_order_acquire), keyed.size());
-    const std::string written(keyed.data() + start, keyed.data() + end);
+    // The progress is published just before the worker notes its write here, and a busy
+    // machine may hold the worker up in between for any time: the last unit's write is waited
+    // for. There is nothing more to write after it.
+    const auto writtenNow = [&] {
+      const std::size_t end = std::min(count.load(std::memory_order_acquire), keyed.size());
+      return std::string(keyed.data() + start, keyed.data() + end);
+    };
+    waitFor([&] { return writtenNow().ends_with(after); });
+    const std::string written = writtenNow();
     ASSERT_TRUE(written.ends_with(after)) << round << ": " << written.substr(written.find('0')) << " after " << after;
     const std::string before = written.substr(0, written.size() - after.size());
     const std::size_t ups = before.find('0');
