@@ -1,7 +1,9 @@
 #include "safety/stall_guard.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace didada {
@@ -27,7 +29,10 @@ struct Loop {
   std::atomic<bool> keyDown{false};
   KeyHold hold;
   CountingPort port;
-  std::atomic<Clock::rep> lastPass{0};
+  std::atomic<Clock::rep> lastPass{Clock::now().time_since_epoch().count()};
+  // The longest time between two passes while it was meant to move, counted from its making
+  // (the guard's start); the worker's, read after it is joined.
+  Clock::duration longestBusyGap{0};
 
   // Holds for `held`, or, with `untilReleases`, until the guard has released the key that
   // many times (at most 10 s), so a loaded machine that is slow to run the guard cannot make the
@@ -35,8 +40,10 @@ struct Loop {
   void Run(Clock::duration busy, Clock::duration held, int untilReleases = 0) {
     const auto end = Clock::now() + busy;
     while (Clock::now() < end) {
+      const Clock::rep now = Clock::now().time_since_epoch().count();
+      longestBusyGap = std::max(longestBusyGap, Clock::duration(now - lastPass.load()));
       passes.fetch_add(1);
-      lastPass.store(Clock::now().time_since_epoch().count());
+      lastPass.store(now);
       std::this_thread::sleep_for(1ms);
     }
     const auto heldEnd = Clock::now() + (untilReleases > 0 ? Clock::duration(10s) : held);
@@ -46,16 +53,38 @@ struct Loop {
   }
 };
 
-TEST(StallGuard, AWorkerHeldWithTheKeyDownIsReleasedAfterTheLimit) {
-  Loop loop;
-  loop.keyDown = true;
-  {
-    StallGuard guard({loop.passes, loop.keyDown, loop.hold, loop.port});
-    std::thread worker([&] { loop.Run(100ms, 0ms, 2); });
-    worker.join();
-    EXPECT_EQ(guard.stalls(), 1u);
+// A busy machine may itself hold a worker that is meant to move for as long as the limit
+// (then the guard rightly sees a stall); such a run is made again, at most three times in all.
+constexpr Clock::duration kSteadyGap = 150ms;
+
+struct Guarded {
+  std::unique_ptr<Loop> loop;
+  std::uint64_t stalls = 0;
+};
+
+Guarded RunGuarded(bool keyDown, Clock::duration busy, Clock::duration held, int untilReleases = 0) {
+  Guarded run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run.loop = std::make_unique<Loop>();
+    Loop& loop = *run.loop;
+    loop.keyDown = keyDown;
+    {
+      StallGuard guard({loop.passes, loop.keyDown, loop.hold, loop.port});
+      std::thread worker([&] { loop.Run(busy, held, untilReleases); });
+      worker.join();
+      run.stalls = guard.stalls();
+    }
+    if (loop.longestBusyGap < kSteadyGap) break;
   }
-  EXPECT_TRUE(loop.hold.Held());
+  return run;
+}
+
+TEST(StallGuard, AWorkerHeldWithTheKeyDownIsReleasedAfterTheLimit) {
+  const Guarded run = RunGuarded(true, 100ms, 0ms, 2);
+  const Loop& loop = *run.loop;
+  ASSERT_LT(loop.longestBusyGap, kSteadyGap) << "the machine held the moving worker up, three times";
+  EXPECT_EQ(run.stalls, 1u);
+  EXPECT_TRUE(run.loop->hold.Held());
   ASSERT_GE(loop.port.releases.load(), 2) << "repeated while the stall lasts";
   // Never before the limit; how soon after it is the benchmark's business, not a test's.
   const auto waited = Clock::duration(loop.port.firstRelease.load() - loop.lastPass.load());
@@ -69,16 +98,11 @@ TEST(StallGuard, NothingHappensWhileTheWorkerMovesOrTheKeyIsUp) {
     std::chrono::milliseconds held;
   };
   for (const Case c : {Case{true, 600ms, 0ms}, Case{false, 50ms, 500ms}}) {
-    Loop loop;
-    loop.keyDown = c.keyDown;
-    {
-      StallGuard guard({loop.passes, loop.keyDown, loop.hold, loop.port});
-      std::thread worker([&] { loop.Run(c.busy, c.held); });
-      worker.join();
-      EXPECT_EQ(guard.stalls(), 0u);
-    }
-    EXPECT_EQ(loop.port.releases.load(), 0);
-    EXPECT_FALSE(loop.hold.Held());
+    const Guarded run = RunGuarded(c.keyDown, c.busy, c.held);
+    ASSERT_LT(run.loop->longestBusyGap, kSteadyGap) << "the machine held the moving worker up, three times";
+    EXPECT_EQ(run.stalls, 0u);
+    EXPECT_EQ(run.loop->port.releases.load(), 0);
+    EXPECT_FALSE(run.loop->hold.Held());
   }
 }
 
