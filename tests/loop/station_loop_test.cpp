@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "loop/fake_loop_clock.hpp"
 #include "loop/pass_counter.hpp"
 #include "loop/station_loop_fakes.hpp"
 
@@ -100,8 +101,13 @@ TEST(StationLoop, RunStartsThePortAndStopsWhenAsked) {
       return std::nullopt;
     }
   } keyer{stop};
-  StationLoop<FakeReceiver, StoppingKeyer, FakeFrequency> loop(rig.port, rig.receiver, keyer, rig.frequency,
-                                                               rig.passes);
+  // A clock of its own, every read 1 µs on: on the real one a busy machine wakes the worker
+  // late, and it then runs the passes it missed before it looks at the stop.
+  FakeLoopClock clock(1'000'000'000, 1000);
+  LoopTiming timing;
+  timing.realTimePriority = 0;
+  StationLoop<FakeReceiver, StoppingKeyer, FakeFrequency> loop(rig.port, rig.receiver, keyer, rig.frequency, rig.passes,
+                                                               clock, timing);
   loop.Run(stop.get_token());
   EXPECT_THAT(rig.log, ElementsAre("start", "signal 1", "level", "tick", "tick", "tick"));
   EXPECT_EQ(rig.passes.Take(), 3u);
