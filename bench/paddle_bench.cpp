@@ -38,6 +38,7 @@
 #include "audio/portaudio_session.hpp"
 #include "audio/sidetone_output.hpp"
 #include "loop/loop_clock.hpp"
+#include "support/null_sink_server.hpp"
 #endif
 
 namespace {
@@ -140,44 +141,6 @@ void MeasurePaddle(ShimLines& lines, didada::PaddleMode mode, const char* what) 
 }
 
 #ifdef DIDADA_HAVE_SIDETONE
-int Run(const std::string& command) { return std::system(command.c_str()); }
-
-// A sound server of the bench's own with one null sink, in a private runtime folder; stopped
-// through that folder when the bench ends.
-class NullSinkServer {
- public:
-  NullSinkServer() {
-    std::string folder = (std::filesystem::temp_directory_path() / "didada-bench-pulse-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) return;
-    folder_ = folder;
-    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (folder_ + "/pulse").c_str(), 1);
-    setenv("HOME", folder_.c_str(), 1);
-    setenv("PULSE_SINK", "didada_bench", 1);
-    setenv("PULSE_SOURCE", "didada_bench.monitor", 1);
-    if (Run("env -u LD_PRELOAD pulseaudio -D --exit-idle-time=-1 -n "
-            "--load='module-null-sink sink_name=didada_bench' --load=module-native-protocol-unix "
-            ">/dev/null 2>&1") != 0) {
-      return;
-    }
-    for (int i = 0; i < 50 && !running_; ++i) {
-      running_ = Run("env -u LD_PRELOAD pactl info >/dev/null 2>&1") == 0;
-      if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  ~NullSinkServer() {
-    if (folder_.empty()) return;
-    Run("env -u LD_PRELOAD pulseaudio --kill >/dev/null 2>&1");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  bool running() const { return running_; }
-
- private:
-  std::string folder_;
-  bool running_ = false;
-};
-
 // The monitor's samples as they arrive, each buffer with CLOCK_MONOTONIC at its callback and
 // how long before that PortAudio says its first sample was captured.
 struct Recording {
@@ -297,7 +260,7 @@ void MeasureLoopback(const didada::SidetoneSettings& settings) {
 
 void MeasureSidetone() {
 #ifdef DIDADA_HAVE_SIDETONE
-  NullSinkServer server;
+  didada::testing::NullSinkServer server("didada_bench");
   if (!server.running()) std::printf("(no null sink could start: the default output is measured)\n");
   didada::SidetoneSettings settings;
   if (const char* latency = std::getenv("DIDADA_SIDETONE_LATENCY_MS"))

@@ -52,22 +52,6 @@ std::vector<PassReplayPort::Run> ParsePassTimeline(std::string_view text) {
   return runs;
 }
 
-// The command-line tool shows nothing but the received texts.
-class SilentView final : public StationView {
- public:
-  void ShowJournalLine(const std::string&) override {}
-  void ShowJournal(const std::vector<std::string>&) override {}
-  void ShowReceiveLine(const std::string&) override {}
-  void ShowSignalLine(const std::string&) override {}
-  void ShowTxSpeed(std::int64_t) override {}
-  void ShowReceivedSpeed(std::int64_t) override {}
-  void ShowLanguage(LanguageMode) override {}
-  void ShowClock(const std::string&, const std::string&) override {}
-  void ShowKeyCaption(int, const std::string&) override {}
-  void AppendTypingText(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-};
-
 // The runs straight into the look-back decoder, on the loop's pass clock; a keyed line has no
 // spectrum, so nothing is squelched.
 void DecodeLookback(const std::vector<PassReplayPort::Run>& runs, LanguageMode mode, bool fixedMode,

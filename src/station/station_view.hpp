@@ -57,4 +57,21 @@ class StationView {
   ~StationView() = default;
 };
 
+// A view that shows nothing, for a station without a window (the command-line tool) and as the
+// base of a view that watches one thing.
+class SilentView : public StationView {
+ public:
+  void ShowJournalLine(const std::string&) override {}
+  void ShowJournal(const std::vector<std::string>&) override {}
+  void ShowReceiveLine(const std::string&) override {}
+  void ShowSignalLine(const std::string&) override {}
+  void ShowTxSpeed(std::int64_t) override {}
+  void ShowReceivedSpeed(std::int64_t) override {}
+  void ShowLanguage(LanguageMode) override {}
+  void ShowClock(const std::string&, const std::string&) override {}
+  void ShowKeyCaption(int, const std::string&) override {}
+  void AppendTypingText(const std::string&) override {}
+  void ShowError(const std::string&) override {}
+};
+
 }  // namespace didada

@@ -18,55 +18,13 @@
 #include "audio/audio_inputs.hpp"
 #include "audio/sidetone_port.hpp"
 #include "port/no_access_port.hpp"
+#include "support/null_sink_server.hpp"
 #include "transmit/transmit_code_table.hpp"
 
 namespace didada {
 namespace {
 
 using namespace std::chrono_literals;
-
-int Run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A PulseAudio daemon of the test's own, with one null sink; stopped through its own runtime
-// folder (so only this daemon) when the test ends.
-class NullSinkServer {
- public:
-  NullSinkServer() {
-    std::string folder = (std::filesystem::temp_directory_path() / "didada-pulse-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) return;
-    folder_ = folder;
-    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", (folder_ + "/pulse").c_str(), 1);
-    setenv("HOME", folder_.c_str(), 1);
-    setenv("PULSE_SINK", "didada_test", 1);
-    setenv("PULSE_SOURCE", "didada_test.monitor", 1);
-    // A second, silent sink: a source chosen by name must not fall back to the default one.
-    if (Run("pulseaudio -D --exit-idle-time=-1 -n --load='module-null-sink sink_name=didada_test' "
-            "--load='module-null-sink sink_name=didada_quiet' "
-            "--load=module-native-protocol-unix >/dev/null 2>&1") != 0) {
-      return;
-    }
-    for (int i = 0; i < 50 && !running_; ++i) {
-      running_ = Run("pactl info >/dev/null 2>&1") == 0;
-      if (!running_) std::this_thread::sleep_for(100ms);
-    }
-  }
-  ~NullSinkServer() {
-    if (!folder_.empty()) {
-      Run("pulseaudio --kill >/dev/null 2>&1");
-      std::error_code ignored;
-      std::filesystem::remove_all(folder_, ignored);
-    }
-  }
-  bool running() const { return running_; }
-
- private:
-  std::string folder_;
-  bool running_ = false;
-};
 
 std::int64_t NowNs() { return MonotonicNowNs(); }
 
@@ -86,7 +44,7 @@ const InputCase kInputs[] = {
 class AudioStackTest : public ::testing::TestWithParam<InputCase> {};
 
 TEST(AudioStackListTest, TheServersSourcesAreListedAndAnUnknownNameIsToldWhatThereIs) {
-  NullSinkServer server;
+  testing::NullSinkServer server("didada_test", {"didada_quiet"});
   if (!server.running()) GTEST_SKIP() << "no PulseAudio server could start here (pulseaudio -D with a null sink)";
   std::vector<std::string> names;
   const auto inputs = ListAudioInputs();
@@ -101,7 +59,7 @@ TEST(AudioStackListTest, TheServersSourcesAreListedAndAnUnknownNameIsToldWhatThe
 }
 
 TEST_P(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
-  NullSinkServer server;
+  testing::NullSinkServer server("didada_test", {"didada_quiet"});
   if (!server.running()) GTEST_SKIP() << "no PulseAudio server could start here (pulseaudio -D with a null sink)";
   setenv("PULSE_SOURCE", GetParam().defaultSource, 1);
 

@@ -23,18 +23,8 @@ namespace {
 
 using testing::W;
 
-struct JournalView final : StationView {
+struct JournalView final : SilentView {
   void ShowJournalLine(const std::string& line) override { journal.push_back(line); }
-  void ShowJournal(const std::vector<std::string>&) override {}
-  void ShowReceiveLine(const std::string&) override {}
-  void ShowSignalLine(const std::string&) override {}
-  void ShowTxSpeed(std::int64_t) override {}
-  void ShowReceivedSpeed(std::int64_t) override {}
-  void ShowLanguage(LanguageMode) override {}
-  void ShowClock(const std::string&, const std::string&) override {}
-  void ShowKeyCaption(int, const std::string&) override {}
-  void AppendTypingText(const std::string&) override {}
-  void ShowError(const std::string&) override {}
   std::vector<std::string> journal;
 };
 

@@ -19,19 +19,8 @@
 namespace didada {
 namespace {
 
-struct QuietView final : StationView {
-  void ShowJournalLine(const std::string&) override {}
-  void ShowJournal(const std::vector<std::string>&) override {}
-  void ShowReceiveLine(const std::string&) override {}
-  void ShowSignalLine(const std::string&) override {}
-  void ShowTxSpeed(std::int64_t) override {}
-  void ShowReceivedSpeed(std::int64_t) override {}
-  void ShowLanguage(LanguageMode) override {}
-  void ShowClock(const std::string&, const std::string&) override {}
-  void ShowKeyCaption(int, const std::string&) override {}
-  void AppendTypingText(const std::string&) override {}
-  void ShowError(const std::string&) override {}
-  SaveAnswer AskSaveJournal() override { return SaveAnswer::Cancel; }
+// Shows nothing and throws left-over journal entries away.
+struct QuietView final : SilentView {
   bool AskPutBackJournal(std::size_t) override { return false; }
 };
 
