@@ -188,9 +188,9 @@ std::optional<PortSpec> StartupPort(const std::optional<PortSpec>& commandLinePo
                                     const std::vector<PortChoice>& ports) {
   if (commandLinePort) return commandLinePort;
   if (const std::optional<std::string> remembered = preferences.port()) {
-    auto spec = ParsePortSpec(*remembered);
-    if (!spec) return std::nullopt;
-    return *spec;
+    auto parsed = ParsePortSpec(*remembered);
+    if (!parsed) return std::nullopt;
+    return *parsed;
   }
   for (const PortChoice& port : ports) {
     if (port.kind == PortChoice::Kind::Parallel) {

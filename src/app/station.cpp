@@ -494,7 +494,7 @@ void Station::OpenPortDialog() {
   portDialog_ = new PortDialog(ListPorts(), portControls_, mainWindow_.get());
   portDialog_->setAttribute(Qt::WA_DeleteOnClose);
   // The first start offers the loopback: it works on every machine.
-  const PortSpec shown = runtime_.spec().value_or(LinePortOnly(LinePortKind::Loopback));
+  const PortSpec shown = runtime_.portSpec().value_or(LinePortOnly(LinePortKind::Loopback));
   portDialog_->setPortValue(QString::fromStdString(FormatPortSpec(shown)));
   portDialog_->setPitchHz(preferences.audioPitch());
   portDialog_->setRig(QString::fromStdString(preferences.rigAddressText()), preferences.rigctldSettings(),
@@ -503,9 +503,9 @@ void Station::OpenPortDialog() {
 }
 
 void Station::ApplyPortChoice(const std::string& value, double pitchHz, const RigChoice& rig) {
-  auto spec = ParsePortSpec(value);
-  if (!spec) {
-    ShowError(FromCp1251(PortSpecErrorText(spec.error())));
+  auto chosen = ParsePortSpec(value);
+  if (!chosen) {
+    ShowError(FromCp1251(PortSpecErrorText(chosen.error())));
     return;
   }
   Preferences preferences = OpenPreferences();
@@ -517,11 +517,11 @@ void Station::ApplyPortChoice(const std::string& value, double pitchHz, const Ri
   RuntimeOptions runtimeOptions = runtime_.options();
   runtimeOptions.detector.fixedPitchHz = pitchHz;
   runtime_.SetOptions(std::move(runtimeOptions));
-  options_.port = *spec;
+  options_.port = *chosen;
   // A keyer with its own timing lives with its port: unlinked before the port goes.
   ownTimingKeyer_.reset();
   core_.SetOwnTimingKeyer(nullptr);
-  const std::optional<PortError> error = runtime_.SwitchPort(*spec);
+  const std::optional<PortError> error = runtime_.SwitchPort(*chosen);
   StartOwnTimingKeyer();
   // A port that did not open leaves the station on none: said once, here.
   if (error) ShowError(FromCp1251(PortErrorMessage(*error)));

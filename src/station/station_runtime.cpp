@@ -67,7 +67,7 @@ StationRuntime::~StationRuntime() {
 std::optional<PortError> StationRuntime::Open(const std::optional<PortSpec>& spec) {
   Stop();
   Close();
-  spec_ = spec;
+  portSpec_ = spec;
   RunningSpectrum running;
   PortOpenResult opened =
       spec ? opener_(*spec, options_, &running) : PortOpenResult{std::make_unique<NoAccessPort>(), std::nullopt};

@@ -80,7 +80,7 @@ class StationRuntime {
 
   bool Running() const { return worker_.Running(); }
   // The spec the port was opened from; nullopt: no port.
-  const std::optional<PortSpec>& spec() const { return spec_; }
+  const std::optional<PortSpec>& portSpec() const { return portSpec_; }
   // The live sound input of the port and its spectrum; a null tap without one.
   RunningSpectrum spectrum() const;
   // Why the sidetone is silent (Windows-1251); empty when it sounds or is off. The sound output
@@ -109,7 +109,7 @@ class StationRuntime {
   StationCore& core_;
   RuntimeOptions options_;
   Opener opener_;
-  std::optional<PortSpec> spec_;
+  std::optional<PortSpec> portSpec_;
   std::string sidetoneWarning_;
   std::uint64_t stallsBefore_ = 0;  // caught by the guards of ports already closed
   // Plays what every port keys: outlives them all (opened once, with the first).

@@ -100,7 +100,7 @@ TEST(StationRuntimeThreaded, SwitchingReleasesTheOldPortKeyUpBeforeTheNewOneOpen
 
   EXPECT_FALSE(runtime.SwitchPort(kSecond));
   EXPECT_TRUE(runtime.Running());
-  EXPECT_EQ(runtime.spec(), kSecond);
+  EXPECT_EQ(runtime.portSpec(), kSecond);
   f.WaitForPasses(runtime, 100);  // a new loop runs on the new port
   EXPECT_EQ(f.events.Take(),
             (std::vector<std::string>{"open /dev/first", "/dev/first gone, key up", "open /dev/second"}));
@@ -117,7 +117,7 @@ TEST(StationRuntimeThreaded, APortThatFailsLeavesTheStationRunningWithoutAccess)
   EXPECT_EQ(error->device, "replay:missing.txt");
   EXPECT_TRUE(runtime.Running());
   f.WaitForPasses(runtime, 100);
-  EXPECT_EQ(runtime.spec(), missing);
+  EXPECT_EQ(runtime.portSpec(), missing);
 
   // No port at all, then a port again.
   EXPECT_FALSE(runtime.SwitchPort(std::nullopt));

@@ -64,8 +64,8 @@ class StationPortTest : public QObject {
     // client on the new address.
     QCOMPARE(Preferences(file).port(), std::optional<std::string>(("replay:" + replay).toStdString()));
     QCOMPARE((*StartupRig(std::nullopt, Preferences(file)))->port, std::string("4540"));
-    QVERIFY(station.runtime().spec().has_value());
-    QCOMPARE(FormatPortSpec(*station.runtime().spec()), ("replay:" + replay).toStdString());
+    QVERIFY(station.runtime().portSpec().has_value());
+    QCOMPARE(FormatPortSpec(*station.runtime().portSpec()), ("replay:" + replay).toStdString());
     QVERIFY(station.loopRunning());
     QVERIFY(station.rig() != nullptr);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
@@ -99,10 +99,10 @@ class StationPortTest : public QObject {
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->portValue(), QStringLiteral("loopback"));
-    QVERIFY(!station.runtime().spec().has_value());
+    QVERIFY(!station.runtime().portSpec().has_value());
     Choose(*dialog);
     QVERIFY(QTest::qWaitFor([&] { return station.portDialog() == nullptr; }, 2000));
-    QCOMPARE(station.runtime().spec(), std::optional<PortSpec>(LinePortOnly(LinePortKind::Loopback)));
+    QCOMPARE(station.runtime().portSpec(), std::optional<PortSpec>(LinePortOnly(LinePortKind::Loopback)));
     QVERIFY(errors.isEmpty());
   }
 
