@@ -173,7 +173,8 @@ def main():
     parser.add_argument("--corpus", required=True, help="the bench_field_corpus program")
     parser.add_argument("--out", default="build/bench-field")
     parser.add_argument("--only", default="", help="conditions to run, comma-separated")
-    parser.add_argument("--settings", default=",".join(SETTINGS), help="didada settings to run")
+    # "old" and "old+regen" are for a --cli built before the look-back decoder (no --receiver).
+    parser.add_argument("--settings", default="default,receiver,receiver+regen", help="didada settings to run")
     parser.add_argument("--extra", default="", help="more didada-cli arguments for every setting")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
