@@ -26,6 +26,7 @@ from morse_tables import ALL  # noqa: E402
 
 SETTINGS = {
     "default": [],
+    "hard": ["--hard"],
     "receiver": ["--receiver"],
     "receiver+regen": ["--receiver", "--regenerate"],
     "old": [],

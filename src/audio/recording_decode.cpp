@@ -46,11 +46,16 @@ void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeO
   const auto seconds = [rate](std::int64_t sample) { return static_cast<double>(sample) / rate; };
   ToneDetector detector(rate, LookbackDetectorOptions(options.detector, options.squelchRatio));
   LookbackDecoder decoder(sink, options.lookback);
+  if (options.lookback.soft) detector.KeepEnvelope();
   std::vector<float> samples(kChunkFrames);
   std::vector<ToneEdge> edges;
+  std::vector<EnvelopePoint> envelope;
   while (const std::size_t got = reader.Read(samples)) {
     edges.clear();
     detector.Process(std::span<const float>(samples.data(), got), edges);
+    envelope.clear();
+    detector.TakeEnvelope(envelope);
+    decoder.OnEnvelope(envelope);
     const ToneDetectorState state = detector.State();
     decoder.SetUnitHint(state.unitSeconds);
     if (state.lastShownSample >= 0) decoder.SignalShownAt(seconds(state.lastShownSample));

@@ -83,6 +83,7 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
   if (options_.lockOnAcquired && options_.fixedPitchHz <= 0) {
     recent_.assign(static_cast<std::size_t>(kLongestFilter / 2 * decimation_), 0.0f);
   }
+  envelopeStep_ = std::max(1, static_cast<int>(std::lround(kEnvelopeStepSeconds * filteredRate_)));
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
   if (options_.fixedPitchHz > 0) {
@@ -131,6 +132,8 @@ void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   const std::int64_t blocks = std::min<std::int64_t>(filtered_, kLongestFilter / 2);
   const std::int64_t from = (filtered_ - blocks) * decimation_;
   filtered_ -= blocks;
+  const double replayed = EnvelopeSeconds(filtered_);
+  std::erase_if(envelopePoints_, [&](const EnvelopePoint& point) { return point.seconds >= replayed; });
   ring_.fill({});
   sum_ = 0;
   dump_ = 0;
@@ -218,6 +221,9 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   sum_ += std::complex<double>(value) - std::complex<double>(leaving);
   ++filtered_;
   envelope_ = std::abs(sum_) / filterLength_;
+  if (keepEnvelope_ && index % envelopeStep_ == 0) {
+    envelopePoints_.push_back({EnvelopeSeconds(index), static_cast<float>(envelope_), 0.0f});
+  }
 
   if (!anyLevel_) {
     noiseLevel_ = markLevel_ = peak_ = floor_ = envelope_;
@@ -352,6 +358,17 @@ void ToneDetector::EstimateUnit() {
       std::max(least, mostUnitSeconds_ > 0 ? std::min(kLongestUnitSeconds, mostUnitSeconds_) : kLongestUnitSeconds);
   unit_ = std::clamp(unit, least * filteredRate_, most * filteredRate_);
   SetFilterLength(static_cast<int>(std::lround(kFilterUnits * unit_)));
+}
+
+double ToneDetector::EnvelopeSeconds(std::int64_t decimatedIndex) const {
+  // The running sum stands for the middle of its window.
+  const double sample = static_cast<double>((decimatedIndex + 1) * decimation_) - 0.5 * filterLength_ * decimation_;
+  return std::max(0.0, sample) / sampleRate_;
+}
+
+void ToneDetector::TakeEnvelope(std::vector<EnvelopePoint>& out) {
+  out.insert(out.end(), envelopePoints_.begin(), envelopePoints_.end());
+  envelopePoints_.clear();
 }
 
 void ToneDetector::Finish(std::vector<ToneEdge>& edges) {

@@ -8,6 +8,7 @@
 
 #include "audio/pitch_search.hpp"
 #include "audio/tone_edge.hpp"
+#include "decode/envelope_point.hpp"
 
 namespace didada {
 
@@ -98,6 +99,15 @@ class ToneDetector {
 
   ToneDetectorState State() const;
 
+  // From now on the filtered envelope is kept, a point every kEnvelopeStepSeconds, for
+  // TakeEnvelope.
+  void KeepEnvelope() { keepEnvelope_ = true; }
+  // Appends the envelope points kept since the last call, in time order. When the pitch is
+  // found anew the last moments are filtered again: the first point taken may then be earlier
+  // than points taken before, and replaces them from its time on.
+  void TakeEnvelope(std::vector<EnvelopePoint>& out);
+  static constexpr double kEnvelopeStepSeconds = 0.002;
+
   // The unit stays within these (seconds; 0: no limit): what a decoder that knows the sender
   // allows, so noise let through cannot talk the speed up to where noise passes for dots, nor
   // lost dots talk it down to where no dot passes.
@@ -121,6 +131,7 @@ class ToneDetector {
   void SetFilterLength(int length);
   void Retune(double hz);
   std::int64_t EdgeSample(std::int64_t decimatedIndex, bool keyDown) const;
+  double EnvelopeSeconds(std::int64_t decimatedIndex) const;
 
   int sampleRate_;
   ToneDetectorOptions options_;
@@ -178,6 +189,11 @@ class ToneDetector {
   std::int64_t lastAccepted_ = 0;  // filtered index of the last accepted change
   std::int64_t lastEdgeSample_ = -1;
   std::int64_t lastDetected_ = -1;  // where the last edge was detected, before any regenerating
+
+  // The envelope kept for TakeEnvelope.
+  bool keepEnvelope_ = false;
+  int envelopeStep_ = 1;  // filtered samples per point
+  std::vector<EnvelopePoint> envelopePoints_;
 
   // Speed.
   double leastUnitSeconds_ = 0;

@@ -93,7 +93,7 @@ int RunAudio(Args args) {
   if (WantsHelp(args)) {
     std::puts(
         "usage: didada-cli audio [--lang ru|en] [--q] [--rl] [--pitch HZ] [--squelch auto|off|DB]\n"
-        "                        [--receiver [--regenerate]] FILE.wav\n"
+        "                        [--hard | --receiver [--regenerate]] FILE.wav\n"
         "Decodes the CW tone in a WAV recording (mono or stereo, 8-48 kHz, 16-bit PCM or float) as fast\n"
         "as the machine allows and prints each text closed by a pause past a word gap (translated as\n"
         "--q and --rl say), as the receive command does. The pitch is searched in 300-1200 Hz unless\n"
@@ -101,18 +101,20 @@ int RunAudio(Args args) {
         "timing learnt from the words before and from its own elements; a sign no table knows prints\n"
         "as '*'. --lang fixes the alphabet (without it: Russian, switching only on a clean Russian-only\n"
         "letter). --squelch drops what was keyed while the tone stood less than DB over the noise of\n"
-        "the band in the spectrum (auto: 12 dB; off: nothing is dropped).\n"
+        "the band in the spectrum (auto: 12 dB; off: nothing is dropped). Each word is weighed from the\n"
+        "tone's filtered envelope; --hard decodes it from the detector's key-down/key-up edges alone.\n"
         "--receiver decodes through the station loop and the keyed-line receiver instead;\n"
         "--regenerate then pulls each element's length towards whole units of the received speed.");
     return 0;
   }
   constexpr std::array<std::string_view, 3> kValues = {"--lang", "--pitch", "--squelch"};
-  constexpr std::array<std::string_view, 4> kFlags = {"--q", "--rl", "--regenerate", "--receiver"};
+  constexpr std::array<std::string_view, 5> kFlags = {"--q", "--rl", "--regenerate", "--receiver", "--hard"};
   const ParsedArgs parsed = ParseArgs(args, kValues, kFlags);
   if (parsed.positional.size() != 1) throw InputError("expects one FILE.wav");
   const LanguageMode mode = ParseLanguage(parsed.Value("--lang", "ru"));
   const bool receiver = parsed.Has("--receiver");
   if (parsed.Has("--regenerate") && !receiver) throw InputError("--regenerate is an option of --receiver");
+  if (parsed.Has("--hard") && receiver) throw InputError("--hard is not an option of --receiver");
   ToneDetectorOptions detector;
   if (parsed.Has("--pitch")) detector.fixedPitchHz = ParsePitch(parsed.Value("--pitch", ""));
   if (parsed.Has("--regenerate")) detector.regenerate = kRegenerateFraction;
@@ -132,6 +134,7 @@ int RunAudio(Args args) {
   } else {
     PrintingDecodePath path(mode, parsed.Has("--lang"), switches);
     RecordingDecodeOptions decode{.detector = detector, .lookback = {}, .squelchRatio = kAutoSquelchRatio};
+    decode.lookback.soft = !parsed.Has("--hard");
     const std::string_view squelch = parsed.Value("--squelch", "auto");
     if (squelch == "off") {
       decode.lookback.squelch = false;

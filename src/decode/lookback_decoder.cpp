@@ -36,6 +36,8 @@ constexpr double kSurelyWordGaps = 2;
 // The detector's spectra span this much before the runs they show (seconds).
 constexpr double kShownBeforeSeconds = 0.3;
 constexpr double kShownKeptSeconds = 30;
+// The envelope is kept this far before the held stretch: the pause before it shows the noise.
+constexpr double kEnvelopeKeptSeconds = 5;
 // Runs shorter than this share of the sender's shortest run of their level are glitches.
 constexpr double kGlitchShare = 0.35;
 
@@ -191,6 +193,18 @@ void LookbackDecoder::SignalShownAt(double seconds) {
       std::find_if(shown_.begin(), shown_.end(), [&](double t) { return t >= seconds - kShownKeptSeconds; });
   shown_.erase(shown_.begin(), old);
   shown_.push_back(seconds);
+}
+
+void LookbackDecoder::OnEnvelope(std::span<const EnvelopePoint> points) {
+  if (points.empty()) return;
+  const double from = points.front().seconds;
+  std::erase_if(envelope_, [&](const EnvelopePoint& point) { return point.seconds >= from; });
+  // What lies before the held stretch (or the last pause) by more than this is of no use.
+  const double keepFrom = (heldMarks_ > 0 ? heldStart_ : lastEdge_) - kEnvelopeKeptSeconds;
+  const auto old = std::find_if(envelope_.begin(), envelope_.end(),
+                                [&](const EnvelopePoint& point) { return point.seconds >= keepFrom; });
+  envelope_.erase(envelope_.begin(), old);
+  envelope_.insert(envelope_.end(), points.begin(), points.end());
 }
 
 void LookbackDecoder::MergeGlitches() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "decode/envelope_point.hpp"
 #include "decode/sender_timing.hpp"
 
 namespace didada {
@@ -31,6 +33,9 @@ struct LookbackOptions {
   double forgetSeconds = 30;
   // Drop stretches the detector never saw a tone in (SignalShownAt).
   bool squelch = true;
+  // Where the detector's envelope is given (OnEnvelope), each held stretch is decoded from it
+  // rather than from the edges alone.
+  bool soft = true;
 };
 
 // Decodes key edges into signs with a look-back: the runs of the current word are held until
@@ -50,6 +55,9 @@ class LookbackDecoder {
   void Advance(double seconds);
   // The end of the stream at `seconds`: everything held is decoded and the text closed.
   void Finish(double seconds);
+  // The detector's envelope up to now, in time order; a point earlier than one given before
+  // replaces the points from its time on. Given before the edges it covers.
+  void OnEnvelope(std::span<const EnvelopePoint> points);
 
   // The unit the signal's detector has measured, for a sender not known yet.
   void SetUnitHint(double unitSeconds) { unitHint_ = unitSeconds; }
@@ -77,8 +85,9 @@ class LookbackDecoder {
   LookbackOptions options_;
   SenderTiming timing_;
   double unitHint_ = 0;
-  std::vector<double> shown_;  // recent times the tone was shown, oldest first
-  double heldStart_ = 0;       // where the first held mark began
+  std::vector<double> shown_;            // recent times the tone was shown, oldest first
+  std::vector<EnvelopePoint> envelope_;  // the detector's envelope over the held stretch and before
+  double heldStart_ = 0;                 // where the first held mark began
   std::vector<KeyRun> held_;
   int heldMarks_ = 0;
   int learntMarks_ = 0;  // marks classified since the sender was last forgotten

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace didada {
+
+// One sample of a tone detector's filtered envelope, for a decoder that weighs the signal
+// itself instead of taking the detector's key-down / key-up decisions.
+struct EnvelopePoint {
+  // The stream time the filtered level stands for, seconds: the middle of the filter's window,
+  // so the filter's delay is already taken off.
+  double seconds = 0;
+  // The envelope's amplitude in the detector's own units (comparable with each other only).
+  float level = 0;
+  // The share of the filter's window the impulse blanker took out (0: none, 1: all): how little
+  // the level says of the signal.
+  float blanked = 0;
+};
+
+}  // namespace didada
