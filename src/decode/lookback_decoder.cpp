@@ -200,7 +200,8 @@ void LookbackDecoder::OnEnvelope(std::span<const EnvelopePoint> points) {
   const double from = points.front().seconds;
   std::erase_if(envelope_, [&](const EnvelopePoint& point) { return point.seconds >= from; });
   // What lies before the held stretch (or the last pause) by more than this is of no use.
-  const double keepFrom = (heldMarks_ > 0 ? heldStart_ : lastEdge_) - kEnvelopeKeptSeconds;
+  // Nothing held: the last seconds only, however long the silence lasts.
+  const double keepFrom = (heldMarks_ > 0 ? heldStart_ : points.back().seconds) - kEnvelopeKeptSeconds;
   const auto old = std::find_if(envelope_.begin(), envelope_.end(),
                                 [&](const EnvelopePoint& point) { return point.seconds >= keepFrom; });
   envelope_.erase(envelope_.begin(), old);
