@@ -74,6 +74,7 @@ void AudioInputPort::OnSamples(const float* input, unsigned long frames) {
 void AudioInputPort::Detect(std::stop_token stop) {
   std::vector<float> chunk(kChunk);
   std::vector<ToneEdge> found;
+  std::vector<EnvelopePoint> envelope;
   std::uint64_t silenced = 0;
   while (!stop.stop_requested()) {
     std::size_t got = samples_.PopSome(chunk);
@@ -101,6 +102,13 @@ void AudioInputPort::Detect(std::stop_token stop) {
       feed_.PushShown(lastShown_);
     }
     feed_.Publish(state.unitSeconds, state.lastShownSample, detector_.SettledSample());
+    if (feed_.EnvelopeWanted()) {
+      detector_.KeepEnvelope();
+      envelope.clear();
+      detector_.TakeEnvelope(envelope);
+      // A full ring means the decoder has not drained it for half a minute: dropped.
+      for (const EnvelopePoint& point : envelope) feed_.PushEnvelope(point);
+    }
     for (const ToneEdge& edge : found) {
       // The worker takes edges at every pass; a full ring means it has stopped, so drop.
       edges_.Push(ToTimedLevels(edge, rate_, startNs));

@@ -39,6 +39,8 @@ WavPort::~WavPort() {
 void WavPort::Decode(std::stop_token stop) {
   std::vector<float> samples(kChunkFrames);
   std::vector<ToneEdge> found;
+  std::vector<EnvelopePoint> envelope;
+  detector_.KeepEnvelope();
   bool end = false;
   while (!stop.stop_requested() && !end) {
     found.clear();
@@ -58,6 +60,17 @@ void WavPort::Decode(std::stop_token stop) {
       }
     }
     feed_.Publish(state.unitSeconds, state.lastShownSample, end ? detector_.SamplesTaken() : detector_.SettledSample());
+    envelope.clear();
+    detector_.TakeEnvelope(envelope);
+    for (const EnvelopePoint& point : envelope) {
+      // The decoder takes the points as their time comes, and a recording waits for it. The
+      // first half-minute is kept for a decoder that starts after the port (the detector is
+      // far ahead by then); with none, the rest is dropped.
+      while (!feed_.PushEnvelope(point) && feed_.EnvelopeWanted()) {
+        if (stop.stop_requested()) return;
+        std::this_thread::sleep_for(kFullWait);
+      }
+    }
     for (const ToneEdge& edge : found) {
       while (!edges_.Push(edge)) {
         if (stop.stop_requested()) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "decode/envelope_point.hpp"
 #include "loop/event_queue.hpp"
 #include "port/spsc_ring.hpp"
 
@@ -19,7 +20,8 @@ struct FedEdge {
 
 // The hand-over from a sound port to a decoder on the GUI thread, beside the loop's own
 // receiver: the edges in the order the worker took them, and what the port's detector sees
-// (its unit, where the spectrum last showed the tone, how far its edges are final). Three
+// (its unit, where the spectrum last showed the tone, how far its edges are final, and its
+// filtered envelope while a decoder wants it). Three
 // threads, none waiting for another: the worker pushes edges (EventQueue: no lock, and an
 // allocation only while the GUI thread lags a whole chunk behind), the detector thread
 // publishes its state, the GUI thread drains and reads, and gives the detector the unit range
@@ -52,6 +54,10 @@ class DecodeFeed {
   // detected far ahead of its playing, so the decoder takes them as their time comes); false
   // when the ring is full.
   bool PushShown(std::int64_t sample) { return shown_.Push(sample); }
+  // True while a decoder takes the detector's envelope (WantEnvelope): then every point goes
+  // through PushEnvelope, in order; false when the ring is full (32 s of points).
+  bool EnvelopeWanted() const { return envelopeWanted_.load(std::memory_order_acquire); }
+  bool PushEnvelope(const EnvelopePoint& point) { return envelope_.Push(point); }
   // The unit range the decoder allows (ToneDetector::SetUnitRange), seconds; 0: no limit.
   double LeastUnitSeconds() const { return leastUnit_.load(std::memory_order_relaxed); }
   double MostUnitSeconds() const { return mostUnit_.load(std::memory_order_relaxed); }
@@ -67,6 +73,9 @@ class DecodeFeed {
   std::optional<std::int64_t> PeekShown() const { return shown_.Peek(); }
   void PopShown() { shown_.Pop(); }
   std::int64_t SettledSample() const { return settled_.load(std::memory_order_acquire); }
+  void WantEnvelope(bool want) { envelopeWanted_.store(want, std::memory_order_release); }
+  std::optional<EnvelopePoint> PeekEnvelope() const { return envelope_.Peek(); }
+  void PopEnvelope() { envelope_.Pop(); }
   void SetUnitRange(double leastSeconds, double mostSeconds) {
     leastUnit_.store(leastSeconds, std::memory_order_relaxed);
     mostUnit_.store(mostSeconds, std::memory_order_relaxed);
@@ -76,6 +85,8 @@ class DecodeFeed {
   const int sampleRate_;
   EventQueue<FedEdge> edges_;
   SpscRing<std::int64_t, 4096> shown_;
+  SpscRing<EnvelopePoint, 16384> envelope_;
+  std::atomic<bool> envelopeWanted_{false};
   std::atomic<std::int64_t> startNs_{kUnknown};
   std::atomic<double> unitSeconds_{0};
   std::atomic<std::int64_t> lastShown_{kUnknown};

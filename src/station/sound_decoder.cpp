@@ -1,6 +1,7 @@
 #include "station/sound_decoder.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace didada {
 namespace {
@@ -10,7 +11,21 @@ constexpr double kNsPerSecond = 1e9;
 }  // namespace
 
 SoundDecoder::SoundDecoder(DecodeFeed& feed, const LookbackOptions& options, LanguageMode mode)
-    : feed_(feed), text_(mode, false), decoder_(text_, options) {}
+    : feed_(feed), text_(mode, false), decoder_(text_, options) {
+  feed_.WantEnvelope(options.soft);
+}
+
+SoundDecoder::~SoundDecoder() { feed_.WantEnvelope(false); }
+
+void SoundDecoder::TakeEnvelope(double through) {
+  envelope_.clear();
+  while (const std::optional<EnvelopePoint> point = feed_.PeekEnvelope()) {
+    if (point->seconds > through) break;
+    envelope_.push_back(*point);
+    feed_.PopEnvelope();
+  }
+  decoder_.OnEnvelope(envelope_);
+}
 
 bool SoundDecoder::Pump(std::int64_t nowNs) {
   feed_.DrainEdges([this](FedEdge&& edge) { waiting_.push_back(edge); });
@@ -31,6 +46,8 @@ bool SoundDecoder::Pump(std::int64_t nowNs) {
       feed_.PopShown();
     }
   };
+  // The envelope before the edges it covers.
+  TakeEnvelope(until);
   while (!waiting_.empty() && seconds(waiting_.front().timeNs) <= until) {
     const double at = seconds(waiting_.front().timeNs);
     takeShown(at);
@@ -51,6 +68,7 @@ bool SoundDecoder::Pump(std::int64_t nowNs) {
 void SoundDecoder::Finish() {
   feed_.DrainEdges([this](FedEdge&& edge) { waiting_.push_back(edge); });
   const std::int64_t startNs = feed_.StartNs();
+  TakeEnvelope(std::numeric_limits<double>::infinity());
   if (startNs != DecodeFeed::kUnknown) {
     for (const FedEdge& edge : waiting_) {
       lastSeconds_ = std::max(lastSeconds_, static_cast<double>(edge.timeNs - startNs) / kNsPerSecond);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "decode/decoded_text.hpp"
 #include "decode/lookback_decoder.hpp"
@@ -25,8 +26,14 @@ class SoundDecoder {
   // While something is held or a text is open, Pump is due again this often.
   static constexpr std::int64_t kPumpNs = 40'000'000;
 
-  // `feed` must outlive the decoder.
+  // `feed` must outlive the decoder. With `options.soft` the decoder takes the detector's
+  // envelope through the feed while it lives; Pump must then run at least every kIdlePumpNs,
+  // or the feed's ring of points overflows.
   SoundDecoder(DecodeFeed& feed, const LookbackOptions& options, LanguageMode mode);
+  ~SoundDecoder();
+  SoundDecoder(const SoundDecoder&) = delete;
+  SoundDecoder& operator=(const SoundDecoder&) = delete;
+  static constexpr std::int64_t kIdlePumpNs = 1'000'000'000;
 
   // Everything the feed has up to `nowNs` (CLOCK_MONOTONIC); true when the line changed.
   bool Pump(std::int64_t nowNs);
@@ -48,8 +55,11 @@ class SoundDecoder {
   DecodeFeed& feed_;
   DecodedText text_;
   LookbackDecoder decoder_;
-  std::deque<FedEdge> waiting_;  // handed over, not yet due
-  double lastSeconds_ = 0;       // the decoder's time so far
+  void TakeEnvelope(double throughSeconds);
+
+  std::deque<FedEdge> waiting_;          // handed over, not yet due
+  std::vector<EnvelopePoint> envelope_;  // reused
+  double lastSeconds_ = 0;               // the decoder's time so far
 };
 
 }  // namespace didada

@@ -326,8 +326,12 @@ std::optional<std::int64_t> StationCore::OnWake(std::int64_t nowNs) {
   pacedDrain_ = false;
   std::optional<std::int64_t> wait = RefreshLines(nowNs);
   // A word or a text of the look-back decoder closes in a pause, when no edge wakes this.
-  if (soundDecoder_ && soundDecoder_->Busy())
+  if (soundDecoder_ && soundDecoder_->Busy()) {
     wait = std::min(wait.value_or(SoundDecoder::kPumpNs), SoundDecoder::kPumpNs);
+  } else if (soundDecoder_) {
+    // Idle, it still takes the detector's envelope as it comes.
+    wait = std::min(wait.value_or(SoundDecoder::kIdlePumpNs), SoundDecoder::kIdlePumpNs);
+  }
   return wait;
 }
 

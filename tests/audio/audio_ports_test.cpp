@@ -1,5 +1,6 @@
 // The audio front end's ports: the recording replayed on the loop's clock, the split of input
 // and key line, the --port values, and the sidetone's timing.
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -83,6 +84,56 @@ TEST(WavPortTest, StopsItsDetectorWhenDestroyedEarly) {
   const auto start = steady_clock::now();
   { auto port = *WavPort::Open(folder.path() / "long.wav"); }
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(WavPortTest, HandsItsEnvelopeToADecoderAsItComesAndNeverWaitsForNone) {
+  testing::TempFolder folder;
+  testing::CwSignal signal;
+  signal.leadSeconds = 40;  // longer than the feed's ring of points holds
+  const std::vector<float> samples = signal.Render("EE");
+  testing::WriteWav(folder.path() / "long.wav", samples, signal.rate);
+  const double fileSeconds = static_cast<double>(samples.size()) / signal.rate;
+
+  // Nobody takes the envelope: the port decodes the whole file regardless.
+  {
+    auto port = *WavPort::Open(folder.path() / "long.wav");
+    const auto start = steady_clock::now();
+    while (!port->Decoded() && steady_clock::now() - start < std::chrono::seconds(10)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(port->Decoded());
+  }
+
+  // A decoder takes it: the port waits for it, and every point reaches it, in order.
+  auto port = *WavPort::Open(folder.path() / "long.wav");
+  DecodeFeed& feed = port->Feed();
+  feed.WantEnvelope(true);
+  std::vector<EnvelopePoint> points;
+  const auto start = steady_clock::now();
+  while (steady_clock::now() - start < std::chrono::seconds(10)) {
+    while (const auto point = feed.PeekEnvelope()) {
+      // A point earlier than the last replaces the ones from its time on (the pitch found anew).
+      while (!points.empty() && points.back().seconds >= point->seconds) points.pop_back();
+      points.push_back(*point);
+      feed.PopEnvelope();
+    }
+    if (port->Decoded() && !feed.PeekEnvelope()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(port->Decoded());
+  ASSERT_FALSE(points.empty());
+  double widest = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) widest = std::max(widest, points[i].seconds - points[i - 1].seconds);
+  EXPECT_LT(widest, 0.005) << "a gap in the envelope";
+  EXPECT_LT(points.front().seconds, 0.1);
+  EXPECT_NEAR(points.back().seconds, fileSeconds, 0.2);
+  // The first dot (40.00-40.06 s) stands far above the silence before it.
+  const auto at = [&](double seconds) {
+    return std::lower_bound(points.begin(), points.end(), seconds,
+                            [](const EnvelopePoint& p, double t) { return p.seconds < t; })
+        ->level;
+  };
+  EXPECT_GT(at(40.03), 10 * at(39.5));
 }
 
 TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {
