@@ -18,6 +18,7 @@ const QString kNetKeyerAllowedKey = QStringLiteral("netKeyer/allowed");
 constexpr const char* kDefaultNetKeyer = "127.0.0.1:6789";
 const QString kAudioReceiverKey = QStringLiteral("audio/receiver");
 const QString kAudioSquelchKey = QStringLiteral("audio/squelch");
+const QString kAudioHardKey = QStringLiteral("audio/hard");
 const QString kMuteWhileKeyingKey = QStringLiteral("audio/muteWhileKeying");
 const QString kMuteTailKey = QStringLiteral("audio/muteTailMs");
 constexpr int kLongestMuteTailMs = 2000;
@@ -112,6 +113,7 @@ SoundDecode Preferences::soundDecode() const {
   SoundDecode decode = ParseSquelch(std::string_view(squelch.constData(), static_cast<std::size_t>(squelch.size())))
                            .value_or(SoundDecode{});
   decode.lookback = !settings_.value(kAudioReceiverKey, false).toBool();
+  decode.soft = !settings_.value(kAudioHardKey, false).toBool();
   return decode;
 }
 

@@ -75,7 +75,9 @@ class Preferences {
   // audio/receiver (off unless set true): a sound input decoded by the keyed-line receiver
   // (as `didada-cli audio --receiver`) instead of the look-back decoder; audio/squelch:
   // "auto" (unless set), "off" or a level from 0 to 40 dB the tone must stand over the band's
-  // noise for the look-back decoder to take it; anything else is "auto".
+  // noise for the look-back decoder to take it; anything else is "auto"; audio/hard (off
+  // unless set true): the look-back decoder reads each word from the detector's edges alone
+  // (as `didada-cli audio --hard`) instead of weighing the tone's envelope.
   SoundDecode soundDecode() const;
   // receive/lookback (off unless set true): a keyed line (parallel, serial, replay, loopback)
   // decoded by the look-back decoder instead of the keyed-line receiver.

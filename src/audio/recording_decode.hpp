@@ -33,6 +33,9 @@ struct SoundDecode {
   // The squelch: off, or the ratio (see RecordingDecodeOptions::squelchRatio).
   bool squelch = true;
   double squelchRatio = kAutoSquelchRatio;
+  // Each word weighed from the detector's envelope (LookbackOptions::soft); false: from its
+  // edges alone.
+  bool soft = true;
 };
 
 // A squelch as the operator writes it: "auto", "off" or a level from 0 to 40 dB; nullopt for

@@ -110,7 +110,7 @@ std::optional<PortError> StationRuntime::Open(const std::optional<PortSpec>& spe
   if (running.feed != nullptr) {
     // A keyed line has no spectrum to squelch by.
     const bool squelch = options_.decode.squelch && lineFeed_ == nullptr;
-    core_.SetSoundDecode(running.feed, LookbackOptions{.squelch = squelch});
+    core_.SetSoundDecode(running.feed, LookbackOptions{.squelch = squelch, .soft = options_.decode.soft});
   }
   core_.SetKeyHold(&stack_->loop.Hold());
   return error;
