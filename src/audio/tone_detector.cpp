@@ -17,6 +17,13 @@ constexpr double kSpikeUnits = 0.5;             // shorter changes of state are 
 constexpr double kShortestUnitSeconds = 0.012;  // 100 WPM
 constexpr double kLongestUnitSeconds = 0.3;     // 4 WPM
 constexpr int kLongestFilter = 512;             // filtered samples; below the ring size
+// The spectrum averages a few hundred milliseconds: when it first shows a tone, the over began
+// up to this long ago (filtered samples, 0.6 s), and that much is filtered again at the pitch.
+constexpr int kReplayFiltered = 1200;
+// ... and its levels seeded from these shares of the envelope found there (a share of the
+// samples, sorted): the noise below the lowest third, the signal at its loudest.
+constexpr double kReplayNoiseShare = 0.3;
+constexpr double kReplaySignalShare = 0.97;
 constexpr std::size_t kRunsBeforeEstimate = 8;
 constexpr double kLargestUnitStep = 1.3;
 constexpr std::size_t kQuickRuns = 12;
@@ -81,7 +88,7 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
       unit_(options.initialUnitSeconds * filteredRate_) {
   if (options_.lockOnAcquired && options_.fixedPitchHz <= 0) {
-    recent_.assign(static_cast<std::size_t>(kLongestFilter / 2 * decimation_), 0.0f);
+    recent_.assign(static_cast<std::size_t>((kReplayFiltered + 1) * decimation_), 0.0f);
   }
   envelopeStep_ = std::max(1, static_cast<int>(std::lround(kEnvelopeStepSeconds * filteredRate_)));
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
@@ -129,7 +136,7 @@ void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   // The pitch has just been found: the samples of the last moments, mixed at no pitch so far,
   // are filtered again at the new one, so the first element of the first over is heard whole.
   // Back only as far as no edge has been promised settled (SettledSample).
-  const std::int64_t blocks = std::min<std::int64_t>(filtered_, kLongestFilter / 2);
+  const std::int64_t blocks = std::min<std::int64_t>(filtered_, kReplayFiltered);
   const std::int64_t from = (filtered_ - blocks) * decimation_;
   filtered_ -= blocks;
   const double replayed = EnvelopeSeconds(filtered_);
@@ -139,11 +146,43 @@ void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   dump_ = 0;
   dumpCount_ = 0;
   phasor_ = 1;
-  anyLevel_ = false;
-  for (std::int64_t i = std::max<std::int64_t>(from, taken_ - static_cast<std::int64_t>(recent_.size())); i < taken_;
-       ++i) {
-    Mix(recent_[static_cast<std::size_t>(i) % recent_.size()], edges);
+  levelsFrom_ = filtered_ + filterLength_;
+  const std::int64_t first = std::max<std::int64_t>(from, taken_ - static_cast<std::int64_t>(recent_.size()));
+  SeedReplayLevels(first);
+  for (std::int64_t i = first; i < taken_; ++i) Mix(recent_[static_cast<std::size_t>(i) % recent_.size()], edges);
+}
+
+void ToneDetector::SeedReplayLevels(std::int64_t first) {
+  // The levels start from what the moments filtered again show at the new pitch: the noise
+  // from their quieter part, the signal from their loudest, so neither the noise before the
+  // over keys nor the first element is timed against a level still rising.
+  std::vector<double> levels;
+  std::complex<double> phasor = 1;
+  std::complex<double> dump = 0;
+  std::complex<double> sum = 0;
+  std::vector<std::complex<double>> window;
+  int count = 0;
+  for (std::int64_t i = first; i < taken_; ++i) {
+    dump += static_cast<double>(recent_[static_cast<std::size_t>(i) % recent_.size()]) * phasor;
+    phasor *= step_;
+    if (++count < decimation_) continue;
+    count = 0;
+    phasor /= std::abs(phasor);
+    window.push_back(dump);
+    sum += dump;
+    dump = 0;
+    if (window.size() > static_cast<std::size_t>(filterLength_)) sum -= window[window.size() - 1 - filterLength_];
+    if (window.size() >= static_cast<std::size_t>(filterLength_)) levels.push_back(std::abs(sum) / filterLength_);
   }
+  if (levels.size() < 4) {
+    anyLevel_ = false;
+    return;
+  }
+  std::sort(levels.begin(), levels.end());
+  const auto at = [&](double share) { return levels[static_cast<std::size_t>(share * static_cast<double>(levels.size() - 1))]; };
+  noiseLevel_ = floor_ = at(kReplayNoiseShare);
+  markLevel_ = peak_ = at(kReplaySignalShare);
+  anyLevel_ = true;
 }
 
 void ToneDetector::OnSpectrum() {
@@ -181,6 +220,7 @@ void ToneDetector::OnSpectrum() {
         ring_.fill({});
         sum_ = 0;
         anyLevel_ = false;
+        levelsFrom_ = filtered_ + filterLength_;
       }
     } else {
       strongerElsewhere_ = 0;
@@ -225,6 +265,9 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
     envelopePoints_.push_back({EnvelopeSeconds(index), static_cast<float>(envelope_), 0.0f});
   }
 
+  // A filter emptied for a new pitch sums only part of its window at first: levels started
+  // from there would stand far under the noise, and the noise itself would key.
+  if (index < levelsFrom_) return;
   if (!anyLevel_) {
     noiseLevel_ = markLevel_ = peak_ = floor_ = envelope_;
     anyLevel_ = true;
@@ -385,8 +428,9 @@ std::int64_t ToneDetector::SettledSample() const {
   // A regenerated edge may come up to half a unit before its detected time.
   const auto regenerated =
       options_.regenerate > 0 ? static_cast<std::int64_t>(0.5 * kLongestUnitSeconds * sampleRate_) + 1 : 0;
-  const std::int64_t earliest =
-      from * decimation_ - static_cast<std::int64_t>(kLongestFilter) * decimation_ - regenerated;
+  std::int64_t earliest = from * decimation_ - static_cast<std::int64_t>(kLongestFilter) * decimation_ - regenerated;
+  // Until the pitch is found, what it finds is filtered again from that far back.
+  if (!locked_ && !recent_.empty()) earliest = std::min(earliest, taken_ - static_cast<std::int64_t>(recent_.size()));
   return std::max(earliest, lastEdgeSample_ + 1);
 }
 

@@ -124,6 +124,7 @@ class ToneDetector {
 
   void Mix(float y, std::vector<ToneEdge>& edges);
   void Replay(std::vector<ToneEdge>& edges);
+  void SeedReplayLevels(std::int64_t firstSample);
   void OnSpectrum();
   void OnDecimated(std::complex<float> value, std::vector<ToneEdge>& edges);
   void Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges);
@@ -181,6 +182,7 @@ class ToneDetector {
   double onThreshold_ = 0;
   double offThreshold_ = 0;
   bool anyLevel_ = false;
+  std::int64_t levelsFrom_ = 0;  // filtered index from which the window is whole again
   bool raw_ = false;
   std::int64_t lastRaw_ = 0;  // filtered index of the last immediate key-down
   bool accepted_ = false;

@@ -31,6 +31,22 @@ TEST(AudioCommandTest, PrintsTheReceivedTextsInUtf8) {
   EXPECT_EQ(russian.out, "_ЖЖЖ__ЖЖЖ__ЦЩ__ДЕ__УА3АБЦ__К_\n");
 }
 
+TEST(AudioCommandTest, AnOverInNoiseIsReceivedFromItsFirstElement) {
+  // No tuning word: the call sign starts the over, and the pitch is found only while it is keyed.
+  testing::TempFolder folder;
+  for (const double snrDb : {6.0, 0.0}) {
+    for (const double unitSeconds : {0.055, 0.04}) {
+      testing::CwSignal signal;
+      signal.snrDb = snrDb;
+      signal.unitSeconds = unitSeconds;
+      signal.leadSeconds = 1.3;
+      testing::WriteWav(folder.path() / "over.wav", signal.Render("UA3ABC DE DL1XYZ K"), signal.rate);
+      const testing::CliResult result = RunAudio(folder, {"--lang", "en", (folder.path() / "over.wav").string()});
+      EXPECT_EQ(result.out, "_UA3ABC__DE__DL1XYZ__K_\n") << snrDb << " dB, unit " << unitSeconds;
+    }
+  }
+}
+
 TEST(AudioCommandTest, AMinuteOfNoiseGivesNoCharacters) {
   testing::TempFolder folder;
   testing::CwSignal noise;
@@ -47,7 +63,7 @@ TEST(AudioCommandTest, AnOptionItCannotUseExitsTwo) {
   testing::WriteWav(folder.path() / "e.wav", signal.Render("EE"), signal.rate);
   const std::string wav = (folder.path() / "e.wav").string();
   const std::vector<std::string> cases[] = {
-      {"--squelch", "loud", wav}, {"--squelch", "-3", wav}, {"--regenerate", wav}};
+      {"--squelch", "loud", wav}, {"--squelch", "-3", wav}, {"--regenerate", wav}, {"--hard", "--receiver", wav}};
   for (const std::vector<std::string>& args : cases) {
     const testing::CliResult result = RunAudio(folder, args);
     EXPECT_EQ(result.status, 2) << args[0];
