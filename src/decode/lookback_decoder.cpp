@@ -38,6 +38,10 @@ constexpr double kShownBeforeSeconds = 0.3;
 constexpr double kShownKeptSeconds = 30;
 // The envelope is kept this far before the held stretch: the pause before it shows the noise.
 constexpr double kEnvelopeKeptSeconds = 5;
+// The soft decoder's path starts this many units before the first detected mark, and needs
+// the envelope this far into the pause after the last.
+constexpr double kSoftLeadUnits = 3;
+constexpr double kSoftLeastTrailUnits = 2;
 // Runs shorter than this share of the sender's shortest run of their level are glitches.
 constexpr double kGlitchShare = 0.35;
 
@@ -67,6 +71,7 @@ void LookbackDecoder::OnEdge(double seconds, bool keyDown) {
     } else if (heldMarks_ > 0) {
       held_.push_back({length, false});
     }
+    if (heldMarks_ == 0) pauseStart_ = lastEdge_;
     flushedInSpace_ = false;
     wordEndedInSpace_ = false;
   } else {
@@ -142,6 +147,8 @@ void LookbackDecoder::Flush(double endingSpace) {
   // down): wait for more of it, or for the next mark, which then continues the word.
   if (classes.back().kind != RunClass::WordGap && endingSpace < kSurelyWordGaps * timing_.WordGap()) return;
 
+  if (options_.soft && DecodeSoftly(endingSpace)) return;
+
   std::string sign;
   double margin = 1e9;
   const auto emit = [&] {
@@ -174,16 +181,47 @@ void LookbackDecoder::Flush(double endingSpace) {
   sink_.OnWordEnd();
 
   // The pause that closed the stretch is still growing: it is learnt when it ends.
-  timing_.Learn(std::span(held_), std::span(classes).first(held_.size()));
-  learntMarks_ += heldMarks_;
+  Learnt(held_, std::span(classes).first(held_.size()));
+}
+
+void LookbackDecoder::Learnt(std::span<const KeyRun> runs, std::span<const ClassifiedRun> classes) {
+  timing_.Learn(runs, classes);
+  learntMarks_ += static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const KeyRun& r) { return r.mark; }));
   // Known only once its runs fit whole units well: a stretch garbled by noise leaves the sender
   // to be timed again from the next.
-  if (learntMarks_ >= kMarksToKnow && SenderTiming::FitCost(held_, timing_.Unit()) < kKnownFit) timing_.MarkKnown();
+  if (learntMarks_ >= kMarksToKnow && SenderTiming::FitCost(runs, timing_.Unit()) < kKnownFit) timing_.MarkKnown();
   held_.clear();
   heldMarks_ = 0;
   flushedInSpace_ = true;
   wordEndedInSpace_ = true;
   forgotten_ = false;
+}
+
+bool LookbackDecoder::DecodeSoftly(double endingSpace) {
+  if (envelope_.empty()) return false;
+  // The path starts in the pause before the stretch, a few units back (the detector may have
+  // missed a first weak element), and ends where the envelope is known in the pause after it.
+  const double unit = timing_.Unit();
+  const double from = std::max(pauseStart_ + unit, heldStart_ - kSoftLeadUnits * unit);
+  const double to = std::min(lastEdge_ + endingSpace, envelope_.back().seconds);
+  if (envelope_.front().seconds > from || to < lastEdge_ + kSoftLeastTrailUnits * unit) return false;
+  const auto first = std::lower_bound(envelope_.begin(), envelope_.end(), pauseStart_,
+                                      [](const EnvelopePoint& point, double t) { return point.seconds < t; });
+  const SoftStretch stretch{.envelope = std::span(first, envelope_.end()),
+                            .from = from,
+                            .to = to,
+                            .pauseStart = pauseStart_,
+                            .start = heldStart_,
+                            .runs = held_,
+                            .priorRuns = timing_.Known() ? kKnownPriorRuns : kUnknownPriorRuns};
+  if (!soft_.Decode(stretch, timing_, softDecode_)) return false;
+  for (const SoftSign& sign : softDecode_.signs) {
+    sink_.OnSign(sign.elements, sign.margin);
+    textOpen_ = true;
+    if (sign.wordEnd) sink_.OnWordEnd();
+  }
+  Learnt(softDecode_.runs, softDecode_.classes);
+  return true;
 }
 
 void LookbackDecoder::SignalShownAt(double seconds) {

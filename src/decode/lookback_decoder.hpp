@@ -8,6 +8,7 @@
 
 #include "decode/envelope_point.hpp"
 #include "decode/sender_timing.hpp"
+#include "decode/soft_word_decoder.hpp"
 
 namespace didada {
 
@@ -78,6 +79,11 @@ class LookbackDecoder {
 
  private:
   void Flush(double endingSpace);
+  // Decodes the held stretch from the envelope and reports it; false (nothing reported) when
+  // the envelope does not cover it or shows no sign.
+  bool DecodeSoftly(double endingSpace);
+  // The stretch decoded as these runs: the sender's timing learns them and the held runs go.
+  void Learnt(std::span<const KeyRun> runs, std::span<const ClassifiedRun> classes);
   void CloseText();
   void MergeGlitches();
 
@@ -88,6 +94,9 @@ class LookbackDecoder {
   std::vector<double> shown_;            // recent times the tone was shown, oldest first
   std::vector<EnvelopePoint> envelope_;  // the detector's envelope over the held stretch and before
   double heldStart_ = 0;                 // where the first held mark began
+  double pauseStart_ = 0;                // where the pause before it began
+  SoftWordDecoder soft_;
+  SoftDecode softDecode_;
   std::vector<KeyRun> held_;
   int heldMarks_ = 0;
   int learntMarks_ = 0;  // marks classified since the sender was last forgotten

@@ -1,0 +1,463 @@
+#include "decode/soft_word_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "receive/sign_table.hpp"
+
+namespace didada {
+namespace {
+
+constexpr float kNone = -std::numeric_limits<float>::infinity();
+
+// Ticks per unit: fine enough that a dot's length is read to an eighth.
+constexpr double kTicksPerUnit = 8;
+// No run is longer than this (units): a longer space ends the stretch anyway.
+constexpr double kLongestRunUnits = 12;
+// The spread of the sender's runs around their centres, log-normal (a share of the length).
+// Spaces vary more than marks, word gaps most.
+constexpr double kMarkSpread = 0.25;
+constexpr double kGapSpread = 0.3;
+constexpr double kWordGapSpread = 0.4;
+// Durations further than this many spreads from their centre are not searched.
+constexpr double kSearchedSpreads = 3;
+// Paths this much (log-likelihood) below the best ending at the same tick are dropped.
+constexpr float kBeam = 30;
+// What the space after a mark is, by what the letter so far allows.
+constexpr double kElementGapShare = 0.55;
+constexpr double kWordGapShare = 0.2;  // of the gaps that close a sign
+// A single point's evidence never says more than this (log-likelihood ratio): an impulse the
+// blanker missed, or a level estimated off, cannot decide a run by itself.
+constexpr double kMostPointEvidence = 8;
+// The detector's window is half a unit; points inside one window say the same thing.
+constexpr double kWindowUnits = 0.5;
+// A run whose evidence for its own level sums to this much is clear (margin 1).
+constexpr double kClearRunEvidence = 6;
+// The key-down amplitude is taken as at least this many noise spreads.
+constexpr double kLeastAmplitudeSpreads = 1.5;
+// The pause after the stretch's last sign is at least this long (units).
+constexpr double kLeastTrailUnits = 1.5;
+// Noise points needed to measure the noise.
+constexpr std::size_t kLeastNoisePoints = 8;
+// A stretch's own speed is read within this ratio of the sender's.
+constexpr double kMostSpeedRatio = 1.7;
+
+// The Morse tree of every sign the receive table knows: node 0 is the empty letter, each
+// node's children add a dot or a dash, and a node is a sign when some row holds it.
+struct Tree {
+  static constexpr int kMostNodes = 512;
+  struct Node {
+    std::array<std::int16_t, 2> child{-1, -1};
+    std::int16_t parent = -1;
+    char element = 0;
+    bool sign = false;
+  };
+  std::vector<Node> nodes;
+
+  Tree() {
+    nodes.emplace_back();
+    for (const ReplacementRow& row : ReceiveSignTable) {
+      const std::string_view elements = row.search.substr(1, row.search.size() - 2);
+      int at = 0;
+      for (const char c : elements) {
+        const int e = c == '$' ? 1 : 0;
+        if (nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(e)] < 0) {
+          Node node;
+          node.parent = static_cast<std::int16_t>(at);
+          node.element = c;
+          nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(e)] =
+              static_cast<std::int16_t>(nodes.size());
+          nodes.push_back(node);
+        }
+        at = nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(e)];
+      }
+      nodes[static_cast<std::size_t>(at)].sign = true;
+    }
+  }
+  int Size() const { return static_cast<int>(nodes.size()); }
+  bool HasChildren(int n) const {
+    const Node& node = nodes[static_cast<std::size_t>(n)];
+    return node.child[0] >= 0 || node.child[1] >= 0;
+  }
+};
+
+const Tree& MorseTree() {
+  static const Tree tree;
+  return tree;
+}
+
+// log I0(z), the modified Bessel function of order zero: a series below 3.75, the asymptotic
+// form above (both within 1e-3 of it).
+double LogBesselI0(double z) {
+  if (z < 3.75) {
+    const double y = (z / 3.75) * (z / 3.75);
+    return std::log(
+        1 + y * (3.5156229 + y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813))))));
+  }
+  const double y = 3.75 / z;
+  const double poly =
+      0.39894228 +
+      y * (0.01328592 +
+           y * (0.00225319 +
+                y * (-0.00157565 +
+                     y * (0.00916281 + y * (-0.02057706 + y * (0.02635537 + y * (-0.01647633 + y * 0.00392377)))))));
+  return z - 0.5 * std::log(z) + std::log(poly);
+}
+
+// A log-normal duration's log-probability per tick, `ticks` long around `centre` ticks.
+double DurationLog(int ticks, double centre, double spread) {
+  const double x = std::log(ticks / centre) / spread;
+  return -0.5 * x * x - std::log(ticks * spread * std::sqrt(2 * std::numbers::pi));
+}
+
+struct DurationTable {
+  int least = 1;
+  int most = 0;
+  std::array<float, 128> log{};
+  void Fill(double centre, double spread, int longest) {
+    least = std::max(1, static_cast<int>(std::floor(centre * std::exp(-kSearchedSpreads * spread))));
+    most = std::min({longest, static_cast<int>(std::ceil(centre * std::exp(kSearchedSpreads * spread))), 127});
+    for (int d = least; d <= most; ++d)
+      log[static_cast<std::size_t>(d)] = static_cast<float>(DurationLog(d, centre, spread));
+  }
+};
+
+// How far `value` stands inside its class among sorted log centres, as ClassifiedRun::margin.
+double Margin(double value, std::span<const double> centres, std::size_t k) {
+  double margin = 1e9;
+  if (k > 0)
+    margin = std::min(margin, (value - 0.5 * (centres[k] + centres[k - 1])) / (0.5 * (centres[k] - centres[k - 1])));
+  if (k + 1 < centres.size()) {
+    margin = std::min(margin, (0.5 * (centres[k] + centres[k + 1]) - value) / (0.5 * (centres[k + 1] - centres[k])));
+  }
+  return margin;
+}
+
+}  // namespace
+
+SoftWordDecoder::SoftWordDecoder() { MorseTree(); }
+
+SoftWordDecoder::Centres SoftWordDecoder::StretchCentres(const SoftStretch& stretch, const SenderTiming& timing) const {
+  // The detector's threshold lengthens marks and shortens spaces by the same time; the
+  // envelope's own edges lie where the key moved, so the centres are taken without that bias.
+  const double bias = 0.5 * (timing.Dot() - timing.ElementGap());
+  // The stretch's speed against the sender's, from its detected marks, each against the
+  // nearer of the dot and dash centres; the sender's centres count for `priorRuns` marks.
+  const double dot = std::log(timing.Dot());
+  const double dash = std::log(timing.Dash());
+  double shift = 0;
+  double weight = stretch.priorRuns;
+  for (const KeyRun& run : stretch.runs) {
+    if (!run.mark) continue;
+    const double length = std::log(std::max(run.seconds, 1e-4));
+    shift += std::abs(length - dot) < std::abs(length - dash) ? length - dot : length - dash;
+    weight += 1;
+  }
+  const double ratio = std::clamp(std::exp(shift / weight), 1 / kMostSpeedRatio, kMostSpeedRatio);
+  return {.unit = ratio * timing.Unit(),
+          .dash = ratio * (timing.Dash() - bias),
+          .letterGap = ratio * (timing.LetterGap() + bias),
+          .wordGap = ratio * (timing.WordGap() + bias)};
+}
+
+bool SoftWordDecoder::Levels(const SoftStretch& stretch, double window) {
+  // The noise: points in the pause before the stretch, inside its detected spaces and in the
+  // pause after it, away from any edge by more than half the detector's window. Its envelope
+  // is Rayleigh; the median keeps a crash or a neighbour's element from inflating the spread.
+  scratch_.clear();
+  const auto addNoise = [&](double a, double b) {
+    for (const EnvelopePoint& point : stretch.envelope) {
+      if (point.seconds >= a && point.seconds <= b && point.blanked <= 0) scratch_.push_back(point.level);
+    }
+  };
+  addNoise(stretch.pauseStart + window, stretch.start - window);
+  double t = stretch.start;
+  for (const KeyRun& run : stretch.runs) {
+    if (!run.mark) addNoise(t + window, t + run.seconds - window);
+    t += run.seconds;
+  }
+  addNoise(t + window, stretch.to);
+  if (scratch_.size() < kLeastNoisePoints) return false;
+  const auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
+  std::nth_element(scratch_.begin(), middle, scratch_.end());
+  sigma_ = *middle / std::sqrt(2 * std::numbers::ln2);
+  if (!(sigma_ > 0)) return false;
+
+  // The key-down amplitude at each detected mark, from its points a half window inside its
+  // edges (Rice: the mean power is the amplitude's plus twice the noise's).
+  amplitudes_.clear();
+  t = stretch.start;
+  for (const KeyRun& run : stretch.runs) {
+    if (run.mark) {
+      double power = 0;
+      double peak = 0;
+      int n = 0;
+      for (const EnvelopePoint& point : stretch.envelope) {
+        if (point.seconds < t || point.seconds > t + run.seconds || point.blanked > 0) continue;
+        const double level = point.level;
+        peak = std::max(peak, level);
+        if (point.seconds >= t + 0.5 * window && point.seconds <= t + run.seconds - 0.5 * window) {
+          power += level * level;
+          ++n;
+        }
+      }
+      if (n == 0) power = peak * peak, n = 1;
+      const double amplitude = std::sqrt(std::max(power / n - 2 * sigma_ * sigma_, 0.0));
+      amplitudes_.emplace_back(t + 0.5 * run.seconds, std::max(amplitude, kLeastAmplitudeSpreads * sigma_));
+    }
+    t += run.seconds;
+  }
+  return !amplitudes_.empty();
+}
+
+void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
+  const auto ticks = static_cast<std::size_t>(std::ceil((stretch.to - stretch.from) / tickSeconds_));
+  evidence_.assign(ticks, 0.0);
+  const double twoSigma2 = 2 * sigma_ * sigma_;
+  std::size_t next = 0;  // the first mark amplitude at or after the point
+  const auto& env = stretch.envelope;
+  for (std::size_t i = 0; i < env.size(); ++i) {
+    const EnvelopePoint& point = env[i];
+    if (point.seconds < stretch.from || point.seconds >= stretch.to) continue;
+    while (next < amplitudes_.size() && amplitudes_[next].first < point.seconds) ++next;
+    // The key-down amplitude here, between the marks around (a fade moves it within a word).
+    double amplitude = 0;
+    if (next == 0) {
+      amplitude = amplitudes_.front().second;
+    } else if (next == amplitudes_.size()) {
+      amplitude = amplitudes_.back().second;
+    } else {
+      const auto& [t0, a0] = amplitudes_[next - 1];
+      const auto& [t1, a1] = amplitudes_[next];
+      amplitude = a0 + (a1 - a0) * (point.seconds - t0) / (t1 - t0);
+    }
+    // Rice over Rayleigh at this level.
+    const double level = point.level;
+    const double llr = LogBesselI0(2 * level * amplitude / twoSigma2) - amplitude * amplitude / twoSigma2;
+    const double step = i + 1 < env.size() ? std::min(env[i + 1].seconds - point.seconds, window) : 0.002;
+    const double weight = (1.0 - std::clamp(static_cast<double>(point.blanked), 0.0, 1.0)) * step / window;
+    const auto tick = static_cast<std::size_t>((point.seconds - stretch.from) / tickSeconds_);
+    if (tick < ticks) evidence_[tick] += weight * std::clamp(llr, -kMostPointEvidence, kMostPointEvidence);
+  }
+  cumulative_.assign(ticks + 1, 0.0);
+  for (std::size_t k = 0; k < ticks; ++k) cumulative_[k + 1] = cumulative_[k] + evidence_[k];
+}
+
+void SoftWordDecoder::Search(const Centres& centres) {
+  const Tree& tree = MorseTree();
+  const int nodes = tree.Size();
+  const int ticks = static_cast<int>(evidence_.size());
+  const auto at = [nodes](int tick, int node) {
+    return static_cast<std::size_t>(tick) * static_cast<std::size_t>(nodes) + static_cast<std::size_t>(node);
+  };
+  const std::size_t cells = static_cast<std::size_t>(ticks + 1) * static_cast<std::size_t>(nodes);
+  markScore_.assign(cells, kNone);
+  markLength_.assign(cells, 0);
+  spaceScore_.assign(cells, kNone);
+  spaceLength_.assign(cells, 0);
+  rootFrom_.assign(static_cast<std::size_t>(ticks + 1), -1);
+  rootWordGap_.assign(static_cast<std::size_t>(ticks + 1), 0);
+  // The lead-in: all space up to the tick where the first mark begins.
+  for (int t = 0; t <= ticks; ++t) spaceScore_[at(t, 0)] = 0;
+
+  const double perUnit = kTicksPerUnit;
+  const int longest = static_cast<int>(kLongestRunUnits * perUnit);
+  std::array<DurationTable, 2> mark;
+  mark[0].Fill(perUnit, kMarkSpread, longest);
+  mark[1].Fill(centres.dash / centres.unit * perUnit, kMarkSpread, longest);
+  DurationTable elementGap;
+  DurationTable letterGap;
+  DurationTable wordGap;
+  elementGap.Fill(perUnit, kGapSpread, longest);
+  letterGap.Fill(centres.letterGap / centres.unit * perUnit, kGapSpread, longest);
+  wordGap.Fill(centres.wordGap / centres.unit * perUnit, kWordGapSpread, longest);
+  const auto share = [](double p) { return static_cast<float>(std::log(p)); };
+  const float elementOnly = 0;
+  const float elementOrSign = share(kElementGapShare);
+  const float letterAfterSign = share(1 - kWordGapShare);
+  const float wordAfterSign = share(kWordGapShare);
+  const float signAfterOpen = share(1 - kElementGapShare);
+
+  for (int from = 0; from < ticks; ++from) {
+    float bestSpace = kNone;
+    float bestMark = kNone;
+    for (int n = 0; n < nodes; ++n) {
+      bestSpace = std::max(bestSpace, spaceScore_[at(from, n)]);
+      bestMark = std::max(bestMark, markScore_[at(from, n)]);
+    }
+    const double base = cumulative_[static_cast<std::size_t>(from)];
+    for (int n = 0; n < nodes; ++n) {
+      const float space = spaceScore_[at(from, n)];
+      if (space != kNone && space >= bestSpace - kBeam) {
+        for (int e = 0; e < 2; ++e) {
+          const int child = tree.nodes[static_cast<std::size_t>(n)].child[static_cast<std::size_t>(e)];
+          if (child < 0) continue;
+          const DurationTable& table = mark[static_cast<std::size_t>(e)];
+          const int most = std::min(table.most, ticks - from);
+          for (int d = table.least; d <= most; ++d) {
+            const float score = space + table.log[static_cast<std::size_t>(d)] +
+                                static_cast<float>(cumulative_[static_cast<std::size_t>(from + d)] - base);
+            const std::size_t cell = at(from + d, child);
+            if (score > markScore_[cell]) {
+              markScore_[cell] = score;
+              markLength_[cell] = static_cast<std::uint8_t>(d);
+            }
+          }
+        }
+      }
+      const float markEnd = markScore_[at(from, n)];
+      if (markEnd == kNone || markEnd < bestMark - kBeam) continue;
+      const bool open = tree.HasChildren(n);
+      const bool sign = tree.nodes[static_cast<std::size_t>(n)].sign;
+      if (open) {
+        const float start = markEnd + (sign ? elementOrSign : elementOnly);
+        const int most = std::min(elementGap.most, ticks - from);
+        for (int d = elementGap.least; d <= most; ++d) {
+          const float score = start + elementGap.log[static_cast<std::size_t>(d)];
+          const std::size_t cell = at(from + d, n);
+          if (score > spaceScore_[cell]) {
+            spaceScore_[cell] = score;
+            spaceLength_[cell] = static_cast<std::uint8_t>(d);
+          }
+        }
+      }
+      if (sign) {
+        const float start = markEnd + (open ? signAfterOpen : 0.0f);
+        const int most = std::min(std::max(letterGap.most, wordGap.most), ticks - from);
+        for (int d = std::min(letterGap.least, wordGap.least); d <= most; ++d) {
+          const auto k = static_cast<std::size_t>(d);
+          const float asLetter =
+              d >= letterGap.least && d <= letterGap.most ? letterAfterSign + letterGap.log[k] : kNone;
+          const float asWord = d >= wordGap.least && d <= wordGap.most ? wordAfterSign + wordGap.log[k] : kNone;
+          const float score = start + std::max(asLetter, asWord);
+          const std::size_t cell = at(from + d, 0);
+          if (score > spaceScore_[cell]) {
+            spaceScore_[cell] = score;
+            spaceLength_[cell] = static_cast<std::uint8_t>(d);
+            rootFrom_[static_cast<std::size_t>(from + d)] = static_cast<std::int16_t>(n);
+            rootWordGap_[static_cast<std::size_t>(from + d)] = asWord > asLetter ? 1 : 0;
+          }
+        }
+      }
+    }
+  }
+
+  // The path ends on a whole sign followed by space to the end.
+  endTick_ = -1;
+  endNode_ = -1;
+  float best = kNone;
+  const int lastEnd = ticks - static_cast<int>(kLeastTrailUnits * perUnit);
+  for (int t = 1; t <= lastEnd; ++t) {
+    for (int n = 1; n < nodes; ++n) {
+      if (!tree.nodes[static_cast<std::size_t>(n)].sign) continue;
+      const float score = markScore_[at(t, n)];
+      if (score > best) {
+        best = score;
+        endTick_ = t;
+        endNode_ = n;
+      }
+    }
+  }
+  // Nothing better than no mark at all: the stretch is noise.
+  if (!(best > 0)) endTick_ = -1;
+}
+
+void SoftWordDecoder::Trace(const Centres& centres, SoftDecode& out) {
+  const Tree& tree = MorseTree();
+  const int nodes = tree.Size();
+  const auto at = [nodes](int tick, int node) {
+    return static_cast<std::size_t>(tick) * static_cast<std::size_t>(nodes) + static_cast<std::size_t>(node);
+  };
+  // The path's runs, last first: (start tick, ticks, class, letter node after a mark).
+  struct Step {
+    int start;
+    int length;
+    RunClass kind;
+    int node;
+  };
+  std::vector<Step> steps;
+  int t = endTick_;
+  int n = endNode_;
+  while (n > 0) {
+    const int d = markLength_[at(t, n)];
+    const char element = tree.nodes[static_cast<std::size_t>(n)].element;
+    steps.push_back({t - d, d, element == '#' ? RunClass::Dot : RunClass::Dash, n});
+    t -= d;
+    const int parent = tree.nodes[static_cast<std::size_t>(n)].parent;
+    if (parent > 0) {
+      const int gap = spaceLength_[at(t, parent)];
+      steps.push_back({t - gap, gap, RunClass::ElementGap, parent});
+      t -= gap;
+      n = parent;
+      continue;
+    }
+    const int closed = rootFrom_[static_cast<std::size_t>(t)];
+    if (closed < 0) break;
+    const int gap = spaceLength_[at(t, 0)];
+    steps.push_back(
+        {t - gap, gap, rootWordGap_[static_cast<std::size_t>(t)] ? RunClass::WordGap : RunClass::LetterGap, 0});
+    t -= gap;
+    n = closed;
+  }
+  std::reverse(steps.begin(), steps.end());
+
+  const std::array<double, 2> markCentres = {std::log(centres.unit), std::log(centres.dash)};
+  const std::array<double, 3> gapCentres = {std::log(centres.unit), std::log(centres.letterGap),
+                                            std::log(centres.wordGap)};
+  out.signs.clear();
+  out.runs.clear();
+  out.classes.clear();
+  SoftSign sign;
+  sign.margin = 1e9;
+  for (const Step& step : steps) {
+    const double seconds = step.length * tickSeconds_;
+    const bool isMark = step.kind == RunClass::Dot || step.kind == RunClass::Dash;
+    // The run's timing margin among its level's classes, and its evidence for its level: a
+    // run the envelope hardly shows (a fade, a blanked crash) is bridged by timing, never clean.
+    const double length = std::log(seconds);
+    const double timingMargin = isMark ? Margin(length, markCentres, step.kind == RunClass::Dot ? 0 : 1)
+                                       : Margin(length, gapCentres,
+                                                step.kind == RunClass::ElementGap  ? 0
+                                                : step.kind == RunClass::LetterGap ? 1
+                                                                                   : 2);
+    const double evidence = cumulative_[static_cast<std::size_t>(step.start + step.length)] -
+                            cumulative_[static_cast<std::size_t>(step.start)];
+    const double margin = std::min(timingMargin, (isMark ? evidence : -evidence) / kClearRunEvidence);
+    out.runs.push_back({seconds, isMark});
+    out.classes.push_back({step.kind, margin});
+    if (isMark) {
+      sign.elements.push_back(step.kind == RunClass::Dot ? '#' : '$');
+      sign.margin = std::min(sign.margin, margin);
+    } else if (step.kind == RunClass::ElementGap) {
+      sign.margin = std::min(sign.margin, margin);
+    } else {
+      sign.wordEnd = step.kind == RunClass::WordGap;
+      out.signs.push_back(std::move(sign));
+      sign = {};
+      sign.margin = 1e9;
+    }
+  }
+  if (!sign.elements.empty()) {
+    sign.wordEnd = true;
+    out.signs.push_back(std::move(sign));
+  }
+}
+
+bool SoftWordDecoder::Decode(const SoftStretch& stretch, const SenderTiming& timing, SoftDecode& out) {
+  if (stretch.envelope.empty() || stretch.to <= stretch.from) return false;
+  const Centres centres = StretchCentres(stretch, timing);
+  const double window = kWindowUnits * centres.unit;
+  if (!Levels(stretch, window)) return false;
+  tickSeconds_ = centres.unit / kTicksPerUnit;
+  from_ = stretch.from;
+  Ticks(stretch, window);
+  Search(centres);
+  if (endTick_ < 0) return false;
+  Trace(centres, out);
+  return !out.signs.empty();
+}
+
+}  // namespace didada

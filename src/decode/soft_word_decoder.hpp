@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "decode/envelope_point.hpp"
+#include "decode/sender_timing.hpp"
+
+namespace didada {
+
+// One held stretch of code as the soft decoder is given it. Times are seconds of the stream.
+struct SoftStretch {
+  // The detector's envelope, in time order, covering [from, to].
+  std::span<const EnvelopePoint> envelope;
+  // The decoded path starts in a space at `from` and ends in one at `to`.
+  double from = 0;
+  double to = 0;
+  // Where the pause before the stretch began: the envelope from there to `start` is noise.
+  double pauseStart = 0;
+  // The detector's runs of the stretch from `start` on, a mark first, alternating: they tell
+  // roughly which points are marks, for the levels.
+  double start = 0;
+  std::span<const KeyRun> runs;
+  // How many runs the sender's centres count for against the stretch's own marks when the
+  // stretch's speed is read from them.
+  double priorRuns = 3;
+};
+
+// A sign of the decoded path: "#" (dot) and "$" (dash) elements, its margin (as
+// ClassifiedRun's: 0 in doubt, 1 and more clean), and whether a word gap follows it.
+struct SoftSign {
+  std::string elements;
+  double margin = 0;
+  bool wordEnd = false;
+};
+
+struct SoftDecode {
+  std::vector<SoftSign> signs;
+  // The decoded path's runs from its first mark to its last (seconds), with their classes,
+  // for SenderTiming::Learn.
+  std::vector<KeyRun> runs;
+  std::vector<ClassifiedRun> classes;
+};
+
+// Decodes a stretch from the envelope itself rather than from a threshold's edges:
+//  1. each point's log-likelihood of mark against space under a Rice / Rayleigh model of the
+//     envelope, with the noise spread from the stretch's spaces and the pause before it and the
+//     key-down amplitude followed along the stretch from its marks (fading), weighed down by
+//     the points' correlation (the detector's window is half a unit) and by what the impulse
+//     blanker took out;
+//  2. those summed into ticks of an eighth of a unit;
+//  3. a Viterbi search over every segmentation into alternating mark and space runs
+//     (explicit durations, log-normal around the sender's centres at the stretch's own speed),
+//     whose marks walk the Morse tree of the signs the receive table knows, so only known
+//     signs come out; letter and word gaps close signs.
+// Pure, no threads; the working vectors are kept between calls. One instance per decoder.
+class SoftWordDecoder {
+ public:
+  SoftWordDecoder();
+
+  // Decodes `stretch` against the sender's `timing`; false when the envelope shows nothing
+  // that could be decoded (no mark found, or levels not measurable).
+  bool Decode(const SoftStretch& stretch, const SenderTiming& timing, SoftDecode& out);
+
+ private:
+  struct Centres {
+    double unit = 0;  // seconds, also the dot and the element gap
+    double dash = 0;
+    double letterGap = 0;
+    double wordGap = 0;
+  };
+  Centres StretchCentres(const SoftStretch& stretch, const SenderTiming& timing) const;
+  bool Levels(const SoftStretch& stretch, double window);
+  void Ticks(const SoftStretch& stretch, double window);
+  void Search(const Centres& centres);
+  void Trace(const Centres& centres, SoftDecode& out);
+
+  // The stretch's levels: the noise's Rayleigh spread and the key-down amplitude at the
+  // middle of each detected mark (seconds, amplitude), both in the envelope's units.
+  double sigma_ = 0;
+  std::vector<std::pair<double, double>> amplitudes_;
+  std::vector<float> scratch_;
+
+  // Ticks: the evidence for a mark in each (log-likelihood ratio), summed from the start.
+  double tickSeconds_ = 0;
+  double from_ = 0;
+  std::vector<double> evidence_;
+  std::vector<double> cumulative_;
+
+  // Viterbi tables, tick-major: best log-likelihood of a path whose mark (space) ends at the
+  // tick with the letter so far at the node, and the length of that last run in ticks. The
+  // letter and word gaps go to the root row, which also remembers the sign they closed and
+  // the gap's kind.
+  std::vector<float> markScore_;
+  std::vector<std::uint8_t> markLength_;
+  std::vector<float> spaceScore_;
+  std::vector<std::uint8_t> spaceLength_;
+  std::vector<std::int16_t> rootFrom_;     // the sign node a root space closed (-1: lead-in)
+  std::vector<std::uint8_t> rootWordGap_;  // 1: that space was a word gap
+  int endTick_ = -1;
+  int endNode_ = -1;
+};
+
+}  // namespace didada
