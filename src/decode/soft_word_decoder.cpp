@@ -18,7 +18,9 @@ constexpr double kTicksPerUnit = 8;
 // No run is longer than this (units): a longer space ends the stretch anyway.
 constexpr double kLongestRunUnits = 12;
 // The spread of the sender's runs around their centres, log-normal (a share of the length).
-// Spaces vary more than marks, word gaps most.
+// Spaces vary more than marks, word gaps most. Tighter marks (0.16) bridge a blanked gap
+// between two marks better, but lose a speed change inside a stretch and weak faded marks:
+// the field corpus decodes best at 0.25.
 constexpr double kMarkSpread = 0.25;
 constexpr double kGapSpread = 0.3;
 constexpr double kWordGapSpread = 0.4;

@@ -1,0 +1,185 @@
+#include "decode/soft_word_decoder.hpp"
+
+#include <cmath>
+#include <complex>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decode/decoded_text.hpp"
+#include "decode/lookback_decoder.hpp"
+
+namespace didada {
+namespace {
+
+// Signs as elements with "|" after a word; the margins of the signs in order.
+class Collect final : public DecodeSink {
+ public:
+  void OnSign(std::string_view elements, double margin) override {
+    if (!text.empty() && text.back() != '|') text += ' ';
+    text += elements;
+    margins.push_back(margin);
+  }
+  void OnWordEnd() override { text += '|'; }
+  void OnTextEnd() override {}
+  std::string text;
+  std::vector<double> margins;
+};
+
+constexpr double kUnit = 0.06;
+constexpr double kStep = 0.002;  // seconds between envelope points, as the detector's
+
+// The key-down intervals of `code` ("." "-", " " between letters, "|" between words) keyed
+// perfectly at `start`.
+std::vector<std::pair<double, double>> Keyed(const std::string& code, double start) {
+  std::vector<std::pair<double, double>> marks;
+  double t = start;
+  bool gapNext = false;
+  for (const char c : code) {
+    if (c == ' ' || c == '|') {
+      t += kUnit * (c == ' ' ? 3 : 7);
+      gapNext = false;
+      continue;
+    }
+    if (gapNext) t += kUnit;
+    const double length = kUnit * (c == '.' ? 1 : 3);
+    marks.emplace_back(t, t + length);
+    t += length;
+    gapNext = true;
+  }
+  return marks;
+}
+
+// What the air does to the keyed tone before the detector's envelope.
+struct Air {
+  double snr = 100;        // key-down amplitude over the noise's spread, in the window
+  double fadeDb = 0;       // a fade this deep, sinusoidal from the start
+  double fadeSeconds = 2;  // over this period
+  double blankFrom = 0;    // a crash over these seconds: the envelope is huge and blanked
+  double blankTo = 0;
+  unsigned seed = 1;
+};
+
+struct Received {
+  std::vector<EnvelopePoint> envelope;
+  std::vector<std::pair<double, bool>> edges;  // a threshold's decisions
+};
+
+// The envelope a half-unit box filter gives of the keyed tone in complex white noise, and
+// the edges a threshold halfway up the (ideally tracked) key-down level takes from it.
+Received Receive(const std::vector<std::pair<double, double>>& marks, double seconds, const Air& air) {
+  Received out;
+  std::mt19937 random(air.seed);
+  std::normal_distribution<double> normal;
+  const double window = 0.5 * kUnit;
+  const int perWindow = static_cast<int>(std::lround(window / kStep));
+  // Noise per point so that the window's sum has a spread of 1 per component.
+  const double pointNoise = std::sqrt(static_cast<double>(perWindow));
+  std::vector<std::complex<double>> raw;
+  for (double t = 0; t < seconds; t += kStep) {
+    const double fade =
+        std::pow(10, -air.fadeDb * 0.5 * (1 - std::cos(2 * std::numbers::pi * t / air.fadeSeconds)) / 20);
+    bool down = false;
+    for (const auto& [a, b] : marks) down = down || (t >= a && t < b);
+    raw.emplace_back((down ? air.snr * fade : 0) + pointNoise * normal(random), pointNoise * normal(random));
+  }
+  bool key = false;
+  int held = 0;
+  double changedAt = 0;
+  for (std::size_t i = 0; i + perWindow < raw.size(); ++i) {
+    std::complex<double> sum = 0;
+    for (int k = 0; k < perWindow; ++k) sum += raw[i + static_cast<std::size_t>(k)];
+    const double t = (static_cast<double>(i) + 0.5 * perWindow) * kStep;
+    const bool crash = t >= air.blankFrom && t < air.blankTo;
+    const double level = crash ? 30 * air.snr : std::abs(sum) / perWindow;
+    out.envelope.push_back({t, static_cast<float>(level), crash ? 1.0f : 0.0f});
+    const double fade =
+        std::pow(10, -air.fadeDb * 0.5 * (1 - std::cos(2 * std::numbers::pi * t / air.fadeSeconds)) / 20);
+    // As the detector does, a change counts once it has held for half a unit, from where it began.
+    const bool above = level > 0.5 * air.snr * fade;
+    if (above == key) {
+      held = 0;
+    } else if (held++ == 0) {
+      changedAt = t;
+    } else if (held >= perWindow) {
+      key = above;
+      held = 0;
+      out.edges.emplace_back(changedAt, key);
+    }
+  }
+  return out;
+}
+
+std::string Decode(const Received& received, bool soft, std::vector<double>* margins = nullptr) {
+  Collect sink;
+  LookbackDecoder decoder(sink, {.initialUnitSeconds = kUnit, .squelch = false, .soft = soft});
+  decoder.SetUnitHint(kUnit);
+  // The envelope arrives in chunks ahead of the edges it covers, as from the detector.
+  std::size_t point = 0;
+  const auto feed = [&](double upTo) {
+    const std::size_t begin = point;
+    while (point < received.envelope.size() && received.envelope[point].seconds <= upTo) ++point;
+    decoder.OnEnvelope(std::span(received.envelope).subspan(begin, point - begin));
+  };
+  for (const auto& [t, down] : received.edges) {
+    feed(t + 0.1);
+    decoder.OnEdge(t, down);
+  }
+  const double end = received.envelope.back().seconds;
+  for (double t = received.edges.back().first; t < end; t += 0.05) {
+    feed(t + 0.1);
+    decoder.Advance(t);
+  }
+  decoder.Finish(end);
+  if (margins) *margins = sink.margins;
+  return sink.text;
+}
+
+std::string Elements(std::string code) {
+  for (char& c : code) c = c == '.' ? '#' : c == '-' ? '$' : c;
+  return code + "|";
+}
+
+// "CQ DE UA3ABC": ten letters, long enough for the sender's timing to show.
+constexpr const char* kText = "-.-. --.-|-.. .|..- .- ...-- .- -... -.-.";
+
+TEST(SoftWordDecoderTest, DecodesFromTheEnvelopeWhereAThresholdFails) {
+  struct Case {
+    const char* name;
+    Air air;
+  };
+  // SNRs are the key-down amplitude over the noise's spread (per component) in the detector's
+  // window: 6 is 12.6 dB, the field corpus's -6 dB in 2500 Hz at 20 WPM.
+  const Case cases[] = {
+      {"weak: the threshold's edges crackle", {.snr = 6, .seed = 4}},
+      {"weaker", {.snr = 5.5, .seed = 6}},
+      {"a 14 dB fade, the bottom at the end", {.snr = 25, .fadeDb = 14, .fadeSeconds = 3, .seed = 5}},
+      {"a crash over the gap between the dashes of Q, blanked",
+       {.snr = 8, .blankFrom = 1.5, .blankTo = 1.6, .seed = 7}},
+  };
+  const std::string expected = Elements(kText);
+  for (const Case& c : cases) {
+    const auto marks = Keyed(kText, 0.5);
+    const Received received = Receive(marks, marks.back().second + 2, c.air);
+    // The fixture is a real test only if the threshold's own reading is wrong.
+    EXPECT_NE(Decode(received, false), expected) << c.name;
+    EXPECT_EQ(Decode(received, true), expected) << c.name;
+  }
+}
+
+TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
+  const auto marks = Keyed(kText, 0.5);
+  // The crash blanks Q (--.- at 1.34 s) from the middle of its first dash to the start of its
+  // second: only the timing tells the gap between them.
+  const Received received = Receive(marks, marks.back().second + 2, {.snr = 20, .blankFrom = 1.40, .blankTo = 1.60});
+  std::vector<double> margins;
+  EXPECT_EQ(Decode(received, true, &margins), Elements(kText));
+  ASSERT_EQ(margins.size(), 10u);
+  EXPECT_LT(margins[1], DecodedText::kCleanMargin);
+  for (const std::size_t i : {0u, 2u, 3u, 9u}) EXPECT_GE(margins[i], DecodedText::kCleanMargin) << i;
+}
+
+}  // namespace
+}  // namespace didada
