@@ -31,6 +31,8 @@ constexpr float kBeam = 30;
 // What the space after a mark is, by what the letter so far allows.
 constexpr double kElementGapShare = 0.55;
 constexpr double kWordGapShare = 0.2;  // of the gaps that close a sign
+// How much less likely a sign no table knows is than a known one (log).
+constexpr double kUnknownSignLog = -5;
 // A single point's evidence never says more than this (log-likelihood ratio): an impulse the
 // blanker missed, or a level estimated off, cannot decide a run by itself.
 constexpr double kMostPointEvidence = 8;
@@ -50,7 +52,7 @@ constexpr double kMostSpeedRatio = 1.7;
 // The Morse tree of every sign the receive table knows: node 0 is the empty letter, each
 // node's children add a dot or a dash, and a node is a sign when some row holds it.
 struct Tree {
-  static constexpr int kMostNodes = 512;
+  static constexpr std::size_t kAllUpTo = 5;
   struct Node {
     std::array<std::int16_t, 2> child{-1, -1};
     std::int16_t parent = -1;
@@ -61,8 +63,19 @@ struct Tree {
 
   Tree() {
     nodes.emplace_back();
-    for (const ReplacementRow& row : ReceiveSignTable) {
-      const std::string_view elements = row.search.substr(1, row.search.size() - 2);
+    for (const ReplacementRow& row : ReceiveSignTable) Add(row.search.substr(1, row.search.size() - 2), true);
+    // Every code of up to five elements is a node, so a sign no table knows (a Ъ, a typo of
+    // the sender's) is decoded as what was keyed.
+    for (std::size_t length = 1; length <= kAllUpTo; ++length) {
+      for (std::size_t bits = 0; bits < (std::size_t{1} << length); ++bits) {
+        std::string elements;
+        for (std::size_t i = 0; i < length; ++i) elements.push_back((bits >> i) & 1 ? '$' : '#');
+        Add(elements, false);
+      }
+    }
+  }
+  void Add(std::string_view elements, bool isSign) {
+    {
       int at = 0;
       for (const char c : elements) {
         const int e = c == '$' ? 1 : 0;
@@ -76,7 +89,7 @@ struct Tree {
         }
         at = nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(e)];
       }
-      nodes[static_cast<std::size_t>(at)].sign = true;
+      if (isSign) nodes[static_cast<std::size_t>(at)].sign = true;
     }
   }
   int Size() const { return static_cast<int>(nodes.size()); }
@@ -282,6 +295,7 @@ void SoftWordDecoder::Search(const Centres& centres) {
   const float letterAfterSign = share(1 - kWordGapShare);
   const float wordAfterSign = share(kWordGapShare);
   const float signAfterOpen = share(1 - kElementGapShare);
+  const auto unknownSign = static_cast<float>(kUnknownSignLog);
 
   for (int from = 0; from < ticks; ++from) {
     float bestSpace = kNone;
@@ -326,8 +340,10 @@ void SoftWordDecoder::Search(const Centres& centres) {
           }
         }
       }
-      if (sign) {
-        const float start = markEnd + (open ? signAfterOpen : 0.0f);
+      if (n > 0) {
+        // A letter may also close on a node no sign ends at: a sign no table knows comes out as
+        // itself (the text shows a placeholder) rather than split into two known ones.
+        const float start = markEnd + (open ? signAfterOpen : 0.0f) + (sign ? 0.0f : unknownSign);
         const int most = std::min(std::max(letterGap.most, wordGap.most), ticks - from);
         for (int d = std::min(letterGap.least, wordGap.least); d <= most; ++d) {
           const auto k = static_cast<std::size_t>(d);
@@ -354,8 +370,7 @@ void SoftWordDecoder::Search(const Centres& centres) {
   const int lastEnd = ticks - static_cast<int>(kLeastTrailUnits * perUnit);
   for (int t = 1; t <= lastEnd; ++t) {
     for (int n = 1; n < nodes; ++n) {
-      if (!tree.nodes[static_cast<std::size_t>(n)].sign) continue;
-      const float score = markScore_[at(t, n)];
+      const float score = markScore_[at(t, n)] + (tree.nodes[static_cast<std::size_t>(n)].sign ? 0.0f : unknownSign);
       if (score > best) {
         best = score;
         endTick_ = t;
