@@ -148,6 +148,7 @@ void LookbackDecoder::Flush(double endingSpace) {
   if (classes.back().kind != RunClass::WordGap && endingSpace < kSurelyWordGaps * timing_.WordGap()) return;
 
   if (options_.soft && DecodeSoftly(endingSpace)) return;
+  CloseSoftWord();
 
   std::string sign;
   double margin = 1e9;
@@ -200,9 +201,11 @@ void LookbackDecoder::Learnt(std::span<const KeyRun> runs, std::span<const Class
 bool LookbackDecoder::DecodeSoftly(double endingSpace) {
   if (envelope_.empty()) return false;
   // The path starts in the pause before the stretch, a few units back (the detector may have
-  // missed a first weak element), and ends where the envelope is known in the pause after it.
+  // missed a first weak element) but after what the last stretch decoded, and ends where the
+  // envelope is known in the pause after it.
   const double unit = timing_.Unit();
-  const double from = std::max(pauseStart_ + unit, heldStart_ - kSoftLeadUnits * unit);
+  const double before = softWordEndOpen_ ? std::max(pauseStart_, softLastMarkEnd_) : pauseStart_;
+  const double from = std::max(before + unit, heldStart_ - kSoftLeadUnits * unit);
   const double to = std::min(lastEdge_ + endingSpace, envelope_.back().seconds);
   if (envelope_.front().seconds > from || to < lastEdge_ + kSoftLeastTrailUnits * unit) return false;
   const auto first = std::lower_bound(envelope_.begin(), envelope_.end(), pauseStart_,
@@ -215,12 +218,32 @@ bool LookbackDecoder::DecodeSoftly(double endingSpace) {
                             .runs = held_,
                             .priorRuns = timing_.Known() ? kKnownPriorRuns : kUnknownPriorRuns};
   if (!soft_.Decode(stretch, timing_, softDecode_)) return false;
-  for (const SoftSign& sign : softDecode_.signs) {
+  if (softWordEndOpen_) {
+    // The pause that closed the last stretch, measured between the marks the envelope shows:
+    // the detector's edges can stretch a letter gap past the word boundary (a weak element
+    // begun late), and the envelope tells them apart.
+    const double gap = softDecode_.firstMark - softLastMarkEnd_;
+    const double bias = 0.5 * (timing_.Dot() - timing_.ElementGap());
+    const bool wordGap = gap >= std::sqrt((timing_.LetterGap() + bias) * (timing_.WordGap() + bias));
+    if (wordGap) sink_.OnWordEnd();
+    softWordEndOpen_ = false;
+    if (timing_.Known() && gap < kLearnWordGapsBelow * timing_.WordGap()) {
+      const KeyRun run{gap, false};
+      const ClassifiedRun kind{wordGap ? RunClass::WordGap : RunClass::LetterGap, 1};
+      timing_.Learn(std::span(&run, 1), std::span(&kind, 1));
+    }
+  }
+  for (std::size_t i = 0; i < softDecode_.signs.size(); ++i) {
+    const SoftSign& sign = softDecode_.signs[i];
     sink_.OnSign(sign.elements, sign.margin);
     textOpen_ = true;
-    if (sign.wordEnd) sink_.OnWordEnd();
+    if (sign.wordEnd && i + 1 < softDecode_.signs.size()) sink_.OnWordEnd();
   }
   Learnt(softDecode_.runs, softDecode_.classes);
+  // Whether the stretch ended a word is told by where the next one begins (or the text ends).
+  softWordEndOpen_ = true;
+  softLastMarkEnd_ = softDecode_.lastMarkEnd;
+  wordEndedInSpace_ = false;
   return true;
 }
 
@@ -270,7 +293,14 @@ void LookbackDecoder::MergeGlitches() {
   heldMarks_ = static_cast<int>(std::count_if(held_.begin(), held_.end(), [](const KeyRun& r) { return r.mark; }));
 }
 
+void LookbackDecoder::CloseSoftWord() {
+  if (!softWordEndOpen_) return;
+  sink_.OnWordEnd();
+  softWordEndOpen_ = false;
+}
+
 void LookbackDecoder::CloseText() {
+  softWordEndOpen_ = false;
   sink_.OnTextEnd();
   textOpen_ = false;
 }

@@ -85,6 +85,8 @@ class LookbackDecoder {
   // The stretch decoded as these runs: the sender's timing learns them and the held runs go.
   void Learnt(std::span<const KeyRun> runs, std::span<const ClassifiedRun> classes);
   void CloseText();
+  // A softly decoded stretch left its word end open: it is closed now.
+  void CloseSoftWord();
   void MergeGlitches();
 
   DecodeSink& sink_;
@@ -97,6 +99,8 @@ class LookbackDecoder {
   double pauseStart_ = 0;                // where the pause before it began
   SoftWordDecoder soft_;
   SoftDecode softDecode_;
+  bool softWordEndOpen_ = false;  // the last stretch was decoded softly; its word end not yet told
+  double softLastMarkEnd_ = 0;    // where its last mark ended
   std::vector<KeyRun> held_;
   int heldMarks_ = 0;
   int learntMarks_ = 0;  // marks classified since the sender was last forgotten

@@ -424,6 +424,8 @@ void SoftWordDecoder::Trace(const Centres& centres, SoftDecode& out) {
   const std::array<double, 2> markCentres = {std::log(centres.unit), std::log(centres.dash)};
   const std::array<double, 3> gapCentres = {std::log(centres.unit), std::log(centres.letterGap),
                                             std::log(centres.wordGap)};
+  out.firstMark = from_ + steps.front().start * tickSeconds_;
+  out.lastMarkEnd = from_ + (steps.back().start + steps.back().length) * tickSeconds_;
   out.signs.clear();
   out.runs.clear();
   out.classes.clear();

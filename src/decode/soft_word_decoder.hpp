@@ -42,6 +42,9 @@ struct SoftDecode {
   // for SenderTiming::Learn.
   std::vector<KeyRun> runs;
   std::vector<ClassifiedRun> classes;
+  // Where the path's first mark begins and its last ends (stream seconds).
+  double firstMark = 0;
+  double lastMarkEnd = 0;
 };
 
 // Decodes a stretch from the envelope itself rather than from a threshold's edges:
