@@ -41,7 +41,7 @@ constexpr double kEnvelopeKeptSeconds = 5;
 // The soft decoder's path starts this many units before the first detected mark, and needs
 // the envelope this far into the pause after the last.
 constexpr double kSoftLeadUnits = 3;
-constexpr double kSoftLeastTrailUnits = 2;
+constexpr double kSoftLeastTrailUnits = 3;
 // Runs shorter than this share of the sender's shortest run of their level are glitches.
 constexpr double kGlitchShare = 0.35;
 

@@ -42,8 +42,10 @@ constexpr double kWindowUnits = 0.5;
 constexpr double kClearRunEvidence = 6;
 // The key-down amplitude is taken as at least this many noise spreads.
 constexpr double kLeastAmplitudeSpreads = 1.5;
-// The pause after the stretch's last sign is at least this long (units).
-constexpr double kLeastTrailUnits = 1.5;
+// The pause after the stretch's last sign is at least this long (units), a letter gap's
+// least: by the time the detector's pause closes a word, the envelope can already show the
+// first part of the next word's first element, which is not a sign of this one.
+constexpr double kLeastTrailUnits = 2.5;
 // Noise points needed to measure the noise.
 constexpr std::size_t kLeastNoisePoints = 8;
 // A stretch's own speed is read within this ratio of the sender's.

@@ -59,6 +59,8 @@ struct Air {
   double fadeSeconds = 2;  // over this period
   double blankFrom = 0;    // a crash over these seconds: the envelope is huge and blanked
   double blankTo = 0;
+  double lateEdgeAt = 0;  // the detector's key-down nearest this time comes this much late
+  double lateBy = 0;
   unsigned seed = 1;
 };
 
@@ -109,6 +111,16 @@ Received Receive(const std::vector<std::pair<double, double>>& marks, double sec
       out.edges.emplace_back(changedAt, key);
     }
   }
+  if (air.lateBy > 0) {
+    auto late = out.edges.end();
+    for (auto it = out.edges.begin(); it != out.edges.end(); ++it) {
+      if (it->second &&
+          (late == out.edges.end() || std::abs(it->first - air.lateEdgeAt) < std::abs(late->first - air.lateEdgeAt))) {
+        late = it;
+      }
+    }
+    late->first += air.lateBy;
+  }
   return out;
 }
 
@@ -158,6 +170,8 @@ TEST(SoftWordDecoderTest, DecodesFromTheEnvelopeWhereAThresholdFails) {
       {"a 14 dB fade, the bottom at the end", {.snr = 25, .fadeDb = 14, .fadeSeconds = 3, .seed = 5}},
       {"a crash over the gap between the dashes of Q, blanked",
        {.snr = 8, .blankFrom = 1.5, .blankTo = 1.6, .seed = 7}},
+      {"a letter's first dash begun two units late: the detector's pause looks a word gap",
+       {.snr = 20, .lateEdgeAt = 6.14, .lateBy = 0.12, .seed = 9}},
   };
   const std::string expected = Elements(kText);
   for (const Case& c : cases) {
