@@ -184,10 +184,15 @@ bool SoftWordDecoder::Levels(const SoftStretch& stretch, double window) {
   // The noise: points in the pause before the stretch, inside its detected spaces and in the
   // pause after it, away from any edge by more than half the detector's window. Its envelope
   // is Rayleigh; the median keeps a crash or a neighbour's element from inflating the spread.
+  const auto& env = stretch.envelope;
+  const auto firstAt = [&](double seconds) {
+    return std::lower_bound(env.begin(), env.end(), seconds,
+                            [](const EnvelopePoint& point, double at) { return point.seconds < at; });
+  };
   scratch_.clear();
   const auto addNoise = [&](double a, double b) {
-    for (const EnvelopePoint& point : stretch.envelope) {
-      if (point.seconds >= a && point.seconds <= b && point.blanked <= 0) scratch_.push_back(point.level);
+    for (auto it = firstAt(a); it != env.end() && it->seconds <= b; ++it) {
+      if (it->blanked <= 0) scratch_.push_back(it->level);
     }
   };
   addNoise(stretch.pauseStart + window, stretch.start - window);
@@ -212,8 +217,9 @@ bool SoftWordDecoder::Levels(const SoftStretch& stretch, double window) {
       double power = 0;
       double peak = 0;
       int n = 0;
-      for (const EnvelopePoint& point : stretch.envelope) {
-        if (point.seconds < t || point.seconds > t + run.seconds || point.blanked > 0) continue;
+      for (auto it = firstAt(t); it != env.end() && it->seconds <= t + run.seconds; ++it) {
+        const EnvelopePoint& point = *it;
+        if (point.blanked > 0) continue;
         const double level = point.level;
         peak = std::max(peak, level);
         if (point.seconds >= t + 0.5 * window && point.seconds <= t + run.seconds - 0.5 * window) {
