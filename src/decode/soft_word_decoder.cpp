@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "receive/sign_table.hpp"
 
@@ -33,9 +36,11 @@ constexpr double kElementGapShare = 0.55;
 constexpr double kWordGapShare = 0.2;  // of the gaps that close a sign
 // How much less likely a sign no table knows is than a known one (log).
 constexpr double kUnknownSignLog = -5;
-// A single point's evidence never says more than this (log-likelihood ratio): an impulse the
-// blanker missed, or a level estimated off, cannot decide a run by itself.
-constexpr double kMostPointEvidence = 8;
+// A single point's evidence never says more than this (log-likelihood ratio, before the
+// correlation weight): an impulse the blanker missed, or a level estimated off, cannot decide
+// a run by itself. The field corpus: 8 lets static crashes through as elements (21 % CER in
+// English), 7 halves that, 5 and less lose weak elements in white noise.
+constexpr double kMostPointEvidence = 7;
 // The detector's window is half a unit; points inside one window say the same thing.
 constexpr double kWindowUnits = 0.5;
 // A run whose evidence for its own level sums to this much is clear (margin 1).
@@ -77,22 +82,19 @@ struct Tree {
     }
   }
   void Add(std::string_view elements, bool isSign) {
-    {
-      int at = 0;
-      for (const char c : elements) {
-        const int e = c == '$' ? 1 : 0;
-        if (nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(e)] < 0) {
-          Node node;
-          node.parent = static_cast<std::int16_t>(at);
-          node.element = c;
-          nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(e)] =
-              static_cast<std::int16_t>(nodes.size());
-          nodes.push_back(node);
-        }
-        at = nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(e)];
+    std::size_t at = 0;
+    for (const char c : elements) {
+      const std::size_t e = c == '$' ? 1 : 0;
+      if (nodes[at].child[e] < 0) {
+        Node node;
+        node.parent = static_cast<std::int16_t>(at);
+        node.element = c;
+        nodes[at].child[e] = static_cast<std::int16_t>(nodes.size());
+        nodes.push_back(node);
       }
-      if (isSign) nodes[static_cast<std::size_t>(at)].sign = true;
+      at = static_cast<std::size_t>(nodes[at].child[e]);
     }
+    if (isSign) nodes[at].sign = true;
   }
   int Size() const { return static_cast<int>(nodes.size()); }
   bool HasChildren(int n) const {
@@ -106,8 +108,8 @@ const Tree& MorseTree() {
   return tree;
 }
 
-// log I0(z), the modified Bessel function of order zero: a series below 3.75, the asymptotic
-// form above (both within 1e-3 of it).
+// log I0(z), the modified Bessel function of order zero: polynomial approximations below and
+// above 3.75 (relative error under 1e-6), no special-function call per point.
 double LogBesselI0(double z) {
   if (z < 3.75) {
     const double y = (z / 3.75) * (z / 3.75);
@@ -257,7 +259,8 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
       const auto& [t1, a1] = amplitudes_[next];
       amplitude = a0 + (a1 - a0) * (point.seconds - t0) / (t1 - t0);
     }
-    // Rice over Rayleigh at this level.
+    // Rice over Rayleigh at this level. (A Gaussian on both levels decoded white noise a little
+    // better and static crashes and speed jumps worse on the field corpus.)
     const double level = point.level;
     const double llr = LogBesselI0(2 * level * amplitude / twoSigma2) - amplitude * amplitude / twoSigma2;
     const double step = i + 1 < env.size() ? std::min(env[i + 1].seconds - point.seconds, window) : 0.002;
