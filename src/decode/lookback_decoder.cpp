@@ -318,8 +318,14 @@ void LookbackDecoder::Finish(double seconds) {
 std::pair<double, double> LookbackDecoder::DetectorUnitRange() const {
   constexpr double kLeastUnitShare = 0.55;
   constexpr double kMostUnitShare = 1.8;
+  // Decoded from the envelope, the sender's timing is learnt from the runs the envelope shows
+  // rather than from the detector's: it holds when noise talks the detector's unit up (at
+  // 30-35 WPM in noise its window then grows until dots vanish), so it is kept closer. A slow
+  // down of 1.7 times is still followed, over two words.
+  constexpr double kMostUnitShareSoft = 1.5;
   const double unit = timing_.Unit();
-  return {kLeastUnitShare * unit, timing_.Known() ? kMostUnitShare * unit : 0};
+  const double most = options_.soft && !envelope_.empty() ? kMostUnitShareSoft : kMostUnitShare;
+  return {kLeastUnitShare * unit, timing_.Known() ? most * unit : 0};
 }
 
 std::string LookbackDecoder::Pending() const {
