@@ -35,7 +35,7 @@ constexpr float kBeam = 30;
 constexpr double kElementGapShare = 0.55;
 constexpr double kWordGapShare = 0.2;  // of the gaps that close a sign
 // How much less likely a sign no table knows is than a known one (log).
-constexpr double kUnknownSignLog = -5;
+constexpr double kUnknownSignLog = -3;
 // A single point's evidence never says more than this (log-likelihood ratio, before the
 // correlation weight): an impulse the blanker missed, or a level estimated off, cannot decide
 // a run by itself. The field corpus: 8 lets static crashes through as elements (21 % CER in
