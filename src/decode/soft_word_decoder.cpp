@@ -31,9 +31,11 @@ constexpr double kWordGapSpread = 0.4;
 constexpr double kSearchedSpreads = 3;
 // Paths this much (log-likelihood) below the best ending at the same tick are dropped.
 constexpr float kBeam = 30;
-// What the space after a mark is, by what the letter so far allows.
+// What the space after a mark is, by what the letter so far allows. Words average about five
+// letters, but a share of 0.2 merged hand-sent words whose gaps run short; 0.35 decodes the
+// field corpus best (0.5 splits them again).
 constexpr double kElementGapShare = 0.55;
-constexpr double kWordGapShare = 0.2;  // of the gaps that close a sign
+constexpr double kWordGapShare = 0.35;  // of the gaps that close a sign
 // How much less likely a sign no table knows is than a known one (log).
 constexpr double kUnknownSignLog = -3;
 // A single point's evidence never says more than this (log-likelihood ratio, before the
