@@ -45,6 +45,9 @@ struct LookbackOptions {
 // it ends, and a change of speed is read from the word that shows it. The sender's timing is
 // kept across silences (an over after a pause decodes from its first element); a sender not
 // known yet is held until ten marks have shown the speed, or the first pause of a second.
+// Where the detector's envelope covers a held stretch (and the soft option is on), the stretch
+// is decoded from the envelope (SoftWordDecoder) and the edges only tell roughly where its
+// marks are; the word end after it is then told by where the next stretch's first mark begins.
 // Pure: no clock, no threads; times are seconds of the stream, in order.
 class LookbackDecoder {
  public:

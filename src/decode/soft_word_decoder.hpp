@@ -56,8 +56,14 @@ struct SoftDecode {
 //  2. those summed into ticks of an eighth of a unit;
 //  3. a Viterbi search over every segmentation into alternating mark and space runs
 //     (explicit durations, log-normal around the sender's centres at the stretch's own speed),
-//     whose marks walk the Morse tree of the signs the receive table knows, so only known
-//     signs come out; letter and word gaps close signs.
+//     whose marks walk the Morse tree of the signs the receive table knows (and of every code
+//     up to five elements, far less likely: a sign no table knows comes out as keyed); letter
+//     and word gaps close signs.
+// A sign's margin is the least, over its marks and inner gaps, of the run's timing margin and
+// of its evidence for its own level over a clear amount: a run bridged by timing alone (faded,
+// blanked) is never clean. The speed is the sender's, moved by the stretch's detected marks;
+// searching two more speeds (0.8 and 1.25 times) per stretch cost three times the work and
+// decoded the field corpus no better.
 // Pure, no threads; the working vectors are kept between calls. One instance per decoder.
 class SoftWordDecoder {
  public:
