@@ -18,6 +18,8 @@ constexpr float kNone = -std::numeric_limits<float>::infinity();
 
 // Ticks per unit: fine enough that a dot's length is read to an eighth.
 constexpr double kTicksPerUnit = 8;
+// The longest stretch searched (units): more than the look-back's 80 held runs ever span.
+constexpr double kLongestStretchUnits = 500;
 // No run is longer than this (units): a longer space ends the stretch anyway.
 constexpr double kLongestRunUnits = 12;
 // The spread of the sender's runs around their centres, log-normal (a share of the length).
@@ -481,6 +483,9 @@ void SoftWordDecoder::Trace(const Centres& centres, SoftDecode& out) {
 bool SoftWordDecoder::Decode(const SoftStretch& stretch, const SenderTiming& timing, SoftDecode& out) {
   if (stretch.envelope.empty() || stretch.to <= stretch.from) return false;
   const Centres centres = StretchCentres(stretch, timing);
+  // A stretch longer than a few words is no code (a carrier, a stuck key): the search's tables
+  // grow with it, so it is left to the edges.
+  if ((stretch.to - stretch.from) / centres.unit > kLongestStretchUnits) return false;
   const double window = kWindowUnits * centres.unit;
   if (!Levels(stretch, window)) return false;
   tickSeconds_ = centres.unit / kTicksPerUnit;
