@@ -26,7 +26,6 @@ constexpr double kReplayNoiseShare = 0.3;
 constexpr double kReplaySignalShare = 0.97;
 constexpr std::size_t kRunsBeforeEstimate = 8;
 constexpr double kLargestUnitStep = 1.3;
-constexpr std::size_t kQuickRuns = 12;
 constexpr double kQuickUnitStep = 1.5;
 // ... and changes of state down to this many units count, so the dots of a sender who has
 // just speeded up are not taken for spikes (the decoder merges what is shorter than its own).
@@ -71,6 +70,8 @@ constexpr double kPauseSeconds = 1.0;
 constexpr double kPauseDecayDbPerSecond = 0.5;
 constexpr double kLevelSeconds = 0.4;
 constexpr double kAttackSeconds = 0.01;
+// How long the fast attack lasts from the first key-down after a pause of kPauseSeconds.
+constexpr double kAttackAfterPauseSeconds = 1.0;
 
 constexpr float kDcPole = 0.995f;
 
@@ -279,10 +280,12 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   // By the immediate decision, not the confirmed one: the confirmation lags by half a unit,
   // which would put the start of every element into the noise floor.
   if (raw_) {
-    // Fast attack, slow release: the first element after a pause (or a fade coming up) is
-    // measured against its own level at once.
-    markLevel_ +=
-        (envelope_ > markLevel_ && options_.fastAttack ? attackWeight_ : levelWeight_) * (envelope_ - markLevel_);
+    // Fast attack, slow release: the first elements after a pause are measured against their
+    // own level at once. Only then: a fast attack all the time rides up on the noise's peaks
+    // of a weak signal, the thresholds stand too high, elements split and the speed estimate
+    // runs away (−6 dB at 30 WPM lost most of its text).
+    const bool attack = options_.fastAttack && index < attackUntil_;
+    markLevel_ += (envelope_ > markLevel_ && attack ? attackWeight_ : levelWeight_) * (envelope_ - markLevel_);
   } else if (envelope_ < onThreshold_) {
     // Not the samples that stay above the key-down threshold while too little contrast holds
     // the decision at key-up: fed into the floor, they would keep the contrast low for ever.
@@ -297,7 +300,12 @@ void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>&
   if (!toneFound_ || signal < kLeastContrast * noiseLevel_) {
     raw_ = false;
   } else if (envelope_ > onThreshold_) {
+    if (!raw_ &&
+        (!anyRaw_ || (!accepted_ && static_cast<double>(index - lastAccepted_) > kPauseSeconds * filteredRate_))) {
+      attackUntil_ = index + static_cast<std::int64_t>(kAttackAfterPauseSeconds * filteredRate_);
+    }
     raw_ = true;
+    anyRaw_ = true;
   } else if (envelope_ < offThreshold_) {
     raw_ = false;
   }
@@ -363,10 +371,7 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
 }
 
 void ToneDetector::EstimateUnit() {
-  // Quick: the newest runs only, and a larger step, so a change of speed is followed within a
-  // word or two.
-  const std::size_t window = options_.quickSpeed ? kQuickRuns : runs_.size();
-  const std::size_t count = std::min(runCount_, window);
+  const std::size_t count = std::min(runCount_, runs_.size());
   if (count < kRunsBeforeEstimate) return;
   // Dots and the gaps inside letters are a good share of the runs even where dashes crowd
   // together (a third was too many there), so the 15th percentile is one unit whatever the
@@ -380,7 +385,7 @@ void ToneDetector::EstimateUnit() {
     double sum = 0;
     int n = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const double length = static_cast<double>(runs_[i].length);
+      const double length = static_cast<double>(lengths[i]);
       const double units = length / unit;
       if (units < 2) {
         sum += length;
@@ -394,6 +399,7 @@ void ToneDetector::EstimateUnit() {
   }
   // One run moves the estimate only so far: a burst of noise cannot throw it to a speed where
   // the real elements would fall under the spike limit.
+  // Quick: a larger step, so a change of speed is followed within a word or two.
   const double step = options_.quickSpeed ? kQuickUnitStep : kLargestUnitStep;
   unit = std::clamp(unit, unit_ / step, unit_ * step);
   const double least = std::max(kShortestUnitSeconds, leastUnitSeconds_);

@@ -29,9 +29,9 @@ struct ToneDetectorOptions {
   // with a squelch of its own keeps it over the pause between two overs (30 s); without one,
   // a short hold keeps the noise of the pauses out.
   double hangoverSeconds = 4;
-  // The key-down level rises within 10 ms instead of 0.4 s, so the first element after a
-  // pause is timed against its own level (its edges then stand up to a few ms apart from the
-  // slow tracker's).
+  // For a second from the first key-down after a pause, the key-down level rises within 10 ms
+  // instead of 0.4 s, so the first elements after a pause are timed against their own level
+  // (their edges then stand up to a few ms apart from the slow tracker's).
   bool fastAttack = false;
   // A second after the last key-down the signal's level is held (falling slowly) for the next
   // over, and runs keyed while the spectrum does not show the tone teach nothing of the speed.
@@ -46,8 +46,9 @@ struct ToneDetectorOptions {
   // lastShownSample; with lockOnAcquired also what acquires a signal): at least the 5 that
   // finds a tone. A squelch; the noise of a band seldom stands 10 out of its median.
   double shownRatio = 5;
-  // The unit from the newest 12 runs (not 24), moving up to 1.5 times (not 1.3) at a time,
-  // and changes of state from 0.35 units (not 0.5) count.
+  // The unit moves up to 1.5 times (not 1.3) at a time, and on a strong signal changes of
+  // state from 0.35 units (not 0.5) count. (Estimating from the newest 12 runs instead of 24
+  // made the estimate run away on a weak signal.)
   bool quickSpeed = false;
 };
 
@@ -184,7 +185,9 @@ class ToneDetector {
   bool anyLevel_ = false;
   std::int64_t levelsFrom_ = 0;  // filtered index from which the window is whole again
   bool raw_ = false;
-  std::int64_t lastRaw_ = 0;  // filtered index of the last immediate key-down
+  std::int64_t lastRaw_ = 0;      // filtered index of the last immediate key-down
+  bool anyRaw_ = false;           // any immediate key-down yet
+  std::int64_t attackUntil_ = 0;  // filtered index; the fast attack holds before it
   bool accepted_ = false;
   int pending_ = 0;                // evidence for the other state, in filtered samples
   std::int64_t pendingStart_ = 0;  // filtered index where that evidence began
