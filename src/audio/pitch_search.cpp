@@ -110,6 +110,13 @@ double PitchSearch::PeakNear(double hz, double rangeHz) const {
   return PeakBetween(low, high);
 }
 
+bool PitchSearch::IsPeak(double hz) const {
+  if (!anySpectrum_) return false;
+  const auto bin = static_cast<std::size_t>(std::lround(hz / binHz_));
+  if (bin == 0 || bin + 1 >= average_.size()) return false;
+  return average_[bin] >= average_[bin - 1] && average_[bin] >= average_[bin + 1];
+}
+
 double PitchSearch::RatioAt(double hz) const {
   if (!anySpectrum_) return 0;
   const auto centre = static_cast<std::ptrdiff_t>(std::lround(hz / binHz_));

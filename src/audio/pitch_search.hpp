@@ -28,6 +28,9 @@ class PitchSearch {
   double RatioAt(double hz) const;
   // The strongest pitch within `rangeHz` of `hz` in the latest averaged spectrum.
   double PeakNear(double hz, double rangeHz) const;
+  // Whether the bin of `hz` holds more power than the bins beside it: a tone of its own there,
+  // not the skirt of a stronger one further off.
+  bool IsPeak(double hz) const;
 
  private:
   void Compute();

@@ -75,6 +75,31 @@ constexpr double kAttackAfterPauseSeconds = 1.0;
 
 constexpr float kDcPole = 0.995f;
 
+// The impulse blanker, on the wideband input before the narrow filter. Static crashes stand
+// 20–40 dB over the tone for 2–20 ms: the power over the last millisecond against the
+// band's tracked level shows them, and those samples (and a margin after) are left out.
+// 10 dB: white noise over a millisecond (some 16 degrees of freedom at 8 kHz) never reaches
+// it, nor does a tone's key-down against the level its own earlier elements set.
+constexpr double kBurstSeconds = 0.001;
+constexpr double kBlankRatio = 10;
+constexpr double kBlankMarginSeconds = 0.002;
+// Blanking is armed once the band's level has been learnt from this much signal (a mean over
+// kWideRiseSeconds until then).
+constexpr double kWideArmSeconds = 0.5;
+constexpr double kWideRiseSeconds = 0.3;
+// Then the level steps down by e in this time at most (some 40 dB a second), and up this
+// many times as fast: it settles where a seventh of the powers lie above it. The median would
+// sit in the gaps of a strong keyed signal (key-down mostly under half the time) and its
+// key-down stand 10 dB out of it over weak noise.
+constexpr double kWideSlewSeconds = 0.1;
+constexpr double kWideRiseSteps = 6;
+// Power this far under the level is silence, not band noise; this long of it, and the level
+// is learnt afresh.
+constexpr double kSilentShare = 0.01;
+constexpr double kSilenceSeconds = 0.05;
+// A burst longer than this is no crash but a new level of the band.
+constexpr double kLongestBlankSeconds = 0.06;
+
 }  // namespace
 
 ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
@@ -87,9 +112,19 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       pauseDecay_(std::pow(10.0, -kPauseDecayDbPerSecond / 20 / filteredRate_)),
       levelWeight_(1.0 / (kLevelSeconds * filteredRate_)),
       attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
+      burstWeight_(std::min(1.0, 1.0 / (kBurstSeconds * sampleRate))),
+      wideRise_(1.0 / (kWideRiseSeconds * sampleRate)),
+      wideStep_(std::exp(1.0 / (kWideSlewSeconds * sampleRate))),
+      wideRiseStep_(std::pow(wideStep_, kWideRiseSteps)),
+      silenceSamples_(static_cast<std::int64_t>(kSilenceSeconds * sampleRate)),
+      wideArmSamples_(static_cast<std::int64_t>(kWideArmSeconds * sampleRate)),
+      blankMargin_(static_cast<int>(std::lround(kBlankMarginSeconds * sampleRate))),
+      longestBlank_(static_cast<std::int64_t>(kLongestBlankSeconds * sampleRate)),
       unit_(options.initialUnitSeconds * filteredRate_) {
+  delay_.resize(static_cast<std::size_t>(longestBlank_) + 1);
   if (options_.lockOnAcquired && options_.fixedPitchHz <= 0) {
     recent_.assign(static_cast<std::size_t>((kReplayFiltered + 1) * decimation_), 0.0f);
+    recentBlanked_.assign(recent_.size(), false);
   }
   envelopeStep_ = std::max(1, static_cast<int>(std::lround(kEnvelopeStepSeconds * filteredRate_)));
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
@@ -110,25 +145,102 @@ void ToneDetector::Process(std::span<const float> samples, std::vector<ToneEdge>
     const float y = x - dcPrevious_ + kDcPole * dcOut_;
     dcPrevious_ = x;
     dcOut_ = y;
-    if (!recent_.empty()) recent_[static_cast<std::size_t>(taken_) % recent_.size()] = y;
+    const bool blanked = Blank(y);
+    delay_[static_cast<std::size_t>(taken_) % delay_.size()] = {y, blanked};
     ++taken_;
-    if (search_.Push(y)) OnSpectrum();
-    if (justLocked_) {
-      justLocked_ = false;
-      Replay(edges);  // this sample included
-      continue;
-    }
-    Mix(y, edges);
+    // All that follows runs the blanker's decision time behind, so a burst found too long for
+    // a crash is let through whole (Blank).
+    if (taken_ - mixed_ >= static_cast<std::int64_t>(delay_.size())) Feed(edges);
   }
 }
 
-void ToneDetector::Mix(float y, std::vector<ToneEdge>& edges) {
-  dump_ += static_cast<double>(y) * phasor_;
+void ToneDetector::Feed(std::vector<ToneEdge>& edges) {
+  const Delayed sample = delay_[static_cast<std::size_t>(mixed_) % delay_.size()];
+  if (!recent_.empty()) {
+    const auto at = static_cast<std::size_t>(mixed_) % recent_.size();
+    recent_[at] = sample.y;
+    recentBlanked_[at] = sample.blanked;
+  }
+  ++mixed_;
+  // The spectrum takes every sample, unblanked: a crash spreads over the whole band, so the
+  // median it is measured against rises with the tone's power and the pitch stays found.
+  if (search_.Push(sample.y)) OnSpectrum();
+  if (justLocked_) {
+    justLocked_ = false;
+    Replay(edges);  // this sample included
+    return;
+  }
+  Mix(sample.y, sample.blanked, edges);
+}
+
+bool ToneDetector::Blank(float y) {
+  const double power = static_cast<double>(y) * y;
+  burst_ += burstWeight_ * (power - burst_);
+  const bool armed = wideSamples_ >= wideArmSamples_;
+  if (blanking_) {
+    if (burst_ < 0.5 * kBlankRatio * wide_) {
+      blanking_ = false;
+      blankEnd_ = taken_;
+      marginLeft_ = blankMargin_;
+    } else if (taken_ - blankSince_ >= longestBlank_) {
+      // Too long for a crash: the band's level has risen (a strong signal after a pause, the
+      // gain turned up). Take it as the new level, and let the samples through after all:
+      // they are all still waiting in the delay.
+      blanking_ = false;
+      wide_ = burst_;
+      for (std::int64_t i = blankSince_; i < taken_; ++i)
+        delay_[static_cast<std::size_t>(i) % delay_.size()].blanked = false;
+      return false;
+    }
+  } else if (armed && burst_ > kBlankRatio * wide_) {
+    blanking_ = true;
+    // A burst soon after the last one is the same: a step of the band's level in noise
+    // dips under the threshold now and then.
+    if (taken_ - blankEnd_ > longestBlank_ / 2) blankSince_ = taken_;
+  }
+  if (blanking_) return true;
+  if (marginLeft_ > 0) {
+    --marginLeft_;
+    return true;
+  }
+  // The wideband level: a high quantile of the last millisecond's power, moving by a small
+  // factor a sample, so crashes (a few per cent of the time) cannot pull it up. Digital
+  // silence (a clean signal's gaps, a squelched receiver) teaches nothing, and once it has
+  // lasted a while the level is learnt afresh before anything is blanked: a band without
+  // noise has no crashes, and a clean signal's key-down after a pause (a fade having come up
+  // meanwhile) must not stand out of the old level like one.
+  if (burst_ <= kSilentShare * wide_) {
+    if (++silentSamples_ >= silenceSamples_) wideSamples_ = 0;
+    return false;
+  }
+  silentSamples_ = 0;
+  ++wideSamples_;
+  if (!armed) {
+    wide_ += wideRise_ * (burst_ - wide_);
+  } else {
+    wide_ *= burst_ > wide_ ? wideRiseStep_ : 1 / wideStep_;
+  }
+  return false;
+}
+
+void ToneDetector::Mix(float y, bool blanked, std::vector<ToneEdge>& edges) {
+  if (blanked) {
+    ++dumpBlanked_;
+  } else {
+    dump_ += static_cast<double>(y) * phasor_;
+  }
   phasor_ *= step_;
   if (++dumpCount_ == decimation_) {
-    OnDecimated(std::complex<float>(dump_), edges);
+    // A block with blanked samples stands in for the window's mean, which holds the envelope
+    // where it was: zeros would cut a drop-out into a mark (the hard decisions would split a
+    // dash there), and one clean block alone is as wide as the band, its noise as strong as
+    // the tone.
+    const std::complex<float> value =
+        dumpBlanked_ == 0 ? std::complex<float>(dump_) : std::complex<float>(sum_ / static_cast<double>(filterLength_));
+    OnDecimated(value, static_cast<float>(dumpBlanked_) / static_cast<float>(decimation_), edges);
     dump_ = 0;
     dumpCount_ = 0;
+    dumpBlanked_ = 0;
     phasor_ /= std::abs(phasor_);
   }
 }
@@ -144,13 +256,19 @@ void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   std::erase_if(envelopePoints_, [&](const EnvelopePoint& point) { return point.seconds >= replayed; });
   ring_.fill({});
   sum_ = 0;
+  blankRing_.fill(0);
+  blankSum_ = 0;
   dump_ = 0;
   dumpCount_ = 0;
+  dumpBlanked_ = 0;
   phasor_ = 1;
   levelsFrom_ = filtered_ + filterLength_;
-  const std::int64_t first = std::max<std::int64_t>(from, taken_ - static_cast<std::int64_t>(recent_.size()));
+  const std::int64_t first = std::max<std::int64_t>(from, mixed_ - static_cast<std::int64_t>(recent_.size()));
   SeedReplayLevels(first);
-  for (std::int64_t i = first; i < taken_; ++i) Mix(recent_[static_cast<std::size_t>(i) % recent_.size()], edges);
+  for (std::int64_t i = first; i < mixed_; ++i) {
+    const auto at = static_cast<std::size_t>(i) % recent_.size();
+    Mix(recent_[at], recentBlanked_[at], edges);
+  }
 }
 
 void ToneDetector::SeedReplayLevels(std::int64_t first) {
@@ -163,8 +281,9 @@ void ToneDetector::SeedReplayLevels(std::int64_t first) {
   std::complex<double> sum = 0;
   std::vector<std::complex<double>> window;
   int count = 0;
-  for (std::int64_t i = first; i < taken_; ++i) {
-    dump += static_cast<double>(recent_[static_cast<std::size_t>(i) % recent_.size()]) * phasor;
+  for (std::int64_t i = first; i < mixed_; ++i) {
+    const auto at = static_cast<std::size_t>(i) % recent_.size();
+    if (!recentBlanked_[at]) dump += static_cast<double>(recent_[at]) * phasor;
     phasor *= step_;
     if (++count < decimation_) continue;
     count = 0;
@@ -180,7 +299,9 @@ void ToneDetector::SeedReplayLevels(std::int64_t first) {
     return;
   }
   std::sort(levels.begin(), levels.end());
-  const auto at = [&](double share) { return levels[static_cast<std::size_t>(share * static_cast<double>(levels.size() - 1))]; };
+  const auto at = [&](double share) {
+    return levels[static_cast<std::size_t>(share * static_cast<double>(levels.size() - 1))];
+  };
   noiseLevel_ = floor_ = at(kReplayNoiseShare);
   markLevel_ = peak_ = at(kReplaySignalShare);
   anyLevel_ = true;
@@ -208,11 +329,15 @@ void ToneDetector::OnSpectrum() {
       // for a second.
       if (kTakeOverFactor * search_.RatioAt(near) >= peakRatio) strongerElsewhere_ = 0;
       // Moved only by a clear tone: in a pause the noise's peaks would walk it away.
-      if (search_.RatioAt(near) >= std::max(kFoundRatio, options_.shownRatio))
+      // Nor by a neighbour's skirt (its keying's sidebands) while ours is silent, nor by one at
+      // the edge of the range: step by step either would walk it over to the neighbour. A
+      // drifting tone still shows at the pitch it had (RatioAt looks a bin either side).
+      const double shown = std::max(kFoundRatio, options_.shownRatio);
+      if (search_.RatioAt(near) >= shown && search_.RatioAt(pitchHz_) >= shown && search_.IsPeak(near))
         Retune(pitchHz_ + 0.5 * (near - pitchHz_));
     } else if (peakRatio >= kFoundRatio && peakRatio > kTakeOverFactor * search_.RatioAt(pitchHz_) &&
                !(options_.lockOnAcquired && shownSinceLock_ >= kConfirmSpectra &&
-                 static_cast<double>(taken_ - lastShownSample_) < kLockThroughPauseSeconds * sampleRate_)) {
+                 static_cast<double>(mixed_ - lastShownSample_) < kLockThroughPauseSeconds * sampleRate_)) {
       if (++strongerElsewhere_ >= kTakeOverSpectra) {
         // Another station: start afresh on it.
         strongerElsewhere_ = 0;
@@ -220,6 +345,8 @@ void ToneDetector::OnSpectrum() {
         Retune(peak);
         ring_.fill({});
         sum_ = 0;
+        blankRing_.fill(0);
+        blankSum_ = 0;
         anyLevel_ = false;
         levelsFrom_ = filtered_ + filterLength_;
       }
@@ -230,18 +357,18 @@ void ToneDetector::OnSpectrum() {
   if (!locked_) return;
   const double ratio = search_.RatioAt(pitchHz_);
   snrDb_ = 10 * std::log10(std::max(ratio, 1e-3));
-  if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = taken_;
+  if (ratio >= kFoundRatio || (toneFound_ && ratio >= kKeepRatio)) lastToneSample_ = mixed_;
   if (ratio >= std::max(kFoundRatio, options_.shownRatio)) {
-    lastShownSample_ = taken_;
+    lastShownSample_ = mixed_;
     ++shownSinceLock_;
   }
   const bool wasFound = toneFound_;
   toneFound_ =
-      lastToneSample_ >= 0 && static_cast<double>(taken_ - lastToneSample_) <= options_.hangoverSeconds * sampleRate_;
+      lastToneSample_ >= 0 && static_cast<double>(mixed_ - lastToneSample_) <= options_.hangoverSeconds * sampleRate_;
   if (toneFound_ && !wasFound) {
     // Until now the tone's own samples counted as noise: restart the floor from its minimum,
     // and the key-down level from the tone's peak.
-    foundSince_ = taken_;
+    foundSince_ = mixed_;
     noiseLevel_ = std::min(noiseLevel_, floor_);
     markLevel_ = std::max(markLevel_, peak_);
   }
@@ -252,18 +379,25 @@ void ToneDetector::SetFilterLength(int length) {
   if (length == filterLength_ && filtered_ > 0) return;
   filterLength_ = length;
   sum_ = 0;
-  for (int i = 0; i < length; ++i) sum_ += std::complex<double>(ring_[(filtered_ - 1 - i) & (kRingSize - 1)]);
+  blankSum_ = 0;
+  for (int i = 0; i < length; ++i) {
+    sum_ += std::complex<double>(ring_[(filtered_ - 1 - i) & (kRingSize - 1)]);
+    blankSum_ += blankRing_[(filtered_ - 1 - i) & (kRingSize - 1)];
+  }
 }
 
-void ToneDetector::OnDecimated(std::complex<float> value, std::vector<ToneEdge>& edges) {
+void ToneDetector::OnDecimated(std::complex<float> value, float blanked, std::vector<ToneEdge>& edges) {
   const std::int64_t index = filtered_;
   const std::complex<float> leaving = ring_[(index - filterLength_) & (kRingSize - 1)];
   ring_[index & (kRingSize - 1)] = value;
   sum_ += std::complex<double>(value) - std::complex<double>(leaving);
+  blankSum_ += blanked - blankRing_[(index - filterLength_) & (kRingSize - 1)];
+  blankRing_[index & (kRingSize - 1)] = blanked;
   ++filtered_;
   envelope_ = std::abs(sum_) / filterLength_;
   if (keepEnvelope_ && index % envelopeStep_ == 0) {
-    envelopePoints_.push_back({EnvelopeSeconds(index), static_cast<float>(envelope_), 0.0f});
+    const auto share = static_cast<float>(std::clamp(blankSum_ / filterLength_, 0.0, 1.0));
+    envelopePoints_.push_back({EnvelopeSeconds(index), static_cast<float>(envelope_), share});
   }
 
   // A filter emptied for a new pitch sums only part of its window at first: levels started
@@ -339,10 +473,10 @@ std::int64_t ToneDetector::EdgeSample(std::int64_t decimatedIndex, bool keyDown)
 void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges) {
   const bool hadEdge = lastEdgeSample_ >= 0;
   // Runs from before the levels settled on a new tone say nothing about its speed.
-  const bool settled = static_cast<double>(taken_ - foundSince_) >= kSettleSeconds * sampleRate_;
+  const bool settled = static_cast<double>(mixed_ - foundSince_) >= kSettleSeconds * sampleRate_;
   // Nor runs keyed while the spectrum no longer shows the tone: the noise of a pause.
   const bool shown =
-      lastShownSample_ >= 0 && static_cast<double>(taken_ - lastShownSample_) <= kShownSeconds * sampleRate_;
+      lastShownSample_ >= 0 && static_cast<double>(mixed_ - lastShownSample_) <= kShownSeconds * sampleRate_;
   if (hadEdge && settled && shown) {
     runs_[runCount_ % runs_.size()] = Run{at - lastAccepted_, accepted_};
     ++runCount_;
@@ -421,6 +555,7 @@ void ToneDetector::TakeEnvelope(std::vector<EnvelopePoint>& out) {
 }
 
 void ToneDetector::Finish(std::vector<ToneEdge>& edges) {
+  while (mixed_ < taken_) Feed(edges);
   if (!accepted_) return;
   const std::int64_t sample = std::max(taken_, lastEdgeSample_ + 1);
   lastEdgeSample_ = sample;
@@ -436,7 +571,7 @@ std::int64_t ToneDetector::SettledSample() const {
       options_.regenerate > 0 ? static_cast<std::int64_t>(0.5 * kLongestUnitSeconds * sampleRate_) + 1 : 0;
   std::int64_t earliest = from * decimation_ - static_cast<std::int64_t>(kLongestFilter) * decimation_ - regenerated;
   // Until the pitch is found, what it finds is filtered again from that far back.
-  if (!locked_ && !recent_.empty()) earliest = std::min(earliest, taken_ - static_cast<std::int64_t>(recent_.size()));
+  if (!locked_ && !recent_.empty()) earliest = std::min(earliest, mixed_ - static_cast<std::int64_t>(recent_.size()));
   return std::max(earliest, lastEdgeSample_ + 1);
 }
 

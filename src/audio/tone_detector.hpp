@@ -123,11 +123,13 @@ class ToneDetector {
     bool mark = false;
   };
 
-  void Mix(float y, std::vector<ToneEdge>& edges);
+  bool Blank(float y);
+  void Feed(std::vector<ToneEdge>& edges);
+  void Mix(float y, bool blanked, std::vector<ToneEdge>& edges);
   void Replay(std::vector<ToneEdge>& edges);
   void SeedReplayLevels(std::int64_t firstSample);
   void OnSpectrum();
-  void OnDecimated(std::complex<float> value, std::vector<ToneEdge>& edges);
+  void OnDecimated(std::complex<float> value, float blanked, std::vector<ToneEdge>& edges);
   void Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges);
   void EstimateUnit();
   void SetFilterLength(int length);
@@ -144,6 +146,14 @@ class ToneDetector {
   double pauseDecay_;    // per filtered sample, in a pause
   double levelWeight_;   // per filtered sample
   double attackWeight_;  // per filtered sample, while the level rises
+  double burstWeight_;   // per input sample
+  double wideRise_;      // per input sample
+  double wideStep_;      // factor per input sample
+  double wideRiseStep_;  // factor per input sample
+  std::int64_t silenceSamples_;
+  std::int64_t wideArmSamples_;
+  int blankMargin_;            // input samples
+  std::int64_t longestBlank_;  // input samples
 
   // Input stage.
   std::int64_t taken_ = 0;
@@ -153,12 +163,32 @@ class ToneDetector {
   std::complex<double> step_{1, 0};
   std::complex<double> dump_{0, 0};
   int dumpCount_ = 0;
+  int dumpBlanked_ = 0;  // blanked input samples in this block
+
+  // The input waits here for the blanker's decision before it is filtered.
+  struct Delayed {
+    float y = 0;
+    bool blanked = false;
+  };
+  std::vector<Delayed> delay_;  // a ring, indexed by input sample
+  std::int64_t mixed_ = 0;      // input samples filtered so far
+
+  // Impulse blanker: powers of the DC-blocked input (full scale 1).
+  double burst_ = 0;                // over the last millisecond
+  double wide_ = 0;                 // the band's level, slow
+  std::int64_t wideSamples_ = 0;    // samples the level has learnt from
+  std::int64_t silentSamples_ = 0;  // digital silence, samples in a row
+  bool blanking_ = false;
+  std::int64_t blankEnd_ = 0;    // input sample
+  std::int64_t blankSince_ = 0;  // input sample
+  int marginLeft_ = 0;           // input samples still blanked after a burst
 
   // Pitch.
   bool locked_ = false;
   bool justLocked_ = false;
   int shownSinceLock_ = 0;     // spectra that showed the locked tone clearly
   std::vector<float> recent_;  // the last input samples, a ring, to filter again at a new pitch
+  std::vector<bool> recentBlanked_;
   double pitchHz_ = 0;
   int strongerElsewhere_ = 0;
   std::int64_t lastToneSample_ = -1;   // where the spectrum last showed the tone
@@ -173,6 +203,8 @@ class ToneDetector {
   std::int64_t filtered_ = 0;  // mixed samples produced
   int filterLength_ = 1;
   std::complex<double> sum_{0, 0};
+  std::array<float, kRingSize> blankRing_{};  // the share of each mixed sample blanked
+  double blankSum_ = 0;                       // of the window
 
   // Levels (envelope amplitudes) and decision.
   double envelope_ = 0;

@@ -1,0 +1,191 @@
+// The tone detector's front end under the conditions of the band: static crashes, a neighbour.
+#include "audio/tone_detector.hpp"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/cw_signal.hpp"
+#include "audio/recording_decode.hpp"
+#include "transmit/transmit_code_table.hpp"
+
+namespace didada {
+namespace {
+
+using testing::CwSignal;
+
+constexpr std::string_view kText = "TEST MOM TEST MOM";
+
+// The key-down runs of `text` as CwSignal renders it: [start, end) in samples.
+std::vector<std::pair<double, double>> Marks(const CwSignal& signal, std::string_view text) {
+  const std::string pattern = MakeKeyPattern(text);
+  const double unit = signal.unitSeconds * signal.rate;
+  std::vector<std::pair<double, double>> marks;
+  for (std::size_t i = 0; i < pattern.size();) {
+    std::size_t j = i;
+    while (j < pattern.size() && pattern[j] == pattern[i]) ++j;
+    if (pattern[i] == '1') {
+      const double lead = signal.leadSeconds * signal.rate;
+      marks.emplace_back(lead + static_cast<double>(i) * unit, lead + static_cast<double>(j) * unit);
+    }
+    i = j;
+  }
+  return marks;
+}
+
+// Static crashes as a receiver hears them: wideband noise 30 dB over the tone for 10 ms,
+// falling off exponentially, in the middle of every dash and of every gap after one, and the
+// sum clipped at full scale.
+std::vector<float> WithCrashes(std::vector<float> samples, const CwSignal& signal,
+                               const std::vector<std::pair<double, double>>& marks, std::vector<double>& at) {
+  std::mt19937 random(3);
+  std::normal_distribution<double> noise(0, 1);
+  const double unit = signal.unitSeconds * signal.rate;
+  const double length = 0.01 * signal.rate;
+  const double level = signal.amplitude * std::pow(10.0, 30.0 / 20);
+  for (std::size_t m = 0; m + 1 < marks.size(); ++m) {
+    if (marks[m].second - marks[m].first < 2 * unit) continue;
+    at.push_back(0.5 * (marks[m].first + marks[m].second) - length / 2);
+    at.push_back(0.5 * (marks[m].second + marks[m + 1].first) - length / 2);
+  }
+  for (const double start : at) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(4 * length); ++i) {
+      float& x = samples[static_cast<std::size_t>(start) + i];
+      x = static_cast<float>(
+          std::clamp(x + level * std::exp(-static_cast<double>(i) / length) * noise(random), -1.0, 1.0));
+    }
+  }
+  return samples;
+}
+
+ToneDetectorOptions AtPitch(const CwSignal& signal) {
+  ToneDetectorOptions options;
+  options.fixedPitchHz = signal.pitchHz;
+  options.initialUnitSeconds = signal.unitSeconds;
+  return options;
+}
+
+// A crash inside a dash leaves one dash of its length, and one in a gap keys nothing: the
+// blanker takes the crash out before the narrow filter, and the envelope holds over it.
+TEST(ImpulseBlankerTest, CrashesInDashesAndGapsLeaveTheKeyingAsSent) {
+  CwSignal signal;
+  signal.snrDb = 10;
+  signal.amplitude = 0.1;    // the crashes not clipped to its level
+  signal.leadSeconds = 1.5;  // the band's level is learnt before the first crash
+  const auto marks = Marks(signal, kText);
+  std::vector<double> crashes;
+  const std::vector<float> samples = WithCrashes(signal.Render(kText), signal, marks, crashes);
+  ASSERT_GE(crashes.size(), 10u);
+
+  ToneDetector detector(signal.rate, AtPitch(signal));
+  detector.KeepEnvelope();
+  std::vector<ToneEdge> edges;
+  detector.Process(samples, edges);
+  detector.Finish(edges);
+  ASSERT_EQ(edges.size(), 2 * marks.size());
+  const double unit = signal.unitSeconds * signal.rate;
+  // (The first element is timed against levels still being learnt.)
+  for (std::size_t m = 1; m < marks.size(); ++m) {
+    EXPECT_TRUE(edges[2 * m].keyDown && !edges[2 * m + 1].keyDown) << m;
+    EXPECT_NEAR(static_cast<double>(edges[2 * m].sample), marks[m].first, unit / 2) << m;
+    EXPECT_NEAR(static_cast<double>(edges[2 * m + 1].sample), marks[m].second, unit / 2) << m;
+  }
+
+  // The envelope points over a crash say how much of their window was blanked; the others
+  // none.
+  std::vector<EnvelopePoint> points;
+  detector.TakeEnvelope(points);
+  const auto nearCrash = [&](double seconds) {
+    for (const double start : crashes) {
+      const double from = start / signal.rate - 0.1;
+      if (seconds >= from && seconds <= from + 0.2) return true;
+    }
+    return false;
+  };
+  int blanked = 0;
+  for (const EnvelopePoint& point : points) {
+    EXPECT_GE(point.blanked, 0.0f);
+    EXPECT_LE(point.blanked, 1.0f);
+    if (!nearCrash(point.seconds)) {
+      EXPECT_EQ(point.blanked, 0.0f) << point.seconds;
+    }
+    if (point.blanked > 0) ++blanked;
+  }
+  EXPECT_GT(blanked, static_cast<int>(crashes.size()));
+}
+
+// A signal without crashes is never blanked: not clean (digital silence between elements and
+// a louder over after a pause), not in noise, not strong over weak noise.
+TEST(ImpulseBlankerTest, LeavesSignalsWithoutCrashesAlone) {
+  struct Case {
+    const char* name;
+    double snrDb;
+  };
+  for (const Case& c : {Case{"clean", 100}, Case{"noise_0_db", 0}, Case{"strong_over_weak_noise", 30}}) {
+    CwSignal quiet;
+    quiet.snrDb = c.snrDb;
+    quiet.amplitude = 0.05;
+    CwSignal loud = quiet;
+    loud.amplitude = 0.5;
+    loud.leadSeconds = 3;
+    std::vector<float> samples = quiet.Render(kText);
+    const std::vector<float> after = loud.Render(kText);
+    samples.insert(samples.end(), after.begin(), after.end());
+
+    ToneDetector detector(quiet.rate, AtPitch(quiet));
+    detector.KeepEnvelope();
+    std::vector<ToneEdge> edges;
+    detector.Process(samples, edges);
+    std::vector<EnvelopePoint> points;
+    detector.TakeEnvelope(points);
+    float most = 0;
+    for (const EnvelopePoint& point : points) most = std::max(most, point.blanked);
+    EXPECT_EQ(most, 0.0f) << c.name;
+  }
+}
+
+// Two overs of ours at 650 Hz with a pause between, and a neighbour 60 Hz above, as strong,
+// keying all the while (at its own speed): the detector stays on our pitch, over the pause
+// too, and does not walk over on the skirt of the neighbour's keying.
+TEST(PitchLockTest, StaysOnTheStationAcquiredWhileANeighbourKeys) {
+  CwSignal ours;
+  ours.amplitude = 0.2;
+  ours.leadSeconds = 0;
+  CwSignal neighbour = ours;
+  neighbour.pitchHz = ours.pitchHz + 60;
+  neighbour.unitSeconds = 0.05;
+  std::vector<float> samples(static_cast<std::size_t>(ours.rate), 0.0f);
+  for (const std::string_view over : {"UA3ABC DE DL1XYZ GM OM TNX FER CALL", "DL1XYZ DE UA3ABC R GM TNX FER RPRT"}) {
+    const std::vector<float> keyed = ours.Render(over);
+    samples.insert(samples.end(), keyed.begin(), keyed.end());
+    samples.resize(samples.size() + 6 * static_cast<std::size_t>(ours.rate), 0.0f);
+  }
+  // The neighbour from half a second after ours begins, keying its text over and over; white
+  // noise 10 dB under the tones in 2500 Hz over the whole file.
+  const std::vector<float> other = neighbour.Render("CQ CQ CQ DE RA9QW RA9QW K ");
+  for (std::size_t i = 3 * ours.rate / 2, j = 0; i < samples.size(); ++i, j = (j + 1) % other.size()) {
+    samples[i] += other[j];
+  }
+  std::mt19937 random(5);
+  const double tonePower = ours.amplitude * ours.amplitude / 2;
+  std::normal_distribution<double> white(0, std::sqrt(tonePower / 10 * (ours.rate / 2.0) / 2500));
+  for (float& x : samples) x += static_cast<float>(white(random));
+
+  ToneDetector detector(ours.rate, LookbackDetectorOptions({}, RecordingDecodeOptions{}.squelchRatio));
+  std::vector<ToneEdge> edges;
+  constexpr std::size_t kChunk = 512;
+  double farthest = 0;
+  for (std::size_t at = 0; at < samples.size(); at += kChunk) {
+    const std::size_t size = std::min(kChunk, samples.size() - at);
+    detector.Process(std::span<const float>(samples.data() + at, size), edges);
+    const double pitch = detector.State().pitchHz;
+    if (at > 2 * static_cast<std::size_t>(ours.rate) && pitch > 0) {
+      farthest = std::max(farthest, std::abs(pitch - ours.pitchHz));
+    }
+  }
+  EXPECT_LT(farthest, 15);
+}
+
+}  // namespace
+}  // namespace didada
