@@ -39,8 +39,10 @@ constexpr double kRegenerateBelowUnits = 5;
 // dated back by where on the filter's ramp the threshold was met (EdgeSample).
 constexpr double kOnFraction = 0.6;
 constexpr double kOffFraction = 0.4;
-// The key-down level must stand this far above the noise floor before anything is keyed.
-constexpr double kLeastContrast = 2.0;
+// The key-down level must stand this far above the noise floor (amplitudes) before anything is
+// keyed: in a fade's trough the level tracked sinks onto the noise's peaks, which then key
+// (2 let through more of that than it saved of weak signals: at −3 dB it lost more).
+constexpr double kLeastContrast = 2.5;
 
 // The spectrum shows a tone when its power is this far above the band's median; once found,
 // a weaker ratio keeps it for a while (word spaces, fading).
