@@ -71,6 +71,9 @@ constexpr double kPeakDecaySeconds = 2.0;
 constexpr double kPauseSeconds = 1.0;
 constexpr double kPauseDecayDbPerSecond = 0.5;
 constexpr double kLevelSeconds = 0.4;
+// The key-down level follows twice as fast as the noise floor: a fade moves the signal, not
+// the band's noise (fades and weak signals both decoded better than with one time for both).
+constexpr double kMarkLevelSeconds = 0.2;
 constexpr double kAttackSeconds = 0.01;
 // How long the fast attack lasts from the first key-down after a pause of kPauseSeconds.
 constexpr double kAttackAfterPauseSeconds = 1.0;
@@ -113,6 +116,7 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       peakDecay_(std::exp(-1.0 / (kPeakDecaySeconds * filteredRate_))),
       pauseDecay_(std::pow(10.0, -kPauseDecayDbPerSecond / 20 / filteredRate_)),
       levelWeight_(1.0 / (kLevelSeconds * filteredRate_)),
+      markWeight_(1.0 / (kMarkLevelSeconds * filteredRate_)),
       attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
       burstWeight_(std::min(1.0, 1.0 / (kBurstSeconds * sampleRate))),
       wideRise_(1.0 / (kWideRiseSeconds * sampleRate)),
@@ -421,7 +425,7 @@ void ToneDetector::OnDecimated(std::complex<float> value, float blanked, std::ve
     // of a weak signal, the thresholds stand too high, elements split and the speed estimate
     // runs away (−6 dB at 30 WPM lost most of its text).
     const bool attack = options_.fastAttack && index < attackUntil_;
-    markLevel_ += (envelope_ > markLevel_ && attack ? attackWeight_ : levelWeight_) * (envelope_ - markLevel_);
+    markLevel_ += (envelope_ > markLevel_ && attack ? attackWeight_ : markWeight_) * (envelope_ - markLevel_);
   } else if (envelope_ < onThreshold_) {
     // Not the samples that stay above the key-down threshold while too little contrast holds
     // the decision at key-up: fed into the floor, they would keep the contrast low for ever.

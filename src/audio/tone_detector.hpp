@@ -145,6 +145,7 @@ class ToneDetector {
   double peakDecay_;     // per filtered sample
   double pauseDecay_;    // per filtered sample, in a pause
   double levelWeight_;   // per filtered sample
+  double markWeight_;    // per filtered sample, the key-down level
   double attackWeight_;  // per filtered sample, while the level rises
   double burstWeight_;   // per input sample
   double wideRise_;      // per input sample
