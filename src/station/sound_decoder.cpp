@@ -21,6 +21,12 @@ void SoundDecoder::TakeEnvelope(double through) {
   envelope_.clear();
   while (const std::optional<EnvelopePoint> point = feed_.PeekEnvelope()) {
     if (point->seconds > through) break;
+    // The detector found the pitch anew and filtered the last moments again: those points
+    // replace what came before from their time on, so what came before goes first.
+    if (!envelope_.empty() && point->seconds <= envelope_.back().seconds) {
+      decoder_.OnEnvelope(envelope_);
+      envelope_.clear();
+    }
     envelope_.push_back(*point);
     feed_.PopEnvelope();
   }

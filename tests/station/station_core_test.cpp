@@ -581,6 +581,12 @@ TEST_F(Station, ReceivedWordsGoToTheJournalTranslatedAsTheSwitchesSay) {
 // An over after a silence, call signs first, no tuning word, at 20 WPM (60 passes of 1 ms a
 // unit): the keyed-line receiver learns the speed from the over's first letters and garbles
 // them; the look-back decoder on a sound port's feed holds them until the timing is known.
+// The feed a test decodes from lives on the test's stack: the station lets go of it first.
+struct DetachSoundDecode {
+  StationCore& core;
+  ~DetachSoundDecode() { core.SetSoundDecode(nullptr); }
+};
+
 TEST_F(Station, ASoundPortsOverIsJournaledFromItsFirstCallSign) {
   const std::vector<testing::SignalRun> over = [] {
     std::vector<testing::SignalRun> runs;
@@ -615,6 +621,7 @@ TEST_F(Station, ASoundPortsOverIsJournaledFromItsFirstCallSign) {
   feed.Publish(0.06, DecodeFeed::kUnknown, std::int64_t{1} << 40);
   core.OnLanguageBoxClicked(false);
   core.SetSoundDecode(&feed, LookbackOptions{.squelch = false});
+  const DetachSoundDecode detach{core};
   std::vector<std::string> received;
   core.onReceivedText = [&](const std::string& text) { received.push_back(U(text)); };
   constexpr std::int64_t kPassNs = 1'000'000;
@@ -640,6 +647,67 @@ TEST_F(Station, ASoundPortsOverIsJournaledFromItsFirstCallSign) {
   // than a word of them; the receive line empties when the text ends.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "_#$#_#$"), lines.end()) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines.back(), "");
+}
+
+// A sound port's detector that finds the pitch only a moment into the over filters those
+// moments again: the feed then carries points earlier than some it carried before, and they
+// replace them. The over is still decoded from its envelope, from its first call sign.
+TEST_F(Station, ASoundPortsEnvelopeFilteredAgainReplacesWhatCameBefore) {
+  const std::vector<testing::SignalRun> over = [] {
+    std::vector<testing::SignalRun> runs;
+    for (const std::string_view word : {".-. .- ...-- -..- -.-- --..", "-.. .", "..- .- .---- .- -... -.-.", "-.-"}) {
+      if (!runs.empty()) runs.push_back(testing::Space(7 * 60));
+      for (const testing::SignalRun& run : testing::MorseRuns(word, 60)) runs.push_back(run);
+    }
+    return runs;
+  }();
+  constexpr std::int64_t kPassNs = 1'000'000;
+  constexpr double kOverSeconds = 5;
+  // The envelope the keying gives, every 2 ms: a key-down level of 1 over a noise of about 0.05.
+  std::vector<double> downs;  // mark start and end times, seconds
+  double at = kOverSeconds;
+  for (const testing::SignalRun& run : over) {
+    const double end = at + static_cast<double>(run.passes) * kPassNs / 1e9;
+    if (run.level == 0) downs.insert(downs.end(), {at, end});
+    at = end;
+  }
+  const double overEnd = at;
+  const auto level = [&](double t, int i) {
+    for (std::size_t k = 0; k < downs.size(); k += 2) {
+      if (t >= downs[k] && t < downs[k + 1]) return 1.0f;
+    }
+    return 0.03f + 0.02f * static_cast<float>((i * 7919) % 13) / 13;
+  };
+  DecodeFeed feed(8000);
+  feed.SetStartNs(0);
+  feed.Publish(0.06, DecodeFeed::kUnknown, std::int64_t{1} << 40);
+  int i = 0;
+  const auto push = [&](double from, double to, bool heard) {
+    for (double t = from; t < to; t += 0.002, ++i) {
+      ASSERT_TRUE(feed.PushEnvelope({t, heard ? level(t, i) : 0.04f, 0})) << t;
+    }
+  };
+  push(0, kOverSeconds + 1, false);             // no pitch yet: the over's first second unheard
+  push(kOverSeconds - 0.6, overEnd + 3, true);  // found: the last 0.6 s and on, at the pitch
+
+  core.OnLanguageBoxClicked(false);
+  core.SetSoundDecode(&feed, LookbackOptions{.squelch = false});
+  const DetachSoundDecode detach{core};
+  std::vector<std::string> received;
+  core.onReceivedText = [&](const std::string& text) { received.push_back(U(text)); };
+  std::int64_t ns = static_cast<std::int64_t>(kOverSeconds * 1e9);
+  const auto runTo = [&](std::int64_t untilNs) {
+    for (; view.paintClockNs < untilNs; view.paintClockNs += 20 * kPassNs) core.DrainReceiveEvents();
+  };
+  for (const testing::SignalRun& run : over) {
+    feed.PushEdge(FedEdge{ns, run.level == 0});
+    ns += run.passes * kPassNs;
+    runTo(ns);
+  }
+  feed.PushEdge(FedEdge{ns, false});
+  runTo(ns + 2'500 * kPassNs);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], "_RA3XYZ__DE__UA1ABC__K_");
 }
 
 TEST_F(Station, TheOperatorsEditOfTheReceiveLineIsWhatTheWordGapJournals) {
