@@ -55,6 +55,18 @@ constexpr double kLeastAmplitudeSpreads = 1.5;
 // least: by the time the detector's pause closes a word, the envelope can already show the
 // first part of the next word's first element, which is not a sign of this one.
 constexpr double kLeastTrailUnits = 2.5;
+// The key-down amplitude is also followed along the envelope itself: the most power, smoothed
+// over this share of a unit, within this many units either side of a point. Every point inside
+// a word lies within a letter gap's half of a mark, so a fade faster than the marks are apart
+// is followed; the amplitude taken is the lesser of that and the marks' own, so a crash cannot
+// raise it, and in a trough too deep for any mark the amplitude falls to the noise and the
+// points say little either way (erasures) instead of calling everything a space.
+constexpr double kUpperSmoothUnits = 0.25;
+constexpr double kUpperReachUnits = 1.5;
+// ... but never below this share of the marks' amplitude (-12 dB): a fade deeper than that
+// leaves its marks in the noise anyway, and in a clean signal the word gap's faint leakage must
+// not pass for an element.
+constexpr double kLeastMarksShare = 0.25;
 // Noise points needed to measure the noise.
 constexpr std::size_t kLeastNoisePoints = 8;
 // A stretch's own speed is read within this ratio of the sender's.
@@ -242,12 +254,56 @@ bool SoftWordDecoder::Levels(const SoftStretch& stretch, double window) {
   return !amplitudes_.empty();
 }
 
+void SoftWordDecoder::Upper(const SoftStretch& stretch, double window) {
+  // Power smoothed over a short box (blanked points left out), then its running maximum over
+  // the reach either side (a monotonic queue), made an amplitude by taking off the noise's share.
+  const auto& env = stretch.envelope;
+  const std::size_t n = env.size();
+  powerSum_.assign(n + 1, 0.0);
+  powerCount_.assign(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool used = env[i].blanked <= 0;
+    const double level = env[i].level;
+    powerSum_[i + 1] = powerSum_[i] + (used ? level * level : 0.0);
+    powerCount_[i + 1] = powerCount_[i] + (used ? 1 : 0);
+  }
+  const double unit = window / kWindowUnits;
+  const double half = 0.5 * kUpperSmoothUnits * unit;
+  const double reach = kUpperReachUnits * unit;
+  smoothed_.assign(n, -1.0);
+  std::size_t lo = 0;
+  std::size_t hi = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (lo < n && env[lo].seconds < env[i].seconds - half) ++lo;
+    while (hi < n && env[hi].seconds <= env[i].seconds + half) ++hi;
+    const int count = powerCount_[hi] - powerCount_[lo];
+    if (count > 0) smoothed_[i] = (powerSum_[hi] - powerSum_[lo]) / count;
+  }
+  upper_.assign(n, 0.0);
+  queue_.clear();
+  std::size_t head = 0;
+  std::size_t added = 0;
+  const double least = kLeastAmplitudeSpreads * sigma_;
+  const double noisePower = 2 * sigma_ * sigma_;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (added < n && env[added].seconds <= env[i].seconds + reach) {
+      while (queue_.size() > head && smoothed_[queue_.back()] <= smoothed_[added]) queue_.pop_back();
+      queue_.push_back(added);
+      ++added;
+    }
+    while (head < queue_.size() && env[queue_[head]].seconds < env[i].seconds - reach) ++head;
+    const double most = head < queue_.size() ? smoothed_[queue_[head]] : 0.0;
+    upper_[i] = std::max(least, std::sqrt(std::max(most - noisePower, 0.0)));
+  }
+}
+
 void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
   const auto ticks = static_cast<std::size_t>(std::ceil((stretch.to - stretch.from) / tickSeconds_));
   evidence_.assign(ticks, 0.0);
   const double twoSigma2 = 2 * sigma_ * sigma_;
   std::size_t next = 0;  // the first mark amplitude at or after the point
   const auto& env = stretch.envelope;
+  Upper(stretch, window);
   for (std::size_t i = 0; i < env.size(); ++i) {
     const EnvelopePoint& point = env[i];
     if (point.seconds < stretch.from || point.seconds >= stretch.to) continue;
@@ -263,6 +319,7 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
       const auto& [t1, a1] = amplitudes_[next];
       amplitude = a0 + (a1 - a0) * (point.seconds - t0) / (t1 - t0);
     }
+    amplitude = std::min(amplitude, std::max(upper_[i], kLeastMarksShare * amplitude));
     // Rice over Rayleigh at this level. (A Gaussian on both levels decoded white noise a little
     // better and static crashes and speed jumps worse on the field corpus.)
     const double level = point.level;

@@ -82,6 +82,7 @@ class SoftWordDecoder {
   };
   Centres StretchCentres(const SoftStretch& stretch, const SenderTiming& timing) const;
   bool Levels(const SoftStretch& stretch, double window);
+  void Upper(const SoftStretch& stretch, double window);
   void Ticks(const SoftStretch& stretch, double window);
   void Search(const Centres& centres);
   void Trace(const Centres& centres, SoftDecode& out);
@@ -91,6 +92,13 @@ class SoftWordDecoder {
   double sigma_ = 0;
   std::vector<std::pair<double, double>> amplitudes_;
   std::vector<float> scratch_;
+  // The key-down amplitude followed along the envelope (one per envelope point) and its
+  // working vectors.
+  std::vector<double> upper_;
+  std::vector<double> powerSum_;
+  std::vector<int> powerCount_;
+  std::vector<double> smoothed_;
+  std::vector<std::size_t> queue_;
 
   // Ticks: the evidence for a mark in each (log-likelihood ratio), summed from the start.
   double tickSeconds_ = 0;
