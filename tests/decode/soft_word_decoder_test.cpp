@@ -61,6 +61,9 @@ struct Air {
   double blankTo = 0;
   double lateEdgeAt = 0;  // the detector's key-down nearest this time comes this much late
   double lateBy = 0;
+  // The threshold stays at half the unfaded level, as a detector's does when the fade is faster
+  // than its level tracking: the marks deep in a fade key nothing.
+  bool fixedThreshold = false;
   unsigned seed = 1;
 };
 
@@ -100,7 +103,7 @@ Received Receive(const std::vector<std::pair<double, double>>& marks, double sec
     const double fade =
         std::pow(10, -air.fadeDb * 0.5 * (1 - std::cos(2 * std::numbers::pi * t / air.fadeSeconds)) / 20);
     // As the detector does, a change counts once it has held for half a unit, from where it began.
-    const bool above = level > 0.5 * air.snr * fade;
+    const bool above = level > 0.5 * air.snr * (air.fixedThreshold ? 1.0 : fade);
     if (above == key) {
       held = 0;
     } else if (held++ == 0) {
@@ -180,6 +183,45 @@ TEST(SoftWordDecoderTest, DecodesFromTheEnvelopeWhereAThresholdFails) {
     // The fixture is a real test only if the threshold's own reading is wrong.
     EXPECT_NE(Decode(received, false), expected) << c.name;
     EXPECT_EQ(Decode(received, true), expected) << c.name;
+  }
+}
+
+TEST(SoftWordDecoderTest, FollowsAFadeFasterThanTheDetectedMarks) {
+  // A 10-12 dB fade every 0.6 s (ten units), the threshold fixed: it keys only the marks near
+  // each peak, and the key-down level read from those alone stands far over the marks in each
+  // trough. The whole text is given as one stretch, as the look-back holds it over a fade.
+  struct Case {
+    const char* name;
+    Air air;
+  };
+  const Case cases[] = {
+      {"strong", {.snr = 40, .fadeDb = 12, .fadeSeconds = 0.6, .fixedThreshold = true, .seed = 3}},
+      {"in noise", {.snr = 24, .fadeDb = 10, .fadeSeconds = 0.6, .fixedThreshold = true, .seed = 8}},
+  };
+  for (const Case& c : cases) {
+    const auto marks = Keyed(kText, 0.5);
+    const Received received = Receive(marks, marks.back().second + 1, c.air);
+    std::vector<KeyRun> runs;
+    for (std::size_t i = 0; i + 1 < received.edges.size(); ++i) {
+      if (i == 0 && !received.edges[i].second) continue;
+      runs.push_back({received.edges[i + 1].first - received.edges[i].first, received.edges[i].second});
+    }
+    ASSERT_FALSE(runs.empty());
+    SenderTiming timing(kUnit);
+    timing.MarkKnown();
+    const double start = received.edges.front().first;
+    const SoftStretch stretch{.envelope = received.envelope,
+                              .from = 0.3,
+                              .to = received.envelope.back().seconds,
+                              .pauseStart = 0,
+                              .start = start,
+                              .runs = runs};
+    SoftWordDecoder decoder;
+    SoftDecode decoded;
+    ASSERT_TRUE(decoder.Decode(stretch, timing, decoded)) << c.name;
+    std::string text;
+    for (const SoftSign& sign : decoded.signs) text += sign.elements + (sign.wordEnd ? "|" : " ");
+    EXPECT_EQ(text, Elements(kText)) << c.name;
   }
 }
 
