@@ -42,6 +42,11 @@ constexpr double kEnvelopeKeptSeconds = 5;
 // the envelope this far into the pause after the last.
 constexpr double kSoftLeadUnits = 3;
 constexpr double kSoftLeastTrailUnits = 3;
+// A pause after a mark this much weaker than the held stretch's strongest (-6 dB) may be a
+// fade's trough, where the detector lost the marks, rather than a word gap: the stretch is held
+// on over it, up to this many word gaps, and decoded whole from the envelope.
+constexpr double kFadedShare = 0.5;
+constexpr double kMostFadeHoldWordGaps = 3;
 // Runs shorter than this share of the sender's shortest run of their level are glitches.
 constexpr double kGlitchShare = 0.35;
 
@@ -95,6 +100,7 @@ void LookbackDecoder::Advance(double seconds) {
       const double unit = SenderTiming::EstimateUnit(held_);
       flush = pause >= kUnknownPauseSeconds || (heldMarks_ >= kMarksToKnow && pause >= kUnknownPauseUnits * unit);
     }
+    if (flush && options_.soft && pause < kMostFadeHoldWordGaps * timing_.WordGap() && Fading()) flush = false;
     if (flush) Flush(pause);
   }
   if (textOpen_ && flushedInSpace_ && pause >= kTextEndWordGaps * timing_.WordGap()) {
@@ -245,6 +251,28 @@ bool LookbackDecoder::DecodeSoftly(double endingSpace) {
   softLastMarkEnd_ = softDecode_.lastMarkEnd;
   wordEndedInSpace_ = false;
   return true;
+}
+
+bool LookbackDecoder::Fading() const {
+  // The peak level of each held mark; the last one well under the stretch's strongest.
+  if (envelope_.empty() || heldMarks_ < 1) return false;
+  double strongest = 0;
+  double last = 0;
+  double t = heldStart_;
+  auto it = envelope_.begin();
+  for (const KeyRun& run : held_) {
+    if (run.mark) {
+      double peak = 0;
+      while (it != envelope_.end() && it->seconds < t) ++it;
+      for (auto p = it; p != envelope_.end() && p->seconds <= t + run.seconds; ++p) {
+        if (p->blanked <= 0) peak = std::max(peak, static_cast<double>(p->level));
+      }
+      strongest = std::max(strongest, peak);
+      last = peak;
+    }
+    t += run.seconds;
+  }
+  return last < kFadedShare * strongest;
 }
 
 void LookbackDecoder::SignalShownAt(double seconds) {

@@ -48,6 +48,9 @@ struct LookbackOptions {
 // Where the detector's envelope covers a held stretch (and the soft option is on), the stretch
 // is decoded from the envelope (SoftWordDecoder) and the edges only tell roughly where its
 // marks are; the word end after it is then told by where the next stretch's first mark begins.
+// A pause after a mark far weaker than the stretch's strongest is held over (up to three word
+// gaps): under fast fading it is a trough the detector keyed nothing in, and the envelope
+// decodes the stretch across it better than two fragments apart.
 // Pure: no clock, no threads; times are seconds of the stream, in order.
 class LookbackDecoder {
  public:
@@ -88,6 +91,8 @@ class LookbackDecoder {
   // The stretch decoded as these runs: the sender's timing learns them and the held runs go.
   void Learnt(std::span<const KeyRun> runs, std::span<const ClassifiedRun> classes);
   void CloseText();
+  // The held stretch's last mark stood far under its strongest: the signal is fading.
+  bool Fading() const;
   // A softly decoded stretch left its word end open: it is closed now.
   void CloseSoftWord();
   void MergeGlitches();
