@@ -37,6 +37,7 @@ ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squ
   base.holdAcrossPauses = true;
   base.lockOnAcquired = true;
   base.quickSpeed = true;
+  base.levelsInDb = true;
   base.shownRatio = squelchRatio;
   return base;
 }
@@ -44,7 +45,10 @@ ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squ
 void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeOptions& options) {
   const int rate = reader.SampleRate();
   const auto seconds = [rate](std::int64_t sample) { return static_cast<double>(sample) / rate; };
-  ToneDetector detector(rate, LookbackDetectorOptions(options.detector, options.squelchRatio));
+  ToneDetectorOptions detectorOptions = LookbackDetectorOptions(options.detector, options.squelchRatio);
+  // The hard decisions on the edges alone read the amplitude levels' edges better at −3 and −6 dB.
+  detectorOptions.levelsInDb = options.lookback.soft;
+  ToneDetector detector(rate, detectorOptions);
   LookbackDecoder decoder(sink, options.lookback);
   if (options.lookback.soft) detector.KeepEnvelope();
   std::vector<float> samples(kChunkFrames);

@@ -43,6 +43,31 @@ constexpr double kOffFraction = 0.4;
 // keyed: in a fade's trough the level tracked sinks onto the noise's peaks, which then key
 // (2 let through more of that than it saved of weak signals: at −3 dB it lost more).
 constexpr double kLeastContrast = 2.5;
+// With the levels in dB (ToneDetectorOptions::levelsInDb): the thresholds at these shares of
+// the signal's height over the noise floor in dB, so a signal 25 dB over the floor keys from
+// 12.5 dB and one fading towards the floor keeps keying, its edges still dated on the
+// filter's ramp (EdgeSample).
+constexpr double kOnShareDb = 0.5;
+constexpr double kOffShareDb = 0.45;
+// The signal's peak rises within 2 ms (the matched filter has smoothed the envelope already)
+// and, while keyed, falls by up to 60 dB a second: as fast as a fade of 20 dB at 1 Hz moves at
+// its steepest, so each element is judged against its own level (40 dB/s lost a fifth more
+// of a 1 Hz fade, 100 dB/s more of the speed jumps and of weak static signals). Over the gaps
+// it falls 5 dB a second (10 keyed more noise, 0.5 lost more of the fade).
+constexpr double kSignalAttackSeconds = 0.002;
+constexpr double kSignalReleaseDbPerSecond = 60;
+constexpr double kGapDecayDbPerSecond = 5;
+// Nothing keys while the peak stands under this over the noise floor (a fade's trough: the
+// peak then rides on the noise's own peaks, which reach some 6–8 dB over its mean amplitude);
+// 10 and 12 lost the weaker ends of every fade, 6 keyed its trough.
+constexpr double kLeastContrastDb = 8;
+// Runs keyed under this contrast teach nothing of the speed: near a trough elements split and
+// shorten, and a few words of them talked the unit down to its shortest, after which the
+// noise itself keyed.
+constexpr double kTeachContrastDb = 14;
+// A noise floor this far under the peak counts as this far: on a clean signal (digital
+// silence between elements) the thresholds still stand somewhere.
+constexpr double kWidestRangeDb = 40;
 
 // The spectrum shows a tone when its power is this far above the band's median; once found,
 // a weaker ratio keeps it for a while (word spaces, fading).
@@ -72,7 +97,8 @@ constexpr double kPauseSeconds = 1.0;
 constexpr double kPauseDecayDbPerSecond = 0.5;
 constexpr double kLevelSeconds = 0.4;
 // The key-down level follows twice as fast as the noise floor: a fade moves the signal, not
-// the band's noise (fades and weak signals both decoded better than with one time for both).
+// the band's noise (the field corpus decoded far better so with the regenerating receiver and
+// the hard decisions; only ebook texts at −6 dB lost 1–2 % of their letters).
 constexpr double kMarkLevelSeconds = 0.2;
 constexpr double kAttackSeconds = 0.01;
 // How long the fast attack lasts from the first key-down after a pause of kPauseSeconds.
@@ -117,6 +143,12 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       pauseDecay_(std::pow(10.0, -kPauseDecayDbPerSecond / 20 / filteredRate_)),
       levelWeight_(1.0 / (kLevelSeconds * filteredRate_)),
       markWeight_(1.0 / (kMarkLevelSeconds * filteredRate_)),
+      releaseStep_(std::pow(10.0, -kSignalReleaseDbPerSecond / 20 / filteredRate_)),
+      gapDecay_(std::pow(10.0, -kGapDecayDbPerSecond / 20 / filteredRate_)),
+      signalAttack_(std::min(1.0, 1.0 / (kSignalAttackSeconds * filteredRate_))),
+      leastContrast_(std::pow(10.0, kLeastContrastDb / 20)),
+      teachContrast_(std::pow(10.0, kTeachContrastDb / 20)),
+      widestRange_(std::pow(10.0, -kWidestRangeDb / 20)),
       attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
       burstWeight_(std::min(1.0, 1.0 / (kBurstSeconds * sampleRate))),
       wideRise_(1.0 / (kWideRiseSeconds * sampleRate)),
@@ -419,7 +451,9 @@ void ToneDetector::OnDecimated(std::complex<float> value, float blanked, std::ve
   floor_ = envelope_ < floor_ ? envelope_ : floor_ + levelWeight_ * (envelope_ - floor_);
   // By the immediate decision, not the confirmed one: the confirmation lags by half a unit,
   // which would put the start of every element into the noise floor.
-  if (raw_) {
+  if (options_.levelsInDb) {
+    if (!raw_ && envelope_ < onThreshold_) noiseLevel_ += levelWeight_ * (envelope_ - noiseLevel_);
+  } else if (raw_) {
     // Fast attack, slow release: the first elements after a pause are measured against their
     // own level at once. Only then: a fast attack all the time rides up on the noise's peaks
     // of a weak signal, the thresholds stand too high, elements split and the speed estimate
@@ -431,13 +465,22 @@ void ToneDetector::OnDecimated(std::complex<float> value, float blanked, std::ve
     // the decision at key-up: fed into the floor, they would keep the contrast low for ever.
     noiseLevel_ += levelWeight_ * (envelope_ - noiseLevel_);
   }
-  markLevel_ = std::min(markLevel_, peak_);
-  // A new signal is seen at once through the peak; a fade through the decaying peak.
-  const double signal = std::max(markLevel_, 0.6 * peak_);
-  onThreshold_ = noiseLevel_ + kOnFraction * (signal - noiseLevel_);
-  offThreshold_ = noiseLevel_ + kOffFraction * (signal - noiseLevel_);
+  double signal = 0;
+  double leastSignal = 0;
+  if (options_.levelsInDb) {
+    DbLevels(pause);
+    signal = markLevel_;
+    leastSignal = noiseLevel_ * leastContrast_;
+  } else {
+    markLevel_ = std::min(markLevel_, peak_);
+    // A new signal is seen at once through the peak; a fade through the decaying peak.
+    signal = std::max(markLevel_, 0.6 * peak_);
+    onThreshold_ = noiseLevel_ + kOnFraction * (signal - noiseLevel_);
+    offThreshold_ = noiseLevel_ + kOffFraction * (signal - noiseLevel_);
+    leastSignal = kLeastContrast * noiseLevel_;
+  }
 
-  if (!toneFound_ || signal < kLeastContrast * noiseLevel_) {
+  if (!toneFound_ || signal < leastSignal) {
     raw_ = false;
   } else if (envelope_ > onThreshold_) {
     if (!raw_ &&
@@ -459,6 +502,28 @@ void ToneDetector::OnDecimated(std::complex<float> value, float blanked, std::ve
   const bool strong = options_.quickSpeed && snrDb_ >= kQuickSpikeSnrDb;
   const int hold = std::max(1, static_cast<int>(std::lround((strong ? kQuickSpikeUnits : kSpikeUnits) * unit_)));
   if (pending_ >= hold) Accept(pendingStart_, !accepted_, edges);
+}
+
+void ToneDetector::DbLevels(bool pause) {
+  // Up at once, and down after the key-down level as fast as a fade goes, while keyed.
+  if (envelope_ > markLevel_) {
+    markLevel_ += signalAttack_ * (envelope_ - markLevel_);
+  } else {
+    markLevel_ = std::max(envelope_, markLevel_ * releaseStep_);
+  }
+  // Over a gap, the level the last element ended at, falling slowly: the noise of the gap would
+  // pull the peak down onto its own peaks, which then key (a stray E after an over), and in a
+  // fade's trough nothing is keyed against it.
+  if (raw_) {
+    heldLevel_ = markLevel_;
+  } else {
+    heldLevel_ *= pause ? pauseDecay_ : gapDecay_;
+    markLevel_ = std::max(markLevel_, heldLevel_);
+  }
+  const double noise = std::max(noiseLevel_, markLevel_ * widestRange_);
+  const double ratio = std::max(markLevel_ / std::max(noise, 1e-30), 1.0);
+  onThreshold_ = noise * std::pow(ratio, kOnShareDb);
+  offThreshold_ = noise * std::pow(ratio, kOffShareDb);
 }
 
 std::int64_t ToneDetector::EdgeSample(std::int64_t decimatedIndex, bool keyDown) const {
@@ -483,7 +548,9 @@ void ToneDetector::Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& 
   // Nor runs keyed while the spectrum no longer shows the tone: the noise of a pause.
   const bool shown =
       lastShownSample_ >= 0 && static_cast<double>(mixed_ - lastShownSample_) <= kShownSeconds * sampleRate_;
-  if (hadEdge && settled && shown) {
+  // Nor runs keyed near a fade's trough: split and shortened, they would talk the speed up.
+  const bool clear = !options_.levelsInDb || markLevel_ >= teachContrast_ * noiseLevel_;
+  if (hadEdge && settled && shown && clear) {
     runs_[runCount_ % runs_.size()] = Run{at - lastAccepted_, accepted_};
     ++runCount_;
   }

@@ -50,6 +50,13 @@ struct ToneDetectorOptions {
   // state from 0.35 units (not 0.5) count. (Estimating from the newest 12 runs instead of 24
   // made the estimate run away on a weak signal.)
   bool quickSpeed = false;
+  // The levels in dB: the signal a peak that rises at once and, while keyed, falls by tens of
+  // dB a second (over the gaps it is held, falling slowly), the thresholds between it and the
+  // noise floor in dB, and nothing keyed while it stands too little over the floor, so a fast
+  // fade is followed element by element and its trough keys nothing. Otherwise the key-down
+  // level is an average over its samples and the thresholds lie between it and the floor in
+  // amplitude, whose edges the decoders that read the edges alone read better in noise.
+  bool levelsInDb = false;
 };
 
 // The regenerator's pull that decoded the noisy corpus best.
@@ -134,6 +141,7 @@ class ToneDetector {
   void EstimateUnit();
   void SetFilterLength(int length);
   void Retune(double hz);
+  void DbLevels(bool pause);
   std::int64_t EdgeSample(std::int64_t decimatedIndex, bool keyDown) const;
   double EnvelopeSeconds(std::int64_t decimatedIndex) const;
 
@@ -142,10 +150,16 @@ class ToneDetector {
   PitchSearch search_;
   int decimation_;  // input samples per filtered sample
   double filteredRate_;
-  double peakDecay_;     // per filtered sample
-  double pauseDecay_;    // per filtered sample, in a pause
-  double levelWeight_;   // per filtered sample
-  double markWeight_;    // per filtered sample, the key-down level
+  double peakDecay_;      // per filtered sample
+  double pauseDecay_;     // per filtered sample, in a pause
+  double levelWeight_;    // per filtered sample
+  double markWeight_;     // per filtered sample, the key-down level
+  double releaseStep_;    // factor per filtered sample, the dB peak's release
+  double gapDecay_;       // factor per filtered sample, the level held over a gap
+  double signalAttack_;   // per filtered sample, the dB peak's rise
+  double leastContrast_;  // amplitude ratios, of kLeastContrastDb etc.
+  double teachContrast_;
+  double widestRange_;
   double attackWeight_;  // per filtered sample, while the level rises
   double burstWeight_;   // per input sample
   double wideRise_;      // per input sample
@@ -212,6 +226,7 @@ class ToneDetector {
   double peak_ = 0;
   double floor_ = 0;  // a minimum follower of the envelope
   double markLevel_ = 0;
+  double heldLevel_ = 0;  // the dB peak at the last key-down, falling slowly
   double noiseLevel_ = 0;
   double onThreshold_ = 0;
   double offThreshold_ = 0;

@@ -1,7 +1,9 @@
 // The tone detector's front end under the conditions of the band: static crashes, a neighbour.
 #include "audio/tone_detector.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +187,46 @@ TEST(PitchLockTest, StaysOnTheStationAcquiredWhileANeighbourKeys) {
     }
   }
   EXPECT_LT(farthest, 15);
+}
+
+// A fast fade: 20 dB deep at 1 Hz (sinusoidal in dB), the unfaded tone 20 dB over white noise in
+// 2500 Hz, so at the trough it stands at 0 dB. The levels in dB follow it element by element:
+// every element is keyed once, where it was sent. (The amplitude levels, averaged over their
+// samples, split and lose elements on the fall.)
+TEST(LevelsInDbTest, FollowAFastFadeElementByElement) {
+  CwSignal signal;
+  signal.amplitude = 0.2;
+  signal.leadSeconds = 1;
+  const std::string_view text = "TEST MOM TEST MOM PARIS";
+  const auto marks = Marks(signal, text);
+  std::vector<float> samples = signal.Render(text);
+  samples.resize(samples.size() + 3 * static_cast<std::size_t>(signal.rate), 0.0f);
+  std::mt19937 random(7);
+  const double tonePower = signal.amplitude * signal.amplitude / 2;
+  std::normal_distribution<double> white(0, std::sqrt(tonePower / 100 * (signal.rate / 2.0) / 2500));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double seconds = static_cast<double>(i) / signal.rate;
+    const double fadeDb = -10 + 10 * std::cos(2 * std::numbers::pi * seconds);
+    samples[i] = static_cast<float>(samples[i] * std::pow(10.0, fadeDb / 20) + white(random));
+  }
+
+  ToneDetectorOptions options = LookbackDetectorOptions(AtPitch(signal), RecordingDecodeOptions{}.squelchRatio);
+  ASSERT_TRUE(options.levelsInDb);
+  ToneDetector detector(signal.rate, options);
+  std::vector<ToneEdge> edges;
+  detector.Process(samples, edges);
+  detector.Finish(edges);
+  // (The noise of the pause after the text is left to the decoder's squelch.)
+  std::erase_if(edges, [&](const ToneEdge& edge) {
+    return static_cast<double>(edge.sample) > marks.back().second + 0.5 * signal.rate;
+  });
+  ASSERT_EQ(edges.size(), 2 * marks.size());
+  const double unit = signal.unitSeconds * signal.rate;
+  for (std::size_t m = 0; m < marks.size(); ++m) {
+    EXPECT_TRUE(edges[2 * m].keyDown && !edges[2 * m + 1].keyDown) << m;
+    EXPECT_NEAR(static_cast<double>(edges[2 * m].sample), marks[m].first, unit / 2) << m;
+    EXPECT_NEAR(static_cast<double>(edges[2 * m + 1].sample), marks[m].second, unit / 2) << m;
+  }
 }
 
 }  // namespace
