@@ -65,6 +65,10 @@ constexpr double kLeastContrastDb = 8;
 // shorten, and a few words of them talked the unit down to its shortest, after which the
 // noise itself keyed.
 constexpr double kTeachContrastDb = 14;
+// And key-down never from under this over the noise floor: a weak peak held over a pause (the
+// last element near a trough) would put the threshold where the noise's own peaks reach it
+// (a stray E after an over); 7 cost the fades a tenth of their letters.
+constexpr double kLeastOnDb = 5;
 // A noise floor this far under the peak counts as this far: on a clean signal (digital
 // silence between elements) the thresholds still stand somewhere.
 constexpr double kWidestRangeDb = 40;
@@ -148,6 +152,7 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       signalAttack_(std::min(1.0, 1.0 / (kSignalAttackSeconds * filteredRate_))),
       leastContrast_(std::pow(10.0, kLeastContrastDb / 20)),
       teachContrast_(std::pow(10.0, kTeachContrastDb / 20)),
+      leastOn_(std::pow(10.0, kLeastOnDb / 20)),
       widestRange_(std::pow(10.0, -kWidestRangeDb / 20)),
       attackWeight_(std::min(1.0, 1.0 / (kAttackSeconds * filteredRate_))),
       burstWeight_(std::min(1.0, 1.0 / (kBurstSeconds * sampleRate))),
@@ -522,7 +527,7 @@ void ToneDetector::DbLevels(bool pause) {
   }
   const double noise = std::max(noiseLevel_, markLevel_ * widestRange_);
   const double ratio = std::max(markLevel_ / std::max(noise, 1e-30), 1.0);
-  onThreshold_ = noise * std::pow(ratio, kOnShareDb);
+  onThreshold_ = noise * std::max(std::pow(ratio, kOnShareDb), leastOn_);
   offThreshold_ = noise * std::pow(ratio, kOffShareDb);
 }
 

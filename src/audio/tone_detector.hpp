@@ -159,6 +159,7 @@ class ToneDetector {
   double signalAttack_;   // per filtered sample, the dB peak's rise
   double leastContrast_;  // amplitude ratios, of kLeastContrastDb etc.
   double teachContrast_;
+  double leastOn_;
   double widestRange_;
   double attackWeight_;  // per filtered sample, while the level rises
   double burstWeight_;   // per input sample

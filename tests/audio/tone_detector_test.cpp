@@ -191,8 +191,9 @@ TEST(PitchLockTest, StaysOnTheStationAcquiredWhileANeighbourKeys) {
 
 // A fast fade: 20 dB deep at 1 Hz (sinusoidal in dB), the unfaded tone 20 dB over white noise in
 // 2500 Hz, so at the trough it stands at 0 dB. The levels in dB follow it element by element:
-// every element is keyed once, where it was sent. (The amplitude levels, averaged over their
-// samples, split and lose elements on the fall.)
+// every element is keyed once, where it was sent, and the noise of the three seconds after the
+// text keys nothing (the peak held at the last element's level, not pulled onto the noise's
+// own peaks). (The amplitude levels, averaged over their samples, lose elements on the fall.)
 TEST(LevelsInDbTest, FollowAFastFadeElementByElement) {
   CwSignal signal;
   signal.amplitude = 0.2;
@@ -216,10 +217,6 @@ TEST(LevelsInDbTest, FollowAFastFadeElementByElement) {
   std::vector<ToneEdge> edges;
   detector.Process(samples, edges);
   detector.Finish(edges);
-  // (The noise of the pause after the text is left to the decoder's squelch.)
-  std::erase_if(edges, [&](const ToneEdge& edge) {
-    return static_cast<double>(edge.sample) > marks.back().second + 0.5 * signal.rate;
-  });
   ASSERT_EQ(edges.size(), 2 * marks.size());
   const double unit = signal.unitSeconds * signal.rate;
   for (std::size_t m = 0; m < marks.size(); ++m) {
