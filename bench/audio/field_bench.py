@@ -25,7 +25,7 @@ import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from morse_tables import ALL  # noqa: E402
+from morse_tables import RECEIVED  # noqa: E402
 import fldigi_peer  # noqa: E402
 
 SETTINGS = {
@@ -54,7 +54,7 @@ def sign_tokens(text):
             if tokens and tokens[-1] != " ":
                 tokens.append(" ")
         else:
-            tokens.append(ALL.get(char.upper(), char))
+            tokens.append(RECEIVED.get(char.upper(), char))
     while tokens and tokens[-1] == " ":
         tokens.pop()
     return tokens
