@@ -16,7 +16,7 @@ lives only as long as the run.)
 
 Used as a module:
     with Peer(jobs=8) as peer:
-        results = peer.decode_all([(key, path, pitch), ...])  # key -> Result(text, cpu, seconds)
+        results = peer.decode_all([(key, path, pitch), ...])  # key -> Result
 As a command, decodes the given files and prints each text.
 """
 import argparse
@@ -53,7 +53,8 @@ TAIL_SECONDS = 2.0  # decoding time after the file's end before the text is read
 START_SECONDS = 30.0
 NEEDED = ("fldigi", "Xvfb", "pulseaudio", "paplay")
 
-Result = namedtuple("Result", "text cpu seconds")
+# cpu: the fldigi process's CPU seconds while the file played; display_cpu: its X server's.
+Result = namedtuple("Result", "text cpu seconds display_cpu")
 
 
 def missing():
@@ -235,6 +236,7 @@ class Station:
         rpc.text.clear_rx()
         rpc.rx.get_data()
         cpu = _cpu_seconds(self.fldigi.pid)
+        display_cpu = _cpu_seconds(self.xvfb.pid)
         start = time.monotonic()
         self.player = subprocess.Popen(["paplay", "--device", self.sink, path], env=self.server.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -246,7 +248,8 @@ class Station:
         text = _clean(rpc.rx.get_data().data)
         if self.fldigi.poll() is not None:
             raise RuntimeError("fldigi exited: " + _tail(self.log.name))
-        return Result(text, _cpu_seconds(self.fldigi.pid) - cpu, time.monotonic() - start)
+        return Result(text, _cpu_seconds(self.fldigi.pid) - cpu, time.monotonic() - start,
+                      _cpu_seconds(self.xvfb.pid) - display_cpu)
 
     def close(self):
         _stop(self.player, 1)
@@ -353,7 +356,7 @@ def main():
         results = peer.decode_all([(path, path, args.pitch) for path in args.files])
     for path in args.files:
         r = results[path]
-        print(f"{path} ({r.seconds:.0f} s, fldigi CPU {r.cpu:.1f} s): {r.text}")
+        print(f"{path} ({r.seconds:.0f} s, fldigi CPU {r.cpu:.1f} s, X server {r.display_cpu:.1f} s): {r.text}")
 
 
 if __name__ == "__main__":
