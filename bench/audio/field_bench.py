@@ -9,20 +9,24 @@ Scores, per condition and language:
 - CER: edit distance over the whole text / reference characters (word spaces count);
 - letters / spaces: the same edit operations split by whether they touch a word space;
 - calls: share of overs whose first call sign is received exactly (aligned over the whole text).
-didada is scored on its exact characters (Cyrillic or Latin as printed); multimon-ng decodes
+didada is scored on its exact characters (Cyrillic or Latin as printed); the peers (multimon-ng,
+and with --peers multimon-ng,fldigi also fldigi, run in real time through fldigi_peer.py) decode
 Latin only, so both are also scored on Morse signs (each letter by its code), and that is the
-column shown beside multimon-ng.
+column shown beside each peer.
 """
 import argparse
 import os
+import re
 import resource
 import subprocess
 import sys
+import time
 import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from morse_tables import ALL  # noqa: E402
+from morse_tables import RECEIVED  # noqa: E402
+import fldigi_peer  # noqa: E402
 
 SETTINGS = {
     "default": [],
@@ -34,6 +38,13 @@ SETTINGS = {
 }
 LINE_SETTINGS = {"default": ["--lookback"], "receiver": []}
 PLACEHOLDER = "¿"
+PEERS = ("multimon-ng", "fldigi")
+PITCH_HZ = 650  # the corpus's pitch but for the pitch<Hz> conditions
+
+
+def pitch_of(condition):
+    match = re.fullmatch(r"pitch(\d+)", condition)
+    return float(match.group(1)) if match else PITCH_HZ
 
 
 def sign_tokens(text):
@@ -43,7 +54,7 @@ def sign_tokens(text):
             if tokens and tokens[-1] != " ":
                 tokens.append(" ")
         else:
-            tokens.append(ALL.get(char.upper(), char))
+            tokens.append(RECEIVED.get(char.upper(), char))
     while tokens and tokens[-1] == " ":
         tokens.pop()
     return tokens
@@ -168,6 +179,34 @@ def multimon_text(output):
     return " ".join(" ".join(output.split()).split())
 
 
+def peer_entry(overs, text):
+    if not overs:
+        return ("noise", len(text.replace(" ", "")))
+    return (None, score(overs, text, sign_tokens))
+
+
+def run_fldigi(files, jobs, verbose):
+    """files: (name, path, condition). Returns ({name: Result}, wall seconds, why not run or None)."""
+    why = fldigi_peer.missing()
+    if why:
+        return {}, 0.0, why
+    start = time.monotonic()
+    done = []
+
+    def progress(name, result):
+        done.append(name)
+        print(f"fldigi: {len(done)}/{len(files)} files", file=sys.stderr, flush=True)
+        if verbose:
+            print(f"{name} fldigi: {result.text!r}")
+
+    try:
+        with fldigi_peer.Peer(jobs) as peer:
+            results = peer.decode_all([(n, p, pitch_of(c)) for n, p, c in files], progress)
+    except RuntimeError as e:
+        return {}, 0.0, str(e)
+    return results, time.monotonic() - start, None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
@@ -177,17 +216,25 @@ def main():
     # "old" and "old+regen" are for a --cli built before the look-back decoder (no --receiver).
     parser.add_argument("--settings", default="default,receiver,receiver+regen", help="didada settings to run")
     parser.add_argument("--extra", default="", help="more didada-cli arguments for every setting")
+    parser.add_argument("--peers", default="multimon-ng", help="other decoders: multimon-ng, fldigi (comma-separated)")
+    parser.add_argument("--fldigi-jobs", type=int, default=8, help="fldigi instances decoding at once")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     subprocess.run([args.corpus, args.out], check=True)
     settings = [s for s in args.settings.split(",") if s]
     extra = args.extra.split()
     only = set(filter(None, args.only.split(",")))
+    peers = [p for p in args.peers.split(",") if p]
+    for peer in peers:
+        if peer not in PEERS:
+            sys.exit(f"unknown peer {peer!r}: one of {', '.join(PEERS)}")
 
     rows = {}
     cpu = {s: 0.0 for s in settings}
-    cpu["multimon-ng"] = 0.0
+    for peer in peers:
+        cpu[peer] = 0.0
     audio = 0.0
+    fldigi_files = []
     with open(os.path.join(args.out, "corpus.tsv"), encoding="utf-8") as manifest:
         entries = [line.rstrip("\n").split("\t") for line in manifest if line.strip()]
     for name, lang, condition, *overs in entries:
@@ -220,15 +267,33 @@ def main():
                 print(f"{name} {setting}: {text!r}")
         if line:
             continue
+        fldigi_files.append((name, path, condition))
+        if "multimon-ng" not in peers:
+            continue
         result, seconds = timed(["multimon-ng", "-q", "-a", "MORSE_CW", "-t", "wav", path])
         cpu["multimon-ng"] += seconds
         text = multimon_text(result.stdout)
-        if not overs:
-            row[("multimon-ng", lang)] = ("noise", len(text.replace(" ", "")))
-        else:
-            row[("multimon-ng", lang)] = (None, score(overs, text, sign_tokens))
+        row[("multimon-ng", lang)] = peer_entry(overs, text)
         if args.verbose:
             print(f"{name} multimon-ng: {text!r}")
+
+    notes = []
+    if "fldigi" in peers:
+        # Real time: the whole corpus is played once, spread over the instances.
+        results, wall, why = run_fldigi(fldigi_files, args.fldigi_jobs, args.verbose)
+        if why:
+            del cpu["fldigi"]
+            notes.append(f"fldigi: not run ({why}).")
+        else:
+            display = sum(r.display_cpu for r in results.values())
+            notes.append(f"fldigi: {len(results)} files played in real time into {args.fldigi_jobs} instances "
+                         f"at once, {wall:.0f} s wall; its CPU below is the fldigi processes' own, their X "
+                         f"servers took another {display:.1f} s (the sound server is not counted).")
+        by_name = {e[0]: e for e in entries}
+        for name, result in results.items():
+            _, lang, condition, *overs = by_name[name]
+            rows[condition][("fldigi", lang)] = peer_entry(overs, result.text)
+            cpu["fldigi"] += result.cpu
 
     def cell(entry, signs):
         if entry is None:
@@ -242,21 +307,23 @@ def main():
         return (f"{100.0 * (letters + spaces) / total:.1f} % ({100.0 * letters / total:.1f}+"
                 f"{100.0 * spaces / total:.1f}) calls {calls}/{overs}")
 
-    who = settings + ["multimon-ng"]
+    who = settings + peers
     header = ["condition"]
     for w in who:
         for lang in ("en", "ru"):
-            header.append(f"{w} {lang}" + (" (signs)" if w == "multimon-ng" else ""))
+            header.append(f"{w} {lang}" + (" (signs)" if w in PEERS else ""))
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for condition, row in rows.items():
         cells = [condition]
         for w in who:
             for lang in ("en", "ru"):
-                cells.append(cell(row.get((w, lang)), w == "multimon-ng"))
+                cells.append(cell(row.get((w, lang)), w in PEERS))
         print("| " + " | ".join(cells) + " |")
     print()
     print("CER % (letters + spaces) over the whole text; calls: overs whose first call sign is exact.")
+    for note in notes:
+        print(note)
     for w, seconds in cpu.items():
         print(f"CPU {w}: {seconds:.2f} s for {audio:.0f} s of audio = {100.0 * seconds / max(audio, 1):.3f} % of one core")
 

@@ -24,6 +24,11 @@ CYRILLIC = {
 
 ALL = {**LATIN, **CYRILLIC}
 
+# What decoders that print Latin only show for four of the Cyrillic codes (the German and French
+# letters of the same codes); a received text is read back through these as well.
+EXTENDED = {"Ä": ".-.-", "Ö": "---.", "Ü": "..--", "É": "..-.."}
+RECEIVED = {**ALL, **EXTENDED}
+
 
 def signs(text):
     """The text as a list of tokens: one Morse code per letter, " " per word gap; characters
@@ -33,5 +38,5 @@ def signs(text):
         if tokens:
             tokens.append(" ")
         for char in word.upper():
-            tokens.append(ALL.get(char, char))
+            tokens.append(RECEIVED.get(char, char))
     return tokens

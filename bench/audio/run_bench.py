@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""run_bench.py --cli didada-cli [--out DIR]
+"""run_bench.py --cli didada-cli [--out DIR] [--peers multimon-ng,fldigi] [--fldigi-jobs N]
 
 The audio decoding benchmark. Builds the corpus in DIR (default build/bench-audio) unless it is
 there already, decodes every file with `didada-cli audio` and, in the same run, with
-`multimon-ng -a MORSE_CW` as the reference, and prints character error rates and CPU time.
+`multimon-ng -a MORSE_CW` as the reference (and with --peers multimon-ng,fldigi also with fldigi,
+played to it in real time through fldigi_peer.py), and prints character error rates and CPU time.
 
 Corpus: Russian and English texts keyed by ebook2cw (a third-party generator) at 15-35 WPM,
 650 Hz, 8 kHz, converted to WAV by sox; white noise added by add_noise.py at SNR +10, +3, 0,
@@ -19,7 +20,7 @@ receiver's thresholds need six runs to settle after start; text decoded before t
 scored letter is free. CER = edit distance / characters of the scored text (word spaces
 count as characters). didada is scored on the exact characters; multimon-ng decodes Latin
 only, so it is scored on the Morse codes of the characters (Cyrillic letters by their codes),
-which is the fairest reading of its output. didada is scored that way too ("signs"), which
+which is the fairest reading of its output; so is fldigi. didada is scored that way too ("signs"), which
 leaves out the alphabet: a received Ч, Ш, Э, Ю or Я switches the station to Russian, as it
 should on the air, and a warm-up garble that happens to be one of them turns the rest of an
 English text Cyrillic.
@@ -29,11 +30,13 @@ import os
 import resource
 import subprocess
 import sys
+import time
 import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from morse_tables import ALL, signs  # noqa: E402
+import fldigi_peer  # noqa: E402
 
 TEXTS = {
     "en": "VVV UA3ABC DE DL1XYZ GM DR OM TNX FER CALL UR RST 579 NAME JOHN QTH BERLIN HW CPY "
@@ -46,6 +49,8 @@ SNRS = [10, 3, 0, -3, -6, -9]
 JITTERS = [0.1, 0.2]
 JITTER_SPEEDS = [18, 28]
 JITTER_SNRS = [None, 0]
+PEERS = ("multimon-ng", "fldigi")
+PITCH_HZ = 650
 
 
 def run(cmd, **kw):
@@ -158,11 +163,19 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--out", default="build/bench-audio")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--peers", default="multimon-ng", help="other decoders: multimon-ng, fldigi (comma-separated)")
+    parser.add_argument("--fldigi-jobs", type=int, default=8, help="fldigi instances decoding at once")
     args = parser.parse_args()
+    peers = [p for p in args.peers.split(",") if p]
+    for peer in peers:
+        if peer not in PEERS:
+            sys.exit(f"unknown peer {peer!r}: one of {', '.join(PEERS)}")
     files = build_corpus(args.out)
 
-    rows = {}  # (label, level, lang) -> [ours errors, ours chars, ref errors, ref chars]
-    cpu = {"didada": 0.0, "multimon-ng": 0.0}
+    # (label, level, lang) -> [ours errors, ours chars, multimon-ng errors, signs, ours sign errors,
+    # signs, regenerated errors, chars, fldigi errors, signs]
+    rows = {}
+    cpu = {"didada": 0.0, **{p: 0.0 for p in peers}}
     audio_seconds = 0.0
     for path, lang, label, level, wpm in files:
         scored = TEXTS[lang].split(" ", 1)[1]
@@ -170,44 +183,81 @@ def main():
         regen, _ = timed([args.cli, "audio", "--receiver", "--regenerate", "--lang", lang, path])
         if ours.returncode != 0 or regen.returncode != 0:
             sys.exit(f"didada-cli failed on {path}: {ours.stderr}{regen.stderr}")
-        ref, ref_cpu = timed(["multimon-ng", "-q", "-a", "MORSE_CW", "-t", "wav", path])
         cpu["didada"] += ours_cpu
-        cpu["multimon-ng"] += ref_cpu
         audio_seconds += duration(path)
         ours_text = didada_text(ours.stdout)
         ours_errors = errors(list(scored), ours_text)
-        ref_errors = errors(signs(scored), multimon_tokens(ref.stdout))
         ours_sign_errors = errors(signs(scored), signs("".join(ours_text)))
         regen_errors = errors(list(scored), didada_text(regen.stdout))
-        row = rows.setdefault((label, level, lang), [0, 0, 0, 0, 0, 0, 0, 0])
+        row = rows.setdefault((label, level, lang), [0] * 10)
         row[6] += regen_errors
         row[7] += len(scored)
         row[0] += ours_errors
         row[1] += len(scored)
-        row[2] += ref_errors
-        row[3] += len(signs(scored))
         row[4] += ours_sign_errors
         row[5] += len(signs(scored))
         if args.verbose:
-            print(f"{os.path.basename(path)}: ours {ours_errors}/{len(scored)} {''.join(ours_text)!r}\n"
-                  f"   multimon {ref_errors} {ref.stdout.strip()!r}")
+            print(f"{os.path.basename(path)}: ours {ours_errors}/{len(scored)} {''.join(ours_text)!r}")
+        if "multimon-ng" in peers:
+            ref, ref_cpu = timed(["multimon-ng", "-q", "-a", "MORSE_CW", "-t", "wav", path])
+            cpu["multimon-ng"] += ref_cpu
+            ref_errors = errors(signs(scored), multimon_tokens(ref.stdout))
+            row[2] += ref_errors
+            row[3] += len(signs(scored))
+            if args.verbose:
+                print(f"   multimon {ref_errors} {ref.stdout.strip()!r}")
 
-    print("| set | SNR | didada ru | didada en | didada ru, signs | didada en, signs | didada --receiver --regenerate ru "
-          "| didada --receiver --regenerate en | multimon-ng ru, signs | multimon-ng en |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    notes = []
+    if "fldigi" in peers:
+        why = fldigi_peer.missing()
+        if not why:
+            start = time.monotonic()
+            try:
+                with fldigi_peer.Peer(args.fldigi_jobs) as peer:
+                    results = peer.decode_all([(i, f[0], PITCH_HZ) for i, f in enumerate(files)])
+            except RuntimeError as e:
+                why = str(e)
+        if why:
+            del cpu["fldigi"]
+            notes.append(f"fldigi: not run ({why}).")
+        else:
+            display = sum(r.display_cpu for r in results.values())
+            notes.append(f"fldigi: {len(results)} files played in real time into {args.fldigi_jobs} instances "
+                         f"at once, {time.monotonic() - start:.0f} s wall; its CPU below is the fldigi processes' "
+                         f"own, their X servers took another {display:.1f} s.")
+            for i, (path, lang, label, level, wpm) in enumerate(files):
+                scored = TEXTS[lang].split(" ", 1)[1]
+                fl_errors = errors(signs(scored), multimon_tokens(results[i].text))
+                row = rows[(label, level, lang)]
+                row[8] += fl_errors
+                row[9] += len(signs(scored))
+                cpu["fldigi"] += results[i].cpu
+                if args.verbose:
+                    print(f"{os.path.basename(path)}: fldigi {fl_errors} {results[i].text!r}")
+
+    columns = [(0, "didada {lang}"), (4, "didada {lang}, signs"), (6, "didada --receiver --regenerate {lang}")]
+    if "multimon-ng" in peers:
+        columns.append((2, "multimon-ng {lang}, signs"))
+    if "fldigi" in peers:
+        columns.append((8, "fldigi {lang}, signs"))
+    header = [name.format(lang=lang) for _, name in columns for lang in ("ru", "en")]
+    print("| set | SNR | " + " | ".join(header) + " |")
+    print("|---|---|" + "---|" * len(header))
     keys = []
     for label, level, lang in rows:
         if (label, level) not in keys:
             keys.append((label, level))
     for label, level in keys:
         cells = []
-        for who in (0, 4, 6, 2):
+        for who, _ in columns:
             for lang in ("ru", "en"):
                 r = rows.get((label, level, lang))
-                cells.append(f"{100.0 * r[who] / r[who + 1]:.1f} %" if r else "-")
+                cells.append(f"{100.0 * r[who] / r[who + 1]:.1f} %" if r and r[who + 1] else "-")
         shown = f"{level:+d} dB" if isinstance(level, int) else level
         print(f"| {label} | {shown} | " + " | ".join(cells) + " |")
     print()
+    for note in notes:
+        print(note)
     for who, seconds in cpu.items():
         print(f"CPU {who}: {seconds:.2f} s for {audio_seconds:.0f} s of audio = "
               f"{100.0 * seconds / audio_seconds:.3f} % of one core in real time")
