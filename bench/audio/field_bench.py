@@ -285,10 +285,7 @@ def main():
             del cpu["fldigi"]
             notes.append(f"fldigi: not run ({why}).")
         else:
-            display = sum(r.display_cpu for r in results.values())
-            notes.append(f"fldigi: {len(results)} files played in real time into {args.fldigi_jobs} instances "
-                         f"at once, {wall:.0f} s wall; its CPU below is the fldigi processes' own, their X "
-                         f"servers took another {display:.1f} s (the sound server is not counted).")
+            notes.append(fldigi_peer.run_note(results, args.fldigi_jobs, wall))
         by_name = {e[0]: e for e in entries}
         for name, result in results.items():
             _, lang, condition, *overs = by_name[name]

@@ -340,6 +340,14 @@ class Peer:
         return results
 
 
+def run_note(results, jobs, wall):
+    """The benches' line on a run: how the files were played and what the CPU figures leave out."""
+    display = sum(r.display_cpu for r in results.values())
+    return (f"fldigi: {len(results)} files played in real time into {jobs} instances at once, {wall:.0f} s "
+            f"wall; its CPU below is the fldigi processes' own, their X servers took another {display:.1f} s "
+            f"(the sound server is not counted).")
+
+
 def main():
     parser = argparse.ArgumentParser(description="Decodes WAV files with fldigi, headless.")
     parser.add_argument("files", nargs="+")

@@ -221,10 +221,7 @@ def main():
             del cpu["fldigi"]
             notes.append(f"fldigi: not run ({why}).")
         else:
-            display = sum(r.display_cpu for r in results.values())
-            notes.append(f"fldigi: {len(results)} files played in real time into {args.fldigi_jobs} instances "
-                         f"at once, {time.monotonic() - start:.0f} s wall; its CPU below is the fldigi processes' "
-                         f"own, their X servers took another {display:.1f} s.")
+            notes.append(fldigi_peer.run_note(results, args.fldigi_jobs, time.monotonic() - start))
             for i, (path, lang, label, level, wpm) in enumerate(files):
                 scored = TEXTS[lang].split(" ", 1)[1]
                 fl_errors = errors(signs(scored), multimon_tokens(results[i].text))

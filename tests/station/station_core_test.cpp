@@ -581,6 +581,16 @@ TEST_F(Station, ReceivedWordsGoToTheJournalTranslatedAsTheSwitchesSay) {
 // An over after a silence, call signs first, no tuning word, at 20 WPM (60 passes of 1 ms a
 // unit): the keyed-line receiver learns the speed from the over's first letters and garbles
 // them; the look-back decoder on a sound port's feed holds them until the timing is known.
+// "RA3XYZ DE UA1ABC K" at 60 passes a unit: an over that starts with its call sign.
+std::vector<testing::SignalRun> CallSignOver() {
+  std::vector<testing::SignalRun> runs;
+  for (const std::string_view word : {".-. .- ...-- -..- -.-- --..", "-.. .", "..- .- .---- .- -... -.-.", "-.-"}) {
+    if (!runs.empty()) runs.push_back(testing::Space(7 * 60));
+    for (const testing::SignalRun& run : testing::MorseRuns(word, 60)) runs.push_back(run);
+  }
+  return runs;
+}
+
 // The feed a test decodes from lives on the test's stack: the station lets go of it first.
 struct DetachSoundDecode {
   StationCore& core;
@@ -588,14 +598,7 @@ struct DetachSoundDecode {
 };
 
 TEST_F(Station, ASoundPortsOverIsJournaledFromItsFirstCallSign) {
-  const std::vector<testing::SignalRun> over = [] {
-    std::vector<testing::SignalRun> runs;
-    for (const std::string_view word : {".-. .- ...-- -..- -.-- --..", "-.. .", "..- .- .---- .- -... -.-.", "-.-"}) {
-      if (!runs.empty()) runs.push_back(testing::Space(7 * 60));
-      for (const testing::SignalRun& run : testing::MorseRuns(word, 60)) runs.push_back(run);
-    }
-    return runs;
-  }();
+  const std::vector<testing::SignalRun> over = CallSignOver();
   const std::string expected = "_RA3XYZ__DE__UA1ABC__K_";
 
   // The keyed-line receiver, as the station decoded a sound port before.
@@ -653,14 +656,7 @@ TEST_F(Station, ASoundPortsOverIsJournaledFromItsFirstCallSign) {
 // moments again: the feed then carries points earlier than some it carried before, and they
 // replace them. The over is still decoded from its envelope, from its first call sign.
 TEST_F(Station, ASoundPortsEnvelopeFilteredAgainReplacesWhatCameBefore) {
-  const std::vector<testing::SignalRun> over = [] {
-    std::vector<testing::SignalRun> runs;
-    for (const std::string_view word : {".-. .- ...-- -..- -.-- --..", "-.. .", "..- .- .---- .- -... -.-.", "-.-"}) {
-      if (!runs.empty()) runs.push_back(testing::Space(7 * 60));
-      for (const testing::SignalRun& run : testing::MorseRuns(word, 60)) runs.push_back(run);
-    }
-    return runs;
-  }();
+  const std::vector<testing::SignalRun> over = CallSignOver();
   constexpr std::int64_t kPassNs = 1'000'000;
   constexpr double kOverSeconds = 5;
   // The envelope the keying gives, every 2 ms: a key-down level of 1 over a noise of about 0.05.
