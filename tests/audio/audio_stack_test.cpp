@@ -1,6 +1,7 @@
 // The real sound stack: the sidetone played through PortAudio into a PulseAudio null sink
 // that this test starts in a private runtime folder, and decoded by the audio input port from
 // the sink's monitor. Skipped, with the reason, where no sound server can start.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,8 @@ TEST_P(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
   auto input = AudioInputPort::Open(GetParam().input);
   ASSERT_TRUE(input.ok()) << input.error().reason << " " << input.error().detail;
   auto& audio = **input;
+  // A decoder weighing the envelope takes it beside the edges.
+  audio.Feed().WantEnvelope(true);
 
   SidetoneSettings settings;
   settings.device = "pulse";
@@ -100,6 +103,15 @@ TEST_P(AudioStackTest, TheSidetoneIsDecodedFromTheNullSinksMonitor) {
     }
     std::this_thread::sleep_for(500ms);
     collect();
+    // The envelope came along without a gap, as the input's own samples did.
+    double last = -1;
+    double widest = 0;
+    while (const auto point = audio.Feed().PeekEnvelope()) {
+      if (last >= 0 && point->seconds > last) widest = std::max(widest, point->seconds - last);
+      last = point->seconds;
+      audio.Feed().PopEnvelope();
+    }
+    if (last < 0 || widest > 0.005) return "envelope: " + std::to_string(widest) + " s apart at most";
 
     std::string shown;
     for (std::size_t i = 1; i < edges.size(); ++i) {
