@@ -214,7 +214,7 @@ def main():
     parser.add_argument("--out", default="build/bench-field")
     parser.add_argument("--only", default="", help="conditions to run, comma-separated")
     # "old" and "old+regen" are for a --cli built before the look-back decoder (no --receiver).
-    parser.add_argument("--settings", default="default,receiver,receiver+regen", help="didada settings to run")
+    parser.add_argument("--settings", default="default,hard,receiver,receiver+regen", help="didada settings to run")
     parser.add_argument("--extra", default="", help="more didada-cli arguments for every setting")
     parser.add_argument("--peers", default="multimon-ng", help="other decoders: multimon-ng, fldigi (comma-separated)")
     parser.add_argument("--fldigi-jobs", type=int, default=8, help="fldigi instances decoding at once")
