@@ -41,10 +41,10 @@ PortOpenResult OpenSoundPort(const SoundSpec& sound, ToneDetectorOptions options
   return tapped(std::move(result), feed);
 }
 
-PortOpenResult OpenStationPort(const PortSpec& spec, const std::filesystem::path& keyLogFile,
+PortOpenResult OpenStationPort(const PortSpec& chosen, const std::filesystem::path& keyLogFile,
                                ToneDetectorOptions options, RunningSpectrum* spectrum, KeyingMute mute,
                                SoundDecode decode) {
-  return OpenPort(spec, keyLogFile, RealPpdevSystem(), [options, spectrum, mute, decode](const SoundSpec& sound) {
+  return OpenPort(chosen, keyLogFile, RealPpdevSystem(), [options, spectrum, mute, decode](const SoundSpec& sound) {
     return OpenSoundPort(sound, options, spectrum, mute, decode);
   });
 }

@@ -36,7 +36,7 @@ PortOpenResult OpenSoundPort(const SoundSpec& sound, ToneDetectorOptions options
 
 // The station's port opening with the sound inputs added: OpenPort with OpenSoundPort for the
 // sound part, then the key log.
-PortOpenResult OpenStationPort(const PortSpec& spec, const std::filesystem::path& keyLogFile,
+PortOpenResult OpenStationPort(const PortSpec& chosen, const std::filesystem::path& keyLogFile,
                                ToneDetectorOptions options = {}, RunningSpectrum* spectrum = nullptr,
                                KeyingMute mute = {}, SoundDecode decode = {.lookback = false});
 

@@ -81,26 +81,26 @@ PortOpenResult OpenLinePort(const LinePortSpec& line, PpdevSystem& system) {
   return OpenedOrNoAccess(PpdevPort::Open(line.path, system, line.keyInput));
 }
 
-PortOpenResult OpenPort(const PortSpec& spec, const std::filesystem::path& keyLogFile, PpdevSystem& system,
+PortOpenResult OpenPort(const PortSpec& chosen, const std::filesystem::path& keyLogFile, PpdevSystem& system,
                         const SoundOpener& sound) {
   PortOpenResult result;
-  if (spec.sound) {
+  if (chosen.sound) {
     if (sound) {
-      result = sound(*spec.sound);
+      result = sound(*chosen.sound);
     } else {
       result = PortOpenResult{std::make_unique<NoAccessPort>(),
-                              PortError{Utf8ToCp1251Dropping(FormatSoundSpec(*spec.sound)),
+                              PortError{Utf8ToCp1251Dropping(FormatSoundSpec(*chosen.sound)),
                                         std::string("звуковой вход здесь не поддерживается"_w),
                                         {},
                                         PortErrorKind::AudioDevice}};
     }
-    if (spec.line) {
-      PortOpenResult key = OpenLinePort(*spec.line, system);
+    if (chosen.line) {
+      PortOpenResult key = OpenLinePort(*chosen.line, system);
       result.port = std::make_unique<SplitPort>(std::move(result.port), std::move(key.port));
       if (key.error) AddError(result.error, std::move(*key.error));
     }
-  } else if (spec.line) {
-    result = OpenLinePort(*spec.line, system);
+  } else if (chosen.line) {
+    result = OpenLinePort(*chosen.line, system);
   } else {
     result = PortOpenResult{
         std::make_unique<NoAccessPort>(),
@@ -124,9 +124,9 @@ PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& 
 }
 
 PortOpenResult OpenPort(std::string_view portName, const std::filesystem::path& keyLogFile, PpdevSystem& system) {
-  auto spec = ParsePortSpec(portName);
-  if (spec) return OpenPort(*spec, keyLogFile, system);
-  const PortSpecError& error = spec.error();
+  auto chosen = ParsePortSpec(portName);
+  if (chosen) return OpenPort(*chosen, keyLogFile, system);
+  const PortSpecError& error = chosen.error();
   // The offending part is shown when it is not the whole value.
   const std::string item = error.item == portName ? std::string() : Utf8ToCp1251Dropping(error.item);
   return PortOpenResult{std::make_unique<NoAccessPort>(),

@@ -22,15 +22,15 @@ struct PortOpenResult {
 
 class PpdevSystem;
 
-// Opens the sound part of a spec; it lives above the port library (the audio front end). On
+// Opens the sound part of a port value; it lives above the port library (the audio front end). On
 // failure, as OpenPort: a port without access and the error.
 using SoundOpener = std::function<PortOpenResult(const SoundSpec& sound)>;
 
-// Opens `spec`: its line port, or its sound input with the line port keying beside it, then
+// Opens `chosen`: its line port, or its sound input with the line port keying beside it, then
 // the key log around whatever opened (keyLogFile empty: none; a key log that cannot be created
 // is an open failure too). The ppdev system calls go through `system`, which must outlive the
-// port. Without `sound` a spec with a sound part cannot be opened.
-PortOpenResult OpenPort(const PortSpec& spec, const std::filesystem::path& keyLogFile, PpdevSystem& system,
+// port. Without `sound` a port value with a sound part cannot be opened.
+PortOpenResult OpenPort(const PortSpec& chosen, const std::filesystem::path& keyLogFile, PpdevSystem& system,
                         const SoundOpener& sound = {});
 // One line port, without a key log.
 PortOpenResult OpenLinePort(const LinePortSpec& line, PpdevSystem& system);

@@ -124,24 +124,24 @@ std::string Shown(std::string_view text) { return Utf8ToCp1251Dropping(text); }
 
 Result<PortSpec, PortSpecError> ParsePortSpec(std::string_view value) {
   if (value.empty()) return PortSpec{};
-  PortSpec spec;
+  PortSpec chosen;
   const std::size_t plus = KeySplit(value);
   if (!IsSound(value.substr(0, plus))) {
     auto line = ParseLine(value);
     if (!line) return std::move(line).error();
-    spec.line = std::move(*line);
-    return spec;
+    chosen.line = std::move(*line);
+    return chosen;
   }
   auto sound = ParseSound(value.substr(0, plus));
   if (!sound) return std::move(sound).error();
-  spec.sound = std::move(*sound);
-  spec.line.reset();
+  chosen.sound = std::move(*sound);
+  chosen.line.reset();
   if (plus != std::string_view::npos) {
     auto line = ParseLine(value.substr(plus + 1));
     if (!line) return std::move(line).error();
-    spec.line = std::move(*line);
+    chosen.line = std::move(*line);
   }
-  return spec;
+  return chosen;
 }
 
 std::string FormatLinePortSpec(const LinePortSpec& line) {
@@ -168,12 +168,12 @@ std::string FormatSoundSpec(const SoundSpec& sound) {
   return std::string(kAudioPrefix) + sound.name;
 }
 
-std::string FormatPortSpec(const PortSpec& spec) {
+std::string FormatPortSpec(const PortSpec& chosen) {
   std::string value;
-  if (spec.sound) value = FormatSoundSpec(*spec.sound);
-  if (spec.line) {
+  if (chosen.sound) value = FormatSoundSpec(*chosen.sound);
+  if (chosen.line) {
     if (!value.empty()) value += '+';
-    value += FormatLinePortSpec(*spec.line);
+    value += FormatLinePortSpec(*chosen.line);
   }
   return value;
 }
@@ -206,10 +206,10 @@ std::string SoundSpecLabel(const SoundSpec& sound) {
   return std::string("звуковая карта: "_w) + Shown(sound.name);
 }
 
-std::string PortSpecLabel(const PortSpec& spec) {
-  if (!spec.sound) return spec.line ? LinePortSpecLabel(*spec.line) : std::string();
-  std::string label = SoundSpecLabel(*spec.sound);
-  if (spec.line) label += std::string(", ключ: "_w) + LinePortSpecLabel(*spec.line);
+std::string PortSpecLabel(const PortSpec& chosen) {
+  if (!chosen.sound) return chosen.line ? LinePortSpecLabel(*chosen.line) : std::string();
+  std::string label = SoundSpecLabel(*chosen.sound);
+  if (chosen.line) label += std::string(", ключ: "_w) + LinePortSpecLabel(*chosen.line);
   return label;
 }
 

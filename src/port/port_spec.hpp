@@ -57,12 +57,12 @@ struct PortSpec {
   bool operator==(const PortSpec&) const = default;
 };
 
-// The spec of one line port alone: LinePortOnly(LinePortKind::Loopback).
+// The port value of one line port alone: LinePortOnly(LinePortKind::Loopback).
 inline PortSpec LinePortOnly(LinePortKind kind, std::string path = {}) {
-  PortSpec spec;
-  spec.line->kind = kind;
-  spec.line->path = std::move(path);
-  return spec;
+  PortSpec chosen;
+  chosen.line->kind = kind;
+  chosen.line->path = std::move(path);
+  return chosen;
 }
 
 // Why a --port value cannot be taken. `reason` is Windows-1251; `item` is the offending part
@@ -79,19 +79,19 @@ struct PortSpecError {
 // names may hold "+" too. The empty value is the first parallel port.
 Result<PortSpec, PortSpecError> ParsePortSpec(std::string_view value);
 
-// The --port value ParsePortSpec reads back as `spec` (serial defaults left out); empty for a
-// spec with neither part.
-std::string FormatPortSpec(const PortSpec& spec);
+// The --port value ParsePortSpec reads back as `chosen` (serial defaults left out); empty for a
+// port value with neither part.
+std::string FormatPortSpec(const PortSpec& chosen);
 std::string FormatSoundSpec(const SoundSpec& sound);
 std::string FormatLinePortSpec(const LinePortSpec& line);
 
 // What the operator is shown for a port, Windows-1251: «параллельный порт /dev/parport0»,
 // «звуковая карта: USB, ключ: COM-порт /dev/ttyUSB0».
-std::string PortSpecLabel(const PortSpec& spec);
+std::string PortSpecLabel(const PortSpec& chosen);
 std::string SoundSpecLabel(const SoundSpec& sound);
 std::string LinePortSpecLabel(const LinePortSpec& line);
 
-// The one-line text of a spec error, Windows-1251: the reason, then the item.
+// The one-line text of a port value error, Windows-1251: the reason, then the item.
 std::string PortSpecErrorText(const PortSpecError& error);
 
 }  // namespace didada

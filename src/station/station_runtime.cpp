@@ -52,8 +52,8 @@ struct StationRuntime::PortStack {
 StationRuntime::StationRuntime(StationCore& core, RuntimeOptions options, Opener opener)
     : core_(core), options_(std::move(options)), opener_(std::move(opener)) {
   if (!opener_) {
-    opener_ = [](const PortSpec& spec, const RuntimeOptions& opening, RunningSpectrum* spectrum) {
-      return OpenStationPort(spec, {}, opening.detector, spectrum, opening.mute, opening.decode);
+    opener_ = [](const PortSpec& chosen, const RuntimeOptions& opening, RunningSpectrum* spectrum) {
+      return OpenStationPort(chosen, {}, opening.detector, spectrum, opening.mute, opening.decode);
     };
   }
 }
@@ -64,16 +64,16 @@ StationRuntime::~StationRuntime() {
   // keyLog_ then goes with the last port inside it.
 }
 
-std::optional<PortError> StationRuntime::Open(const std::optional<PortSpec>& spec) {
+std::optional<PortError> StationRuntime::Open(const std::optional<PortSpec>& chosen) {
   Stop();
   Close();
-  portSpec_ = spec;
+  portSpec_ = chosen;
   RunningSpectrum running;
   PortOpenResult opened =
-      spec ? opener_(*spec, options_, &running) : PortOpenResult{std::make_unique<NoAccessPort>(), std::nullopt};
+      chosen ? opener_(*chosen, options_, &running) : PortOpenResult{std::make_unique<NoAccessPort>(), std::nullopt};
   std::optional<PortError> error = std::move(opened.error);
   std::unique_ptr<Port> port = std::move(opened.port);
-  if (spec && running.feed == nullptr && options_.keyedLineLookback && !error) {
+  if (chosen && running.feed == nullptr && options_.keyedLineLookback && !error) {
     constexpr int kNsRate = 1'000'000'000;
     lineFeed_ = std::make_unique<DecodeFeed>(kNsRate);
     port = std::make_unique<DecodeTapPort>(std::move(port), *lineFeed_, true);
@@ -127,9 +127,9 @@ void StationRuntime::Stop() {
   if (stack_) stack_->port->SetKeyingLine(false);
 }
 
-std::optional<PortError> StationRuntime::SwitchPort(const std::optional<PortSpec>& spec) {
+std::optional<PortError> StationRuntime::SwitchPort(const std::optional<PortSpec>& chosen) {
   const bool running = worker_.Running();
-  std::optional<PortError> error = Open(spec);
+  std::optional<PortError> error = Open(chosen);
   if (running) worker_.Start(stack_->loop);
   return error;
 }

@@ -54,32 +54,32 @@ class StationRuntime {
   // Opens a port for the runtime, filling the spectrum of a live sound input; tests give a
   // fake. Default: the station's own opening (OpenStationPort).
   using Opener =
-      std::function<PortOpenResult(const PortSpec& spec, const RuntimeOptions& options, RunningSpectrum* spectrum)>;
+      std::function<PortOpenResult(const PortSpec& chosen, const RuntimeOptions& options, RunningSpectrum* spectrum)>;
   // The opener adds no key log: the runtime keeps its own, across port changes.
   explicit StationRuntime(StationCore& core, RuntimeOptions options = {}, Opener opener = {});
   ~StationRuntime();
   StationRuntime(const StationRuntime&) = delete;
   StationRuntime& operator=(const StationRuntime&) = delete;
 
-  // Opens `spec` (nullopt: no port, the station runs without access) and builds the loop on
+  // Opens `chosen` (nullopt: no port, the station runs without access) and builds the loop on
   // it, closing a port already open; the worker is stopped and not started again. The error of a port that did not
   // open, also when it then runs without access; nullopt when it opened. A sidetone that cannot sound is in
   // sidetoneWarning().
-  std::optional<PortError> Open(const std::optional<PortSpec>& spec);
+  std::optional<PortError> Open(const std::optional<PortSpec>& chosen);
   // Starts the worker on the loop (opening no port first if Open was not called); nothing
   // while it runs.
   void Start();
   // Stops and joins the worker and writes key-up on the port; the port stays open.
   void Stop();
-  // The port changed to `spec` (nullopt: none) as the class says; the worker runs on after it
+  // The port changed to `chosen` (nullopt: none) as the class says; the worker runs on after it
   // when it ran before. The error as Open gives it, said by the caller once.
-  std::optional<PortError> SwitchPort(const std::optional<PortSpec>& spec);
+  std::optional<PortError> SwitchPort(const std::optional<PortSpec>& chosen);
   // The options of the next port opened (a pitch the operator chose, the preferences' sidetone).
   void SetOptions(RuntimeOptions options) { options_ = std::move(options); }
   const RuntimeOptions& options() const { return options_; }
 
   bool Running() const { return worker_.Running(); }
-  // The spec the port was opened from; nullopt: no port.
+  // The port value the port was opened from; nullopt: no port.
   const std::optional<PortSpec>& portSpec() const { return portSpec_; }
   // The live sound input of the port and its spectrum; a null tap without one.
   RunningSpectrum spectrum() const;

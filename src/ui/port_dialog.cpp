@@ -59,9 +59,9 @@ void SelectLine(QComboBox* box, ModemLine line) {
 // else is taken as a serial device too.
 QString ValueOfTyped(const QString& text) {
   if (text.isEmpty()) return text;
-  const auto spec = ParsePortSpec(text.toStdString());
-  if (spec &&
-      !(spec->line && spec->line->kind == LinePortKind::Parallel && !text.startsWith(QStringLiteral("/dev/parport")))) {
+  const auto chosen = ParsePortSpec(text.toStdString());
+  if (chosen && !(chosen->line && chosen->line->kind == LinePortKind::Parallel &&
+                  !text.startsWith(QStringLiteral("/dev/parport")))) {
     return text;
   }
   return kSerialPrefix + text;
@@ -69,9 +69,9 @@ QString ValueOfTyped(const QString& text) {
 
 // The source box's label for an input value ("audio", "audio:NAME", "wav:FILE").
 QString SourceLabel(const QString& input) {
-  const auto spec = ParsePortSpec(input.toStdString());
-  if (!spec || !spec->sound) return input;
-  return FromCp1251(SoundSpecLabel(*spec->sound));
+  const auto chosen = ParsePortSpec(input.toStdString());
+  if (!chosen || !chosen->sound) return input;
+  return FromCp1251(SoundSpecLabel(*chosen->sound));
 }
 
 // The advice to join the dialout group, for an operator who is not in it: root and members
@@ -223,7 +223,7 @@ double PortDialog::pitchHz() const { return searchPitchBox_->isChecked() ? 0 : p
 void PortDialog::UpdateSpectrum() {
   std::optional<SoundSpec> sound;
   if (const QString source = SourceValue(); !source.isEmpty()) {
-    if (const auto spec = ParsePortSpec(source.toStdString()); spec && spec->sound) sound = spec->sound;
+    if (const auto chosen = ParsePortSpec(source.toStdString()); chosen && chosen->sound) sound = chosen->sound;
   }
   spectrum_->setSource(sound, pitchHz());
 }
@@ -299,9 +299,9 @@ RigctldOptions PortDialog::rigctldOptions() const { return rig_->rigctldOptions(
 void PortDialog::setPortValue(const QString& value) {
   QString keyValue = value;
   QString source;
-  if (auto spec = ParsePortSpec(value.toStdString()); spec && spec->sound) {
-    source = QString::fromStdString(FormatSoundSpec(*spec->sound));
-    keyValue = spec->line ? QString::fromStdString(FormatLinePortSpec(*spec->line)) : QString();
+  if (auto chosen = ParsePortSpec(value.toStdString()); chosen && chosen->sound) {
+    source = QString::fromStdString(FormatSoundSpec(*chosen->sound));
+    keyValue = chosen->line ? QString::fromStdString(FormatLinePortSpec(*chosen->line)) : QString();
   }
   int sourceIndex = sourceBox_->findData(source);
   if (sourceIndex < 0) {

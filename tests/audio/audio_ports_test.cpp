@@ -141,9 +141,9 @@ TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {
   testing::CwSignal signal;
   const auto file = folder.path() / "a+b.wav";
   testing::WriteWav(file, signal.Render("E"), signal.rate);
-  const auto spec = ParsePortSpec("wav:" + file.string() + "+loopback");
-  ASSERT_TRUE(spec.ok());
-  PortOpenResult opened = OpenStationPort(*spec, {});
+  const auto chosen = ParsePortSpec("wav:" + file.string() + "+loopback");
+  ASSERT_TRUE(chosen.ok());
+  PortOpenResult opened = OpenStationPort(*chosen, {});
   ASSERT_FALSE(opened.error);
   opened.port->SetKeyingLine(true);
   EXPECT_FALSE(opened.port->ReadLevels()) << "the input is the recording's, not the key port's";

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the --port grammar.
 //   1. Parsing never crashes, whatever the bytes.
-//   2. What parses is written back in a form that parses again to the same spec, and that
+//   2. What parses is written back in a form that parses again to the same port value, and that
 //      form is its own written-back form.
-//   3. Every spec has a label, and every error a text.
+//   3. Every port value has a label, and every error a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,15 +13,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
-  const auto spec = didada::ParsePortSpec(value);
-  if (!spec) {
-    if (didada::PortSpecErrorText(spec.error()).empty()) std::abort();
+  const auto chosen = didada::ParsePortSpec(value);
+  if (!chosen) {
+    if (didada::PortSpecErrorText(chosen.error()).empty()) std::abort();
     return 0;
   }
-  const std::string formatted = didada::FormatPortSpec(*spec);
+  const std::string formatted = didada::FormatPortSpec(*chosen);
   const auto again = didada::ParsePortSpec(formatted);
-  if (!again || !(*again == *spec)) std::abort();
+  if (!again || !(*again == *chosen)) std::abort();
   if (didada::FormatPortSpec(*again) != formatted) std::abort();
-  if (didada::PortSpecLabel(*spec).empty()) std::abort();
+  if (didada::PortSpecLabel(*chosen).empty()) std::abort();
   return 0;
 }

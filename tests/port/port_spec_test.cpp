@@ -46,14 +46,14 @@ const RoundTrip kRoundTrips[] = {
 TEST(PortSpec, ParsesFormatsAndLabelsEveryKind) {
   for (const RoundTrip& row : kRoundTrips) {
     SCOPED_TRACE(row.value);
-    const auto spec = ParsePortSpec(row.value);
-    ASSERT_TRUE(spec.ok()) << U(PortSpecErrorText(spec.error()));
-    EXPECT_EQ(FormatPortSpec(*spec), row.formatted);
-    EXPECT_EQ(U(PortSpecLabel(*spec)), row.label);
-    // The written-back form reads back as the same spec.
-    const auto again = ParsePortSpec(FormatPortSpec(*spec));
+    const auto chosen = ParsePortSpec(row.value);
+    ASSERT_TRUE(chosen.ok()) << U(PortSpecErrorText(chosen.error()));
+    EXPECT_EQ(FormatPortSpec(*chosen), row.formatted);
+    EXPECT_EQ(U(PortSpecLabel(*chosen)), row.label);
+    // The written-back form reads back as the same port value.
+    const auto again = ParsePortSpec(FormatPortSpec(*chosen));
     ASSERT_TRUE(again.ok());
-    EXPECT_EQ(*again, *spec);
+    EXPECT_EQ(*again, *chosen);
   }
 }
 
@@ -98,9 +98,9 @@ TEST(PortSpec, WhatNamesNoPortSaysWhyAndWhere) {
       {"audio+replay:", "не указан файл: нужно replay:ФАЙЛ: replay:"},
   };
   for (const Case& c : cases) {
-    const auto spec = ParsePortSpec(c.value);
-    ASSERT_FALSE(spec.ok()) << c.value;
-    EXPECT_EQ(U(PortSpecErrorText(spec.error())), c.text) << c.value;
+    const auto chosen = ParsePortSpec(c.value);
+    ASSERT_FALSE(chosen.ok()) << c.value;
+    EXPECT_EQ(U(PortSpecErrorText(chosen.error())), c.text) << c.value;
   }
 }
 

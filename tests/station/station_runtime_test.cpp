@@ -70,10 +70,10 @@ struct RuntimeFixture {
 
   // The fake opener: a replay value fails, everything else opens a watched port named by the
   // value.
-  StationRuntime::Opener opener = [this](const PortSpec& spec, const RuntimeOptions&, RunningSpectrum*) {
-    const std::string name = FormatPortSpec(spec);
+  StationRuntime::Opener opener = [this](const PortSpec& chosen, const RuntimeOptions&, RunningSpectrum*) {
+    const std::string name = FormatPortSpec(chosen);
     events.Add("open " + name);
-    if (spec.line && spec.line->kind == LinePortKind::Replay) {
+    if (chosen.line && chosen.line->kind == LinePortKind::Replay) {
       return PortOpenResult{std::make_unique<NoAccessPort>(), PortError{name, "no", {}, PortErrorKind::ReplayFile}};
     }
     return PortOpenResult{std::make_unique<WatchedPort>(name, events), std::nullopt};
@@ -210,9 +210,9 @@ TEST(StationRuntimeThreaded, AWavPortIsJournaledFromTheOversFirstCallSign) {
   std::vector<std::string> received;
   f.core.onReceivedText = [&](const std::string& text) { received.push_back(text); };
   StationRuntime runtime(f.core);
-  const auto spec = ParsePortSpec("wav:" + file.string());
-  ASSERT_TRUE(spec);
-  EXPECT_FALSE(runtime.Open(*spec));
+  const auto chosen = ParsePortSpec("wav:" + file.string());
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(runtime.Open(*chosen));
   EXPECT_TRUE(f.core.SoundDecoding());
   runtime.Start();
   const std::int64_t endNs = MonotonicNowNs() +
@@ -257,9 +257,9 @@ TEST(StationRuntimeThreaded, AKeyedLineMayBeDecodedWithTheLookBack) {
   RuntimeOptions options;
   options.keyedLineLookback = true;
   StationRuntime runtime(f.core, options);
-  const auto spec = ParsePortSpec("replay:" + file.string());
-  ASSERT_TRUE(spec);
-  EXPECT_FALSE(runtime.Open(*spec));
+  const auto chosen = ParsePortSpec("replay:" + file.string());
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(runtime.Open(*chosen));
   EXPECT_TRUE(f.core.SoundDecoding());
   runtime.Start();
   const std::int64_t endNs = MonotonicNowNs() + 4'000'000'000;

@@ -20,8 +20,8 @@ namespace didada::testing {
 struct StationFixture {
   explicit StationFixture(std::string port = "loopback", std::filesystem::path dataDir = {}) {
     StationOptions options;
-    auto spec = ParsePortSpec(port);
-    if (spec) options.port = std::move(*spec);
+    auto chosen = ParsePortSpec(port);
+    if (chosen) options.port = std::move(*chosen);
     options.dataDir = dataDir.empty() ? std::filesystem::path(folder.path().toStdString()) : dataDir;
     station = std::make_unique<Station>(
         std::move(options), [this](const QString& caption, const QString& text) { errors << caption + ": " + text; });
