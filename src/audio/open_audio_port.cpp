@@ -13,10 +13,7 @@ namespace didada {
 
 PortOpenResult OpenSoundPort(const SoundSpec& sound, ToneDetectorOptions options, RunningSpectrum* spectrum,
                              KeyingMute mute, SoundDecode decode) {
-  if (decode.lookback) {
-    options = LookbackDetectorOptions(options, decode.squelchRatio);
-    options.levelsInDb = decode.soft;
-  }
+  if (decode.lookback) options = LookbackDetectorOptions(options, decode.squelchRatio, decode.soft);
   // The tap goes outside the mute: what the loop's receiver would not hear, neither does the
   // decoder.
   const auto tapped = [&](PortOpenResult result, DecodeFeed& feed) {

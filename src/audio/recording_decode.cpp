@@ -31,13 +31,13 @@ std::optional<SoundDecode> ParseSquelch(std::string_view text) {
   return decode;
 }
 
-ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squelchRatio) {
+ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squelchRatio, bool soft) {
   base.hangoverSeconds = kLockOverPausesSeconds;
   base.fastAttack = true;
   base.holdAcrossPauses = true;
   base.lockOnAcquired = true;
   base.quickSpeed = true;
-  base.levelsInDb = true;
+  base.levelsInDb = soft;
   base.shownRatio = squelchRatio;
   return base;
 }
@@ -45,10 +45,7 @@ ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squ
 void DecodeRecording(WavReader& reader, DecodeSink& sink, const RecordingDecodeOptions& options) {
   const int rate = reader.SampleRate();
   const auto seconds = [rate](std::int64_t sample) { return static_cast<double>(sample) / rate; };
-  ToneDetectorOptions detectorOptions = LookbackDetectorOptions(options.detector, options.squelchRatio);
-  // The hard decisions on the edges alone read the amplitude levels' edges better at −3 and −6 dB.
-  detectorOptions.levelsInDb = options.lookback.soft;
-  ToneDetector detector(rate, detectorOptions);
+  ToneDetector detector(rate, LookbackDetectorOptions(options.detector, options.squelchRatio, options.lookback.soft));
   LookbackDecoder decoder(sink, options.lookback);
   if (options.lookback.soft) detector.KeepEnvelope();
   std::vector<float> samples(kChunkFrames);

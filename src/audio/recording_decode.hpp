@@ -22,8 +22,10 @@ struct RecordingDecodeOptions {
 
 // `base` (the pitch) with the detector's settings for the look-back decoder: the lock and the
 // signal's level kept over the pauses between overs, a fast attack, a quick speed, and
-// `squelchRatio` as what shows the tone.
-ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squelchRatio);
+// `squelchRatio` as what shows the tone; the levels in dB for a decoder that weighs the
+// envelope (`soft`), in amplitude for one that reads the edges alone (they read the amplitude
+// levels' edges better at −3 and −6 dB).
+ToneDetectorOptions LookbackDetectorOptions(ToneDetectorOptions base, double squelchRatio, bool soft = true);
 
 // How a sound port is decoded in the station.
 struct SoundDecode {
