@@ -123,12 +123,15 @@ TEST(ImpulseBlankerTest, LeavesSignalsWithoutCrashesAlone) {
   struct Case {
     const char* name;
     double snrDb;
+    double unitSeconds = 0.06;
   };
-  // (At +20 dB the first dot after each word gap stood out of the band's level like a crash.)
-  for (const Case& c :
-       {Case{"clean", 100}, Case{"noise_0_db", 0}, Case{"strong_20_db", 20}, Case{"strong_over_weak_noise", 30}}) {
+  // (A strong tone at 30 WPM: the first dot after a word gap, shorter than a crash may be, is
+  // no crash.)
+  for (const Case& c : {Case{"clean", 100}, Case{"noise_0_db", 0}, Case{"strong_20_db_30_wpm", 20, 0.04},
+                        Case{"strong_over_weak_noise", 30}}) {
     CwSignal quiet;
     quiet.snrDb = c.snrDb;
+    quiet.unitSeconds = c.unitSeconds;
     quiet.amplitude = 0.05;
     CwSignal loud = quiet;
     loud.amplitude = 0.5;
@@ -211,7 +214,7 @@ TEST(ImpulseBlankerTest, PartlyBlankedWindowsShowWhatTheBlankerLeft) {
   // Over the start of the 2nd dot of the 1st, 2nd, 4th and 5th S, and in the middle of the gap
   // between the 2nd and 3rd dots of the 3rd.
   const std::vector<std::size_t> dotStarts = {1, 4, 10, 13};
-  for (const std::size_t m : dotStarts) AddCrash(samples, signal, seconds(marks[m].first) - 0.004, 0.003, 30);
+  for (const std::size_t m : dotStarts) AddCrash(samples, signal, seconds(marks[m].first) - 0.004, 0.006, 30);
   const std::size_t gapAfter = 7;
   const double gapMiddle = 0.5 * seconds(marks[gapAfter].second + marks[gapAfter + 1].first);
   AddCrash(samples, signal, gapMiddle - 0.012, 0.004, 30);
