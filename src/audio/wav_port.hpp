@@ -24,6 +24,12 @@ namespace didada {
 // time into a lock-free ring of edges; the worker takes each edge at the pass its sample's
 // time (sample / rate after the loop's start) has come. Before the start and after the end
 // the line is idle (no signal). The keying line goes nowhere.
+//
+// The detector keeps its envelope for a decoder beside the loop's receiver (Feed): while one
+// takes it (DecodeFeed::WantEnvelope) the detector waits for room in the feed's ring of points;
+// else a full ring drops them. The loop's edges come first: the detector hands the worker a
+// chunk's edges before its points, and waits only while the playing is well behind the next
+// edge it has yet to hand over.
 class WavPort final : public Port {
  public:
   using Clock = std::chrono::steady_clock;
@@ -45,6 +51,9 @@ class WavPort final : public Port {
  private:
   WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options);
   void Decode(std::stop_token stop);
+  // The detector thread's: true while it may wait for the decoder to take a point, with the
+  // next edge the worker is yet to get no earlier than `settledSample`.
+  bool MayWaitForDecoder(std::int64_t settledSample) const;
 
   std::unique_ptr<WavReader> reader_;  // the detector thread's alone
   ToneDetector detector_;              // the detector thread's alone

@@ -62,7 +62,7 @@ class DecodeFeed {
   double LeastUnitSeconds() const { return leastUnit_.load(std::memory_order_relaxed); }
   double MostUnitSeconds() const { return mostUnit_.load(std::memory_order_relaxed); }
 
-  // --- GUI thread.
+  // --- GUI thread (StartNs also the detector's, to know how far the playing is).
   template <class F>
   std::size_t DrainEdges(F&& f) {
     return edges_.Drain(std::forward<F>(f));
