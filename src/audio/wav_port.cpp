@@ -18,22 +18,26 @@ constexpr std::int64_t kEdgeLeadNs = 2'000'000'000;
 
 }  // namespace
 
-PortResult<WavPort> WavPort::Open(const std::filesystem::path& file, ToneDetectorOptions options) {
+PortResult<WavPort> WavPort::Open(const std::filesystem::path& file, ToneDetectorOptions options, EnvelopeTaker taker) {
   auto opened = WavReader::Open(file);
   if (!opened) {
     AudioFileError& error = opened.error();
     return PortError{Utf8ToCp1251Dropping(file.string()), std::move(error.reason), std::move(error.detail),
                      PortErrorKind::ReplayFile};
   }
-  return std::unique_ptr<WavPort>(new WavPort(std::move(*opened), options));
+  return std::unique_ptr<WavPort>(new WavPort(std::move(*opened), options, taker));
 }
 
-WavPort::WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options)
+WavPort::WavPort(std::unique_ptr<WavReader> reader, ToneDetectorOptions options, EnvelopeTaker taker)
     : reader_(std::move(reader)),
       detector_(reader_->SampleRate(), options),
       rate_(reader_->SampleRate()),
-      feed_(rate_),
-      thread_([this](std::stop_token stop) { Decode(stop); }) {}
+      feed_(rate_) {
+  // Before the detector starts: it is far ahead within a fraction of a second, long before the
+  // station makes its decoder.
+  feed_.WantEnvelope(taker == EnvelopeTaker::Decoder);
+  thread_ = std::jthread([this](std::stop_token stop) { Decode(stop); });
+}
 
 WavPort::~WavPort() {
   thread_.request_stop();

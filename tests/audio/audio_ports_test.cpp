@@ -108,16 +108,25 @@ TEST(WavPortTest, StopsItsDetectorWhenDestroyedEarly) {
   const auto start = steady_clock::now();
   { auto port = *WavPort::Open(folder.path() / "long.wav"); }
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+
+  // Waiting for a decoder that takes nothing: the wait ends with the port.
+  const LongRecording recording;
+  auto waiting = *WavPort::Open(recording.file, {}, EnvelopeTaker::Decoder);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto closing = steady_clock::now();
+  waiting.reset();
+  EXPECT_LT(steady_clock::now() - closing, std::chrono::seconds(5));
 }
 
-TEST(WavPortTest, HandsItsWholeEnvelopeToADecoderInOrder) {
+TEST(WavPortTest, HandsItsWholeEnvelopeToADecoderThatAttachesAfterThePort) {
   const LongRecording recording;
   // The station opens the port, then makes its decoder; by then the detector is far ahead.
   struct Case {
     const char* name;
     std::chrono::milliseconds decoderAfter;
   };
-  for (const Case& c : {Case{"at once", std::chrono::milliseconds(0)}}) {
+  for (const Case& c :
+       {Case{"at once", std::chrono::milliseconds(0)}, Case{"after the port", std::chrono::milliseconds(300)}}) {
     SCOPED_TRACE(c.name);
     RunningSpectrum running;
     PortOpenResult opened =
@@ -165,9 +174,8 @@ TEST(WavPortTest, NeverWaitsForADecoderWhenNoneTakesTheEnvelopeOrTheEdgesWouldBe
   // Nobody takes the envelope: the port decodes the whole file regardless.
   EXPECT_TRUE(DecodedWithin(**WavPort::Open(recording.file), std::chrono::seconds(10)));
 
-  // A decoder wants it but takes nothing: before the loop starts the detector waits for it.
-  auto waiting = *WavPort::Open(recording.file);
-  waiting->Feed().WantEnvelope(true);
+  // A decoder was promised but takes nothing: before the loop starts the detector waits for it.
+  auto waiting = *WavPort::Open(recording.file, {}, EnvelopeTaker::Decoder);
   EXPECT_FALSE(DecodedWithin(*waiting, std::chrono::milliseconds(500)));
 
   // Playing, past the end already: waiting would hold back edges that are due, so the detector
@@ -182,9 +190,7 @@ TEST(WavPortTest, NeverWaitsForADecoderWhenNoneTakesTheEnvelopeOrTheEdgesWouldBe
     }
     return edges;
   };
-  auto wanted = *WavPort::Open(recording.file);
-  wanted->Feed().WantEnvelope(true);
-  const auto playing = edgesFrom(*wanted);
+  const auto playing = edgesFrom(**WavPort::Open(recording.file, {}, EnvelopeTaker::Decoder));
   EXPECT_GT(playing.size(), 2u) << "the idle line and a mark at least";
   EXPECT_EQ(playing, edgesFrom(**WavPort::Open(recording.file)));
 }
