@@ -8,7 +8,12 @@
 // (UTF-8 texts; each over starts with the called station's call sign, with no tuning word,
 // and overs are parted by 5–10 s of silence).
 //
-// SNR is key-down tone power over white-noise power in 2500 Hz, of the unfaded tone.
+// SNR is key-down tone power over white-noise power in 2500 Hz, of the unfaded tone; the rows
+// named ...mean take it of the faded signal's mean key-down power instead (20 dB deep sinusoidal
+// fading averages about 5.5 dB under the unfaded tone, so their noise is that much weaker).
+//
+// Every row has seeds of its own (one a language), so a row added anywhere leaves the other
+// files byte for byte as they were.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -86,10 +91,12 @@ struct Run {
 
 struct Condition {
   std::string name;
-  double snrDb = 100;  // 100: no noise
+  std::array<std::uint32_t, 2> seeds{};  // of the files in AllTexts()'s order of languages
+  double snrDb = 100;                    // 100: no noise
   double wpm = 22;
   double pitchHz = 650;
   double fadeHz = 0;            // sinusoidal fading, 0 to −20 dB
+  bool meanSnr = false;         // SNR of the faded signal's mean power, not of the unfaded tone
   double neighbourHz = 0;       // a second station this far above the pitch (0: none)
   double neighbourDb = 0;       // its strength over ours
   double crashesPerSecond = 0;  // impulsive noise
@@ -204,27 +211,31 @@ void WriteWav(const std::filesystem::path& path, const std::vector<double>& samp
 std::vector<Condition> Conditions() {
   std::vector<Condition> list;
   const auto add = [&](Condition c) { list.push_back(c); };
-  add({.name = "clean"});
-  add({.name = "awgn+6", .snrDb = 6});
-  add({.name = "awgn0", .snrDb = 0});
-  add({.name = "awgn-3", .snrDb = -3});
-  add({.name = "awgn-6", .snrDb = -6});
-  add({.name = "fade0.1+6", .snrDb = 6, .fadeHz = 0.1});
-  add({.name = "fade1+6", .snrDb = 6, .fadeHz = 1});
-  add({.name = "fade0.1clean", .fadeHz = 0.1});
-  add({.name = "nb60-6", .snrDb = 0, .neighbourHz = 60, .neighbourDb = -6});
-  add({.name = "nb60eq", .snrDb = 0, .neighbourHz = 60, .neighbourDb = 0});
-  add({.name = "nb150eq", .snrDb = 0, .neighbourHz = 150, .neighbourDb = 0});
-  add({.name = "crashes0", .snrDb = 0, .crashesPerSecond = 2});
-  add({.name = "hand", .hand = true});
-  add({.name = "hand0", .snrDb = 0, .hand = true});
-  add({.name = "jumps0", .snrDb = 0, .speedJumps = true});
-  add({.name = "drift0", .snrDb = 0, .driftHz = 50});
-  add({.name = "chirp0", .snrDb = 0, .chirpHz = 40});
-  add({.name = "pitch400", .snrDb = 0, .pitchHz = 400});
-  add({.name = "pitch1000", .snrDb = 0, .pitchHz = 1000});
-  add({.name = "wpm30", .snrDb = 0, .wpm = 30});
-  add({.name = "noise", .snrDb = 0, .noiseOnly = true});
+  add({.name = "clean", .seeds = {1, 22}});
+  add({.name = "awgn+20", .seeds = {43, 44}, .snrDb = 20});
+  add({.name = "awgn+6", .seeds = {2, 23}, .snrDb = 6});
+  add({.name = "awgn0", .seeds = {3, 24}, .snrDb = 0});
+  add({.name = "awgn-3", .seeds = {4, 25}, .snrDb = -3});
+  add({.name = "awgn-6", .seeds = {5, 26}, .snrDb = -6});
+  add({.name = "fade0.1+6", .seeds = {6, 27}, .snrDb = 6, .fadeHz = 0.1});
+  add({.name = "fade0.1+6mean", .seeds = {45, 46}, .snrDb = 6, .fadeHz = 0.1, .meanSnr = true});
+  add({.name = "fade1+6", .seeds = {7, 28}, .snrDb = 6, .fadeHz = 1});
+  add({.name = "fade1+6mean", .seeds = {47, 48}, .snrDb = 6, .fadeHz = 1, .meanSnr = true});
+  add({.name = "fade0.1clean", .seeds = {8, 29}, .fadeHz = 0.1});
+  add({.name = "nb60-6", .seeds = {9, 30}, .snrDb = 0, .neighbourHz = 60, .neighbourDb = -6});
+  add({.name = "nb60eq", .seeds = {10, 31}, .snrDb = 0, .neighbourHz = 60, .neighbourDb = 0});
+  add({.name = "nb150eq", .seeds = {11, 32}, .snrDb = 0, .neighbourHz = 150, .neighbourDb = 0});
+  add({.name = "crashes0", .seeds = {12, 33}, .snrDb = 0, .crashesPerSecond = 2});
+  add({.name = "crashes+20", .seeds = {49, 50}, .snrDb = 20, .crashesPerSecond = 2});
+  add({.name = "hand", .seeds = {13, 34}, .hand = true});
+  add({.name = "hand0", .seeds = {14, 35}, .snrDb = 0, .hand = true});
+  add({.name = "jumps0", .seeds = {15, 36}, .snrDb = 0, .speedJumps = true});
+  add({.name = "drift0", .seeds = {16, 37}, .snrDb = 0, .driftHz = 50});
+  add({.name = "chirp0", .seeds = {17, 38}, .snrDb = 0, .chirpHz = 40});
+  add({.name = "pitch400", .seeds = {18, 39}, .snrDb = 0, .pitchHz = 400});
+  add({.name = "pitch1000", .seeds = {19, 40}, .snrDb = 0, .pitchHz = 1000});
+  add({.name = "wpm30", .seeds = {20, 41}, .snrDb = 0, .wpm = 30});
+  add({.name = "noise", .seeds = {21, 42}, .snrDb = 0, .noiseOnly = true});
   return list;
 }
 
@@ -238,10 +249,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir(argv[1]);
   std::filesystem::create_directories(dir);
   std::ofstream manifest(dir / "corpus.tsv");
-  std::uint32_t seed = 1;
-  for (const Texts& texts : AllTexts()) {
+  for (std::size_t language = 0; language < AllTexts().size(); ++language) {
+    const Texts& texts = AllTexts()[language];
     for (const Condition& condition : Conditions()) {
-      std::mt19937 random(seed++);
+      std::mt19937 random(condition.seeds[language]);
       std::uniform_real_distribution<double> uniform(0, 1);
       std::vector<std::vector<Run>> overs;
       std::vector<std::vector<Run>> neighbour;
@@ -275,15 +286,23 @@ int main(int argc, char** argv) {
                      condition.pitchHz + condition.neighbourHz, 0, 0, samples, neighbourPhase);
         }
       }
+      // The faded signal's mean power over the unfaded one's, summed over the file: the pauses
+      // are silent in both, so it is the fade's mean over the keying itself.
+      double fadedShare = 1;
       if (condition.fadeHz > 0) {
+        double unfaded = 0;
+        double faded = 0;
         for (std::size_t i = 0; i < samples.size(); ++i) {
           const double db =
               -10 + 10 * std::cos(2 * std::numbers::pi * condition.fadeHz * static_cast<double>(i) / kRate);
+          unfaded += samples[i] * samples[i];
           samples[i] *= std::pow(10, db / 20);
+          faded += samples[i] * samples[i];
         }
+        if (unfaded > 0) fadedShare = faded / unfaded;
       }
       if (condition.snrDb < 100) {
-        const double tonePower = kAmplitude * kAmplitude / 2;
+        const double tonePower = kAmplitude * kAmplitude / 2 * (condition.meanSnr ? fadedShare : 1);
         const double inBand = tonePower / std::pow(10, condition.snrDb / 10);
         std::normal_distribution<double> noise(0, std::sqrt(inBand * (kRate / 2.0) / kNoiseBandHz));
         for (double& x : samples) x += noise(random);

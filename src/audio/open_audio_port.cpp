@@ -23,7 +23,11 @@ PortOpenResult OpenSoundPort(const SoundSpec& sound, ToneDetectorOptions options
     return result;
   };
   if (sound.kind == SoundKind::Recording) {
-    auto opened = WavPort::Open(std::filesystem::path(sound.name), options);
+    // The station makes its decoder only after the port, and by then the detector is far
+    // ahead: the port is told now that the envelope will be taken.
+    const bool decoderTakesEnvelope = decode.lookback && decode.soft && spectrum != nullptr;
+    auto opened = WavPort::Open(std::filesystem::path(sound.name), options,
+                                decoderTakesEnvelope ? EnvelopeTaker::Decoder : EnvelopeTaker::None);
     if (!opened) return OpenedOrNoAccess(std::move(opened));
     DecodeFeed& feed = (*opened)->Feed();
     return tapped(OpenedOrNoAccess(std::move(opened)), feed);

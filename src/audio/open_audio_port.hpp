@@ -29,7 +29,8 @@ struct RunningSpectrum {
 // and the error names what failed. A live sound input that opened fills `spectrum` when one is
 // given, and is muted while the station keys as `mute` says. With `decode.lookback` the
 // detector is set for the look-back decoder and the port (a live input or a recording) hands
-// its edges to the feed it puts into `spectrum`.
+// its edges to the feed it puts into `spectrum`; a recording's detector then also waits for
+// the decoder to take its envelope (with `decode.soft`), also before the decoder attaches.
 PortOpenResult OpenSoundPort(const SoundSpec& sound, ToneDetectorOptions options = {},
                              RunningSpectrum* spectrum = nullptr, KeyingMute mute = {},
                              SoundDecode decode = {.lookback = false});

@@ -54,15 +54,16 @@ class DecodeFeed {
   // detected far ahead of its playing, so the decoder takes them as their time comes); false
   // when the ring is full.
   bool PushShown(std::int64_t sample) { return shown_.Push(sample); }
-  // True while a decoder takes the detector's envelope (WantEnvelope): then every point goes
-  // through PushEnvelope, in order; false when the ring is full (32 s of points).
+  // True while a decoder takes, or will take, the detector's envelope (WantEnvelope): then
+  // every point goes through PushEnvelope, in order; false when the ring is full (32 s of
+  // points).
   bool EnvelopeWanted() const { return envelopeWanted_.load(std::memory_order_acquire); }
   bool PushEnvelope(const EnvelopePoint& point) { return envelope_.Push(point); }
   // The unit range the decoder allows (ToneDetector::SetUnitRange), seconds; 0: no limit.
   double LeastUnitSeconds() const { return leastUnit_.load(std::memory_order_relaxed); }
   double MostUnitSeconds() const { return mostUnit_.load(std::memory_order_relaxed); }
 
-  // --- GUI thread.
+  // --- GUI thread (StartNs also the detector's, to know how far the playing is).
   template <class F>
   std::size_t DrainEdges(F&& f) {
     return edges_.Drain(std::forward<F>(f));
@@ -73,6 +74,7 @@ class DecodeFeed {
   std::optional<std::int64_t> PeekShown() const { return shown_.Peek(); }
   void PopShown() { shown_.Pop(); }
   std::int64_t SettledSample() const { return settled_.load(std::memory_order_acquire); }
+  // Also the port's opener's, before its detector starts: a decoder will take the envelope.
   void WantEnvelope(bool want) { envelopeWanted_.store(want, std::memory_order_release); }
   std::optional<EnvelopePoint> PeekEnvelope() const { return envelope_.Peek(); }
   void PopEnvelope() { envelope_.Pop(); }

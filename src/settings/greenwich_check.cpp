@@ -1,6 +1,7 @@
 #include "settings/greenwich_check.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +51,7 @@ std::optional<LocalReading> ParseClockText(std::string_view text) {
 }  // namespace
 
 ClockReadings ReadClocks() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   std::tm utc{};
   localtime_r(&now, &local);

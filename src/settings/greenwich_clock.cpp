@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 
@@ -71,7 +72,9 @@ std::string Layout(std::int64_t day, std::int64_t month, std::int64_t year, std:
 }  // namespace
 
 LocalReading ReadLocalClock() {
-  const std::time_t now = std::time(nullptr);
+  // Not time(): on Linux it reads the kernel's coarse clock, which just after a second begins
+  // can still give the last one, so this reading could lag the station's precise clock.
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm parts{};
   localtime_r(&now, &parts);
   return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};

@@ -175,9 +175,9 @@ void StationCore::ReadJournalFile() {
     return;
   }
   if (*opened == JournalOpened::Missing) {
-    // What is here now counts as opened: a later save writes it as it is.
+    // What is here now counts as opened: a later save writes it as it is. It is on no disk
+    // yet, so the recovery file keeps it until that save.
     journal_.MarkOpened();
-    ForgetRecovery();
     return;
   }
   journal_ = std::move(loaded);

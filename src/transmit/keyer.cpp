@@ -122,8 +122,10 @@ bool Keyer::Take(PendingSend* taken) {
   return stopped;
 }
 
-bool Keyer::TakeStop() {
+std::optional<bool> Keyer::TakeStop() {
   stopSeen_ = stopRequest_.load(std::memory_order_acquire);
+  // Carried out already: cutting again would cut the next text's first unit short.
+  if (stopsDone_ >= stopSeen_) return std::nullopt;
   if (PendingSend* taken = pending_.exchange(nullptr, std::memory_order_acquire)) Take(taken);
   // Whatever is sent after the stop starts on a whole unit.
   unitCounter_ = 0;

@@ -68,8 +68,9 @@ class Keyer {
   // now, in passes; read only while "Авто" is on. Returns the keying-line state to write
   // (true = key down) when a unit tick takes a unit, nullopt when nothing is written this pass.
   std::optional<bool> OnPass(std::int64_t dotEstimate) {
-    if (stopRequest_.load(std::memory_order_relaxed) != stopSeen_) [[unlikely]]
-      return TakeStop();
+    if (stopRequest_.load(std::memory_order_relaxed) != stopSeen_) [[unlikely]] {
+      if (const std::optional<bool> line = TakeStop()) return line;
+    }
     if (++unitCounter_ > kUnitCounterMax) unitCounter_ = 0;
     const std::int64_t unit = Scaled(
         auto_.load(std::memory_order_relaxed) ? dotEstimate : unitLoops_.load(std::memory_order_relaxed), unitScale_);
@@ -185,8 +186,10 @@ class Keyer {
   std::optional<bool> UnitTick();
   // The length, in thousandths, of the unit just taken from the front of KeyQueue (at head_ - 1).
   std::int64_t ShapeOfTakenUnit(bool down);
-  // Takes PendingPattern now, with the stop it carries; key-up.
-  bool TakeStop();
+  // Takes PendingPattern now, with the stop it carries: key-up. Nothing (nullopt) when a unit
+  // tick has already taken the stop's hand-over, between the GUI thread's handing it over and
+  // raising stopRequest_: the key went up there, and what was sent after it is being keyed.
+  std::optional<bool> TakeStop();
   // A hand-over taken from pending_: a stop it carries empties KeyQueue first. True when it did.
   bool Take(PendingSend* taken);
   // GUI thread: pending_ := send, carrying on the stop of a pending hand-over it replaces.

@@ -76,6 +76,30 @@ TEST(WavPortTest, ReplaysTheEdgesOnTheLoopsClockFromItsStart) {
   for (std::size_t i = 1; i < replayed.size(); ++i) EXPECT_GT(replayed[i].timeNs, replayed[i - 1].timeNs) << i;
 }
 
+// A recording longer than the feed's ring of envelope points holds: "EE" between 40 s of silence
+// each side.
+struct LongRecording {
+  LongRecording() {
+    signal.leadSeconds = 40;
+    samples = signal.Render("EE");
+    testing::WriteWav(file, samples, signal.rate);
+  }
+  double Seconds() const { return static_cast<double>(samples.size()) / signal.rate; }
+
+  testing::TempFolder folder;
+  testing::CwSignal signal;
+  std::vector<float> samples;
+  std::filesystem::path file = folder.path() / "long.wav";
+};
+
+bool DecodedWithin(const WavPort& port, std::chrono::milliseconds limit) {
+  const auto start = steady_clock::now();
+  while (!port.Decoded() && steady_clock::now() - start < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return port.Decoded();
+}
+
 TEST(WavPortTest, StopsItsDetectorWhenDestroyedEarly) {
   testing::TempFolder folder;
   testing::CwSignal signal;
@@ -84,56 +108,91 @@ TEST(WavPortTest, StopsItsDetectorWhenDestroyedEarly) {
   const auto start = steady_clock::now();
   { auto port = *WavPort::Open(folder.path() / "long.wav"); }
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+
+  // Waiting for a decoder that takes nothing: the wait ends with the port.
+  const LongRecording recording;
+  auto waiting = *WavPort::Open(recording.file, {}, EnvelopeTaker::Decoder);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto closing = steady_clock::now();
+  waiting.reset();
+  EXPECT_LT(steady_clock::now() - closing, std::chrono::seconds(5));
 }
 
-TEST(WavPortTest, HandsItsEnvelopeToADecoderAsItComesAndNeverWaitsForNone) {
-  testing::TempFolder folder;
-  testing::CwSignal signal;
-  signal.leadSeconds = 40;  // longer than the feed's ring of points holds
-  const std::vector<float> samples = signal.Render("EE");
-  testing::WriteWav(folder.path() / "long.wav", samples, signal.rate);
-  const double fileSeconds = static_cast<double>(samples.size()) / signal.rate;
-
-  // Nobody takes the envelope: the port decodes the whole file regardless.
-  {
-    auto port = *WavPort::Open(folder.path() / "long.wav");
+TEST(WavPortTest, HandsItsWholeEnvelopeToADecoderThatAttachesAfterThePort) {
+  const LongRecording recording;
+  // The station opens the port, then makes its decoder; by then the detector is far ahead.
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds decoderAfter;
+  };
+  for (const Case& c :
+       {Case{"at once", std::chrono::milliseconds(0)}, Case{"after the port", std::chrono::milliseconds(300)}}) {
+    SCOPED_TRACE(c.name);
+    RunningSpectrum running;
+    PortOpenResult opened =
+        OpenSoundPort(SoundSpec{SoundKind::Recording, recording.file.string()}, {}, &running, {}, SoundDecode{});
+    ASSERT_FALSE(opened.error);
+    ASSERT_NE(running.feed, nullptr);
+    DecodeFeed& feed = *running.feed;
+    std::this_thread::sleep_for(c.decoderAfter);
+    feed.WantEnvelope(true);  // what the station's SoundDecoder does
+    std::vector<EnvelopePoint> points;
+    const auto whole = static_cast<std::int64_t>(recording.samples.size());
     const auto start = steady_clock::now();
-    while (!port->Decoded() && steady_clock::now() - start < std::chrono::seconds(10)) {
+    while (steady_clock::now() - start < std::chrono::seconds(20)) {
+      // The settled sample is published after the points up to it.
+      const bool settled = feed.SettledSample() == whole;
+      while (const auto point = feed.PeekEnvelope()) {
+        // A point earlier than the last replaces the ones from its time on (the pitch found anew).
+        while (!points.empty() && points.back().seconds >= point->seconds) points.pop_back();
+        points.push_back(*point);
+        feed.PopEnvelope();
+      }
+      if (settled) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(port->Decoded());
+    ASSERT_EQ(feed.SettledSample(), whole);
+    ASSERT_FALSE(points.empty());
+    double widest = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+      widest = std::max(widest, points[i].seconds - points[i - 1].seconds);
+    EXPECT_LT(widest, 0.005) << "a gap in the envelope";
+    EXPECT_LT(points.front().seconds, 0.1);
+    EXPECT_NEAR(points.back().seconds, recording.Seconds(), 0.2);
+    // The first dot (40.00-40.06 s) stands far above the silence before it.
+    const auto at = [&](double seconds) {
+      return std::lower_bound(points.begin(), points.end(), seconds,
+                              [](const EnvelopePoint& p, double t) { return p.seconds < t; })
+          ->level;
+    };
+    EXPECT_GT(at(40.03), 10 * at(39.5));
   }
+}
 
-  // A decoder takes it: the port waits for it, and every point reaches it, in order.
-  auto port = *WavPort::Open(folder.path() / "long.wav");
-  DecodeFeed& feed = port->Feed();
-  feed.WantEnvelope(true);
-  std::vector<EnvelopePoint> points;
-  const auto start = steady_clock::now();
-  while (steady_clock::now() - start < std::chrono::seconds(10)) {
-    while (const auto point = feed.PeekEnvelope()) {
-      // A point earlier than the last replaces the ones from its time on (the pitch found anew).
-      while (!points.empty() && points.back().seconds >= point->seconds) points.pop_back();
-      points.push_back(*point);
-      feed.PopEnvelope();
+TEST(WavPortTest, NeverWaitsForADecoderWhenNoneTakesTheEnvelopeOrTheEdgesWouldBeLate) {
+  const LongRecording recording;
+  // Nobody takes the envelope: the port decodes the whole file regardless.
+  EXPECT_TRUE(DecodedWithin(**WavPort::Open(recording.file), std::chrono::seconds(10)));
+
+  // A decoder was promised but takes nothing: before the loop starts the detector waits for it.
+  auto waiting = *WavPort::Open(recording.file, {}, EnvelopeTaker::Decoder);
+  EXPECT_FALSE(DecodedWithin(*waiting, std::chrono::milliseconds(500)));
+
+  // Playing, past the end already: waiting would hold back edges that are due, so the detector
+  // drops the points and the worker gets every edge, as from a port nobody waits for.
+  const auto start = steady_clock::now() - std::chrono::minutes(2);
+  const auto edgesFrom = [&](WavPort& port) {
+    port.OnLoopStart(start);
+    EXPECT_TRUE(DecodedWithin(port, std::chrono::seconds(10)));
+    std::vector<std::pair<std::int64_t, bool>> edges;
+    while (const auto edge = port.NextTimedLevels(std::numeric_limits<std::int64_t>::max())) {
+      edges.emplace_back(edge->timeNs, edge->levels.signal);
     }
-    if (port->Decoded() && !feed.PeekEnvelope()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(port->Decoded());
-  ASSERT_FALSE(points.empty());
-  double widest = 0;
-  for (std::size_t i = 1; i < points.size(); ++i) widest = std::max(widest, points[i].seconds - points[i - 1].seconds);
-  EXPECT_LT(widest, 0.005) << "a gap in the envelope";
-  EXPECT_LT(points.front().seconds, 0.1);
-  EXPECT_NEAR(points.back().seconds, fileSeconds, 0.2);
-  // The first dot (40.00-40.06 s) stands far above the silence before it.
-  const auto at = [&](double seconds) {
-    return std::lower_bound(points.begin(), points.end(), seconds,
-                            [](const EnvelopePoint& p, double t) { return p.seconds < t; })
-        ->level;
+    return edges;
   };
-  EXPECT_GT(at(40.03), 10 * at(39.5));
+  const auto playing = edgesFrom(**WavPort::Open(recording.file, {}, EnvelopeTaker::Decoder));
+  EXPECT_GT(playing.size(), 2u) << "the idle line and a mark at least";
+  EXPECT_EQ(playing, edgesFrom(**WavPort::Open(recording.file)));
 }
 
 TEST(OpenAudioPortTest, KeysThroughThePortAfterThePlus) {

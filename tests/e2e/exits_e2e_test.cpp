@@ -123,7 +123,7 @@ class ExitsEndToEnd : public QObject {
     std::unique_ptr<QProcess> stationOwner;
     QString log;
     std::vector<std::string> before;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
       if (stationOwner) {
         stationOwner->kill();
         stationOwner->waitForFinished(10000);

@@ -340,6 +340,25 @@ TEST_F(Station, EntriesARunLeftUnsavedAreOfferedBackAtTheNextStart) {
   }
 }
 
+// With no journal file yet, the start-up open finds nothing to read: the entries made before
+// it (the start-up letter) and after it are on no disk but the recovery file until a save.
+TEST_F(Station, AKillAfterOpeningAMissingJournalLosesNoEntry) {
+  testing::TempFolder data;
+  {
+    FakeView v;
+    StationCore killed(v, data.path());
+    killed.OpenRecovery();
+    killed.SendText("CQ");
+    killed.OpenJournalAtStart();
+    killed.SendText("DE R1ABC");
+  }
+  FakeView v;
+  StationCore next(v, data.path());
+  next.OpenRecovery();
+  next.OpenJournalAtStart();
+  EXPECT_EQ(v.offered, std::vector<std::size_t>{2});
+}
+
 TEST_F(Station, LeavingJournalsTheUnfinishedReceivedTextBeforeItAsks) {
   testing::ReceiveTimeline timeline(core.receiver());
   WarmUp(timeline);
