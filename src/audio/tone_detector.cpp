@@ -111,11 +111,18 @@ constexpr double kAttackAfterPauseSeconds = 1.0;
 constexpr float kDcPole = 0.995f;
 
 // The impulse blanker, on the wideband input before the narrow filter. Static crashes stand
-// 20–40 dB over the tone for 2–20 ms: the power over the last millisecond against the
-// band's tracked level shows them, and those samples (and a margin after) are left out.
-// 10 dB: white noise over a millisecond (some 16 degrees of freedom at 8 kHz) never reaches
-// it, nor does a tone's key-down against the level its own earlier elements set.
-constexpr double kBurstSeconds = 0.001;
+// 20–40 dB over the tone for 2–20 ms: the power over the last 2 ms against the band's
+// tracked level shows them, and those samples (and a margin either side) are left out.
+// Both are measured above every pitch the detector can follow (a 4th-order high-pass at
+// kWideHighPassHz, 35 dB down at 1200 Hz): a crash is wideband and shows there, a tone does
+// not, so a strong signal's first dot after a pause never stands out of the level like a
+// crash, and a crash that clips a strong signal (the tone then holds most of the power the
+// sum can have) still stands far out of the band's noise above it.
+// 10 dB: white noise over 2 ms above the pitches (some 6 degrees of freedom at 8 kHz) never
+// reaches it; over 1 ms it dipped under the end of a blank so often that a step of the band's
+// level was blanked in pieces and never taken for the new level.
+constexpr double kWideHighPassHz = 2400;
+constexpr double kBurstSeconds = 0.002;
 constexpr double kBlankRatio = 10;
 constexpr double kBlankMarginSeconds = 0.002;
 // Blanking is armed once the band's level has been learnt from this much signal (a mean over
@@ -132,8 +139,18 @@ constexpr double kWideRiseSteps = 6;
 // is learnt afresh.
 constexpr double kSilentShare = 0.01;
 constexpr double kSilenceSeconds = 0.05;
-// A burst longer than this is no crash but a new level of the band.
-constexpr double kLongestBlankSeconds = 0.06;
+// A crash's tail lasts while the burst's power above the pitches stands this many times over
+// the band's mean there (white noise's seldom does), and no longer than the longest blank (a
+// step of the band's level ends it); that mean follows the band over this time.
+constexpr double kTailEndRatio = 2;
+constexpr double kFloorSeconds = 0.5;
+// A window with less than this share blanked is whole (the running sums' rounding); one whose
+// middle half has more than this share blanked says nothing of the signal.
+constexpr double kUnblankedShare = 1e-6;
+constexpr double kHiddenShare = 0.9;
+// A burst longer than this is no crash but a new level of the band. Two crashes one after the
+// other, clipped, last 60 ms (which let both through).
+constexpr double kLongestBlankSeconds = 0.12;
 
 }  // namespace
 
@@ -159,15 +176,29 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       wideRise_(1.0 / (kWideRiseSeconds * sampleRate)),
       wideStep_(std::exp(1.0 / (kWideSlewSeconds * sampleRate))),
       wideRiseStep_(std::pow(wideStep_, kWideRiseSteps)),
+      floorWeight_(1.0 / (kFloorSeconds * sampleRate)),
       silenceSamples_(static_cast<std::int64_t>(kSilenceSeconds * sampleRate)),
       wideArmSamples_(static_cast<std::int64_t>(kWideArmSeconds * sampleRate)),
       blankMargin_(static_cast<int>(std::lround(kBlankMarginSeconds * sampleRate))),
+      blankLead_(static_cast<int>(std::lround((kBlankMarginSeconds + kBurstSeconds) * sampleRate))),
       longestBlank_(static_cast<std::int64_t>(kLongestBlankSeconds * sampleRate)),
       unit_(options.initialUnitSeconds * filteredRate_) {
   delay_.resize(static_cast<std::size_t>(longestBlank_) + 1);
+  // A Butterworth high-pass as two sections (bilinear transform); never above 0.4 of the
+  // sample rate, where the transform would fold it.
+  const double w0 = 2 * std::numbers::pi * std::min(kWideHighPassHz, 0.4 * sampleRate) / sampleRate;
+  const std::array<double, 2> q = {0.54119610, 1.30656296};
+  for (std::size_t k = 0; k < highPass_.size(); ++k) {
+    const double alpha = std::sin(w0) / (2 * q[k]);
+    const double a0 = 1 + alpha;
+    Biquad& section = highPass_[k];
+    section.b0 = section.b2 = (1 + std::cos(w0)) / 2 / a0;
+    section.b1 = -(1 + std::cos(w0)) / a0;
+    section.a1 = -2 * std::cos(w0) / a0;
+    section.a2 = (1 - alpha) / a0;
+  }
   if (options_.lockOnAcquired && options_.fixedPitchHz <= 0) {
-    recent_.assign(static_cast<std::size_t>((kReplayFiltered + 1) * decimation_), 0.0f);
-    recentBlanked_.assign(recent_.size(), false);
+    recent_.assign(static_cast<std::size_t>((kReplayFiltered + 1) * decimation_), Delayed{});
   }
   envelopeStep_ = std::max(1, static_cast<int>(std::lround(kEnvelopeStepSeconds * filteredRate_)));
   unit_ = std::clamp(unit_, kShortestUnitSeconds * filteredRate_, kLongestUnitSeconds * filteredRate_);
@@ -188,8 +219,7 @@ void ToneDetector::Process(std::span<const float> samples, std::vector<ToneEdge>
     const float y = x - dcPrevious_ + kDcPole * dcOut_;
     dcPrevious_ = x;
     dcOut_ = y;
-    const bool blanked = Blank(y);
-    delay_[static_cast<std::size_t>(taken_) % delay_.size()] = {y, blanked};
+    delay_[static_cast<std::size_t>(taken_) % delay_.size()] = Blank(y);
     ++taken_;
     // All that follows runs the blanker's decision time behind, so a burst found too long for
     // a crash is let through whole (Blank).
@@ -200,9 +230,7 @@ void ToneDetector::Process(std::span<const float> samples, std::vector<ToneEdge>
 void ToneDetector::Feed(std::vector<ToneEdge>& edges) {
   const Delayed sample = delay_[static_cast<std::size_t>(mixed_) % delay_.size()];
   if (!recent_.empty()) {
-    const auto at = static_cast<std::size_t>(mixed_) % recent_.size();
-    recent_[at] = sample.y;
-    recentBlanked_[at] = sample.blanked;
+    recent_[static_cast<std::size_t>(mixed_) % recent_.size()] = sample;
   }
   ++mixed_;
   // The spectrum takes every sample, unblanked: a crash spreads over the whole band, so the
@@ -213,11 +241,12 @@ void ToneDetector::Feed(std::vector<ToneEdge>& edges) {
     Replay(edges);  // this sample included
     return;
   }
-  Mix(sample.y, sample.blanked, edges);
+  Mix(sample, edges);
 }
 
-bool ToneDetector::Blank(float y) {
-  const double power = static_cast<double>(y) * y;
+ToneDetector::Delayed ToneDetector::Blank(float y) {
+  const double above = highPass_[1](highPass_[0](y));
+  const double power = above * above;
   burst_ += burstWeight_ * (power - burst_);
   const bool armed = wideSamples_ >= wideArmSamples_;
   if (blanking_) {
@@ -225,36 +254,51 @@ bool ToneDetector::Blank(float y) {
       blanking_ = false;
       blankEnd_ = taken_;
       marginLeft_ = blankMargin_;
+      tail_ = true;
     } else if (taken_ - blankSince_ >= longestBlank_) {
       // Too long for a crash: the band's level has risen (a strong signal after a pause, the
       // gain turned up). Take it as the new level, and let the samples through after all:
       // they are all still waiting in the delay.
       blanking_ = false;
+      marginLeft_ = 0;  // of a part that dipped under the threshold: let through too
       wide_ = burst_;
       for (std::int64_t i = blankSince_; i < taken_; ++i)
-        delay_[static_cast<std::size_t>(i) % delay_.size()].blanked = false;
-      return false;
+        delay_[static_cast<std::size_t>(i) % delay_.size()] = {delay_[static_cast<std::size_t>(i) % delay_.size()].y};
+      tail_ = false;
+      return {y};
     }
   } else if (armed && burst_ > kBlankRatio * wide_) {
     blanking_ = true;
+    // The burst's power rose over the threshold only some way into the crash: its start,
+    // still waiting in the delay, is blanked too, so no sliver of it reaches the filter.
+    const std::int64_t lead = std::max(mixed_, taken_ - blankLead_);
+    for (std::int64_t i = lead; i < taken_; ++i) delay_[static_cast<std::size_t>(i) % delay_.size()].blanked = true;
     // A burst soon after the last one is the same: a step of the band's level in noise
     // dips under the threshold now and then.
-    if (taken_ - blankEnd_ > longestBlank_ / 2) blankSince_ = taken_;
+    if (taken_ - blankEnd_ > longestBlank_ / 2) blankSince_ = lead;
   }
-  if (blanking_) return true;
+  if (blanking_) return {y, true};
   if (marginLeft_ > 0) {
     --marginLeft_;
-    return true;
+    return {y, true};
   }
-  // The wideband level: a high quantile of the last millisecond's power, moving by a small
+  // The crash's tail under the threshold still passes: how far it stands over the band's
+  // floor says how much noisier the filter's window is for it (a white crash brings the same
+  // power at the pitch as above it). It teaches the levels nothing.
+  if (tail_ && floorAbove_ > 0 && burst_ > kTailEndRatio * floorAbove_ && taken_ - blankEnd_ < longestBlank_) {
+    return {y, false, static_cast<float>(burst_ / floorAbove_ - 1)};
+  }
+  tail_ = false;
+  // The wideband level: a high quantile of the burst's power, moving by a small
   // factor a sample, so crashes (a few per cent of the time) cannot pull it up. Digital
   // silence (a clean signal's gaps, a squelched receiver) teaches nothing, and once it has
   // lasted a while the level is learnt afresh before anything is blanked: a band without
   // noise has no crashes, and a clean signal's key-down after a pause (a fade having come up
   // meanwhile) must not stand out of the old level like one.
+  floorAbove_ += floorWeight_ * (power - floorAbove_);
   if (burst_ <= kSilentShare * wide_) {
     if (++silentSamples_ >= silenceSamples_) wideSamples_ = 0;
-    return false;
+    return {y};
   }
   silentSamples_ = 0;
   ++wideSamples_;
@@ -263,27 +307,25 @@ bool ToneDetector::Blank(float y) {
   } else {
     wide_ *= burst_ > wide_ ? wideRiseStep_ : 1 / wideStep_;
   }
-  return false;
+  return {y};
 }
 
-void ToneDetector::Mix(float y, bool blanked, std::vector<ToneEdge>& edges) {
-  if (blanked) {
+void ToneDetector::Mix(const Delayed& sample, std::vector<ToneEdge>& edges) {
+  if (sample.blanked) {
     ++dumpBlanked_;
   } else {
-    dump_ += static_cast<double>(y) * phasor_;
+    dump_ += static_cast<double>(sample.y) * phasor_;
+    dumpExcess_ += sample.excess;
   }
   phasor_ *= step_;
   if (++dumpCount_ == decimation_) {
-    // A block with blanked samples stands in for the window's mean, which holds the envelope
-    // where it was: zeros would cut a drop-out into a mark (the hard decisions would split a
-    // dash there), and one clean block alone is as wide as the band, its noise as strong as
-    // the tone.
-    const std::complex<float> value =
-        dumpBlanked_ == 0 ? std::complex<float>(dump_) : std::complex<float>(sum_ / static_cast<double>(filterLength_));
-    OnDecimated(value, static_cast<float>(dumpBlanked_) / static_cast<float>(decimation_), edges);
+    const auto perSample = static_cast<float>(decimation_);
+    OnDecimated(std::complex<float>(dump_), static_cast<float>(dumpBlanked_) / perSample,
+                static_cast<float>(dumpExcess_) / perSample, edges);
     dump_ = 0;
     dumpCount_ = 0;
     dumpBlanked_ = 0;
+    dumpExcess_ = 0;
     phasor_ /= std::abs(phasor_);
   }
 }
@@ -297,20 +339,17 @@ void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   filtered_ -= blocks;
   const double replayed = EnvelopeSeconds(filtered_);
   std::erase_if(envelopePoints_, [&](const EnvelopePoint& point) { return point.seconds >= replayed; });
-  ring_.fill({});
-  sum_ = 0;
-  blankRing_.fill(0);
-  blankSum_ = 0;
+  ClearFilter();
   dump_ = 0;
   dumpCount_ = 0;
   dumpBlanked_ = 0;
+  dumpExcess_ = 0;
   phasor_ = 1;
   levelsFrom_ = filtered_ + filterLength_;
   const std::int64_t first = std::max<std::int64_t>(from, mixed_ - static_cast<std::int64_t>(recent_.size()));
   SeedReplayLevels(first);
   for (std::int64_t i = first; i < mixed_; ++i) {
-    const auto at = static_cast<std::size_t>(i) % recent_.size();
-    Mix(recent_[at], recentBlanked_[at], edges);
+    Mix(recent_[static_cast<std::size_t>(i) % recent_.size()], edges);
   }
 }
 
@@ -326,7 +365,7 @@ void ToneDetector::SeedReplayLevels(std::int64_t first) {
   int count = 0;
   for (std::int64_t i = first; i < mixed_; ++i) {
     const auto at = static_cast<std::size_t>(i) % recent_.size();
-    if (!recentBlanked_[at]) dump += static_cast<double>(recent_[at]) * phasor;
+    if (!recent_[at].blanked) dump += static_cast<double>(recent_[at].y) * phasor;
     phasor *= step_;
     if (++count < decimation_) continue;
     count = 0;
@@ -386,10 +425,7 @@ void ToneDetector::OnSpectrum() {
         strongerElsewhere_ = 0;
         shownSinceLock_ = 0;
         Retune(peak);
-        ring_.fill({});
-        sum_ = 0;
-        blankRing_.fill(0);
-        blankSum_ = 0;
+        ClearFilter();
         anyLevel_ = false;
         levelsFrom_ = filtered_ + filterLength_;
       }
@@ -417,30 +453,88 @@ void ToneDetector::OnSpectrum() {
   }
 }
 
+void ToneDetector::ClearFilter() {
+  ring_.fill({});
+  blankRing_.fill(0);
+  excessRing_.fill(0);
+  heldRing_.fill({});
+  heldSum_ = 0;
+  sum_ = middleSum_ = 0;
+  blankSum_ = middleBlanked_ = 0;
+  excessSum_ = middleExcess_ = 0;
+}
+
 void ToneDetector::SetFilterLength(int length) {
   length = std::clamp(length, 1, kLongestFilter);
   if (length == filterLength_ && filtered_ > 0) return;
   filterLength_ = length;
-  sum_ = 0;
-  blankSum_ = 0;
+  sum_ = middleSum_ = heldSum_ = 0;
+  blankSum_ = middleBlanked_ = 0;
+  excessSum_ = middleExcess_ = 0;
+  const int lead = MiddleLead();
   for (int i = 0; i < length; ++i) {
-    sum_ += std::complex<double>(ring_[(filtered_ - 1 - i) & (kRingSize - 1)]);
-    blankSum_ += blankRing_[(filtered_ - 1 - i) & (kRingSize - 1)];
+    const std::int64_t at = (filtered_ - 1 - i) & (kRingSize - 1);
+    sum_ += std::complex<double>(ring_[at]);
+    heldSum_ += std::complex<double>(heldRing_[at]);
+    blankSum_ += blankRing_[at];
+    excessSum_ += excessRing_[at];
+    if (i >= lead && i < length - lead) {
+      middleSum_ += std::complex<double>(ring_[at]);
+      middleBlanked_ += blankRing_[at];
+      middleExcess_ += excessRing_[at];
+    }
   }
 }
 
-void ToneDetector::OnDecimated(std::complex<float> value, float blanked, std::vector<ToneEdge>& edges) {
+void ToneDetector::OnDecimated(std::complex<float> value, float blanked, float excess, std::vector<ToneEdge>& edges) {
   const std::int64_t index = filtered_;
-  const std::complex<float> leaving = ring_[(index - filterLength_) & (kRingSize - 1)];
-  ring_[index & (kRingSize - 1)] = value;
-  sum_ += std::complex<double>(value) - std::complex<double>(leaving);
-  blankSum_ += blanked - blankRing_[(index - filterLength_) & (kRingSize - 1)];
-  blankRing_[index & (kRingSize - 1)] = blanked;
+  const auto at = [](std::int64_t i) { return static_cast<std::size_t>(i & (kRingSize - 1)); };
+  const std::size_t leaving = at(index - filterLength_);
+  sum_ += std::complex<double>(value) - std::complex<double>(ring_[leaving]);
+  // For the decisions a block with blanked samples stands in for the window's mean, which holds
+  // the envelope where it was: the edges would otherwise cut a drop-out into a mark (the hard
+  // decisions split a dash there) or key on the few samples a crash left.
+  const std::complex<float> held =
+      blanked > 0 ? std::complex<float>(heldSum_ / static_cast<double>(filterLength_)) : value;
+  heldSum_ += std::complex<double>(held) - std::complex<double>(heldRing_[leaving]);
+  heldRing_[at(index)] = held;
+  blankSum_ += blanked - blankRing_[leaving];
+  excessSum_ += excess - excessRing_[leaving];
+  ring_[at(index)] = value;
+  blankRing_[at(index)] = blanked;
+  excessRing_[at(index)] = excess;
+  const int lead = MiddleLead();
+  const std::size_t middleIn = at(index - lead);
+  const std::size_t middleOut = at(index - filterLength_ + lead);
+  middleSum_ += std::complex<double>(ring_[middleIn]) - std::complex<double>(ring_[middleOut]);
+  middleBlanked_ += blankRing_[middleIn] - blankRing_[middleOut];
+  middleExcess_ += excessRing_[middleIn] - excessRing_[middleOut];
   ++filtered_;
-  envelope_ = std::abs(sum_) / filterLength_;
+  envelope_ = std::abs(heldSum_) / filterLength_;
+  // The envelope points: blanked samples add nothing to the sums. A window the blanker took out
+  // in part is measured by the mean of what it left in its middle half (the outer quarters lie
+  // nearer the runs either side), a mean of fewer samples and so that much noisier; one whose
+  // middle half it took out almost whole says nothing.
+  const int middle = filterLength_ - 2 * lead;
+  const double share = std::clamp(blankSum_ / filterLength_, 0.0, 1.0);
+  const double middleKept = middle - std::clamp(middleBlanked_, 0.0, static_cast<double>(middle));
+  // The noise power of a mean of n samples, each with its own excess over the floor, is
+  // Σ(1 + excess) / n² of a sample's, against 1 / length for the whole window's.
+  double level = envelope_;  // a hidden point's: held
+  double noise = 0;
+  bool hidden = false;
+  if (share < kUnblankedShare) {
+    level = std::abs(sum_) / filterLength_;
+    noise = std::max(0.0, excessSum_) / filterLength_;
+  } else if (middleKept > (1 - kHiddenShare) * middle) {
+    level = std::abs(middleSum_) / middleKept;
+    noise = filterLength_ * (middleKept + std::max(0.0, middleExcess_)) / (middleKept * middleKept) - 1;
+  } else {
+    hidden = true;
+  }
   if (keepEnvelope_ && index % envelopeStep_ == 0) {
-    const auto share = static_cast<float>(std::clamp(blankSum_ / filterLength_, 0.0, 1.0));
-    envelopePoints_.push_back({EnvelopeSeconds(index), static_cast<float>(envelope_), share});
+    envelopePoints_.push_back({EnvelopeSeconds(index), static_cast<float>(level),
+                               hidden ? 1.0f : static_cast<float>(share), static_cast<float>(noise)});
   }
 
   // A filter emptied for a new pitch sums only part of its window at first: levels started

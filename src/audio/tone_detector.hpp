@@ -129,17 +129,38 @@ class ToneDetector {
     std::int64_t length = 0;  // decimated samples
     bool mark = false;
   };
+  // One second-order section, transposed direct form II.
+  struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double z1 = 0, z2 = 0;
+    double operator()(double x) {
+      const double y = b0 * x + z1;
+      z1 = b1 * x - a1 * y + z2;
+      z2 = b2 * x - a2 * y;
+      return y;
+    }
+  };
 
-  bool Blank(float y);
+  // An input sample as the blanker left it: whether it is taken out, and the power of a
+  // crash's tail it still carries over the band's floor (in the floor's power).
+  struct Delayed {
+    float y = 0;
+    bool blanked = false;
+    float excess = 0;
+  };
+
+  Delayed Blank(float y);
   void Feed(std::vector<ToneEdge>& edges);
-  void Mix(float y, bool blanked, std::vector<ToneEdge>& edges);
+  void Mix(const Delayed& sample, std::vector<ToneEdge>& edges);
   void Replay(std::vector<ToneEdge>& edges);
   void SeedReplayLevels(std::int64_t firstSample);
   void OnSpectrum();
-  void OnDecimated(std::complex<float> value, float blanked, std::vector<ToneEdge>& edges);
+  void OnDecimated(std::complex<float> value, float blanked, float excess, std::vector<ToneEdge>& edges);
   void Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges);
   void EstimateUnit();
   void SetFilterLength(int length);
+  void ClearFilter();
+  int MiddleLead() const { return filterLength_ / 4; }  // filtered samples either side
   void Retune(double hz);
   void DbLevels(bool pause);
   std::int64_t EdgeSample(std::int64_t decimatedIndex, bool keyDown) const;
@@ -166,9 +187,11 @@ class ToneDetector {
   double wideRise_;      // per input sample
   double wideStep_;      // factor per input sample
   double wideRiseStep_;  // factor per input sample
+  double floorWeight_;   // per input sample
   std::int64_t silenceSamples_;
   std::int64_t wideArmSamples_;
   int blankMargin_;            // input samples
+  int blankLead_;              // input samples blanked before a burst is seen
   std::int64_t longestBlank_;  // input samples
 
   // Input stage.
@@ -179,22 +202,22 @@ class ToneDetector {
   std::complex<double> step_{1, 0};
   std::complex<double> dump_{0, 0};
   int dumpCount_ = 0;
-  int dumpBlanked_ = 0;  // blanked input samples in this block
+  int dumpBlanked_ = 0;    // blanked input samples in this block
+  double dumpExcess_ = 0;  // the excess of its other samples, summed
 
   // The input waits here for the blanker's decision before it is filtered.
-  struct Delayed {
-    float y = 0;
-    bool blanked = false;
-  };
   std::vector<Delayed> delay_;  // a ring, indexed by input sample
   std::int64_t mixed_ = 0;      // input samples filtered so far
 
-  // Impulse blanker: powers of the DC-blocked input (full scale 1).
-  double burst_ = 0;                // over the last millisecond
+  // Impulse blanker: powers of the input above the pitches (full scale 1).
+  std::array<Biquad, 2> highPass_{};
+  double burst_ = 0;                // over the last kBurstSeconds
   double wide_ = 0;                 // the band's level, slow
   std::int64_t wideSamples_ = 0;    // samples the level has learnt from
   std::int64_t silentSamples_ = 0;  // digital silence, samples in a row
+  double floorAbove_ = 0;           // the band's mean power above the pitches, of its noise
   bool blanking_ = false;
+  bool tail_ = false;            // after a burst, while its power stands over the floor
   std::int64_t blankEnd_ = 0;    // input sample
   std::int64_t blankSince_ = 0;  // input sample
   int marginLeft_ = 0;           // input samples still blanked after a burst
@@ -202,9 +225,8 @@ class ToneDetector {
   // Pitch.
   bool locked_ = false;
   bool justLocked_ = false;
-  int shownSinceLock_ = 0;     // spectra that showed the locked tone clearly
-  std::vector<float> recent_;  // the last input samples, a ring, to filter again at a new pitch
-  std::vector<bool> recentBlanked_;
+  int shownSinceLock_ = 0;       // spectra that showed the locked tone clearly
+  std::vector<Delayed> recent_;  // the last input samples, a ring, to filter again at a new pitch
   double pitchHz_ = 0;
   int strongerElsewhere_ = 0;
   std::int64_t lastToneSample_ = -1;   // where the spectrum last showed the tone
@@ -219,8 +241,17 @@ class ToneDetector {
   std::int64_t filtered_ = 0;  // mixed samples produced
   int filterLength_ = 1;
   std::complex<double> sum_{0, 0};
-  std::array<float, kRingSize> blankRing_{};  // the share of each mixed sample blanked
-  double blankSum_ = 0;                       // of the window
+  std::array<float, kRingSize> blankRing_{};   // the share of each mixed sample blanked
+  double blankSum_ = 0;                        // of the window
+  std::array<float, kRingSize> excessRing_{};  // each mixed sample's excess, per input sample
+  double excessSum_ = 0;
+  std::array<std::complex<float>, kRingSize> heldRing_{};
+  std::complex<double> heldSum_{0, 0};
+  // The same over the window's middle half, which stands for the window where the blanker
+  // took out part of it.
+  std::complex<double> middleSum_{0, 0};
+  double middleBlanked_ = 0;
+  double middleExcess_ = 0;
 
   // Levels (envelope amplitudes) and decision.
   double envelope_ = 0;

@@ -13,6 +13,10 @@ struct EnvelopePoint {
   // The share of the filter's window the impulse blanker took out (0: none, 1: all): how little
   // the level says of the signal.
   float blanked = 0;
+  // How much more noise than the band's floor the level carries, in that floor's power (0: just
+  // the floor): a window the blanker took out in part averages fewer samples, and the tail of
+  // a crash that falls under the blanker's threshold still passes.
+  float noise = 0;
 };
 
 }  // namespace didada

@@ -67,6 +67,8 @@ constexpr double kUpperReachUnits = 1.5;
 // leaves its marks in the noise anyway, and in a clean signal the word gap's faint leakage must
 // not pass for an element.
 constexpr double kLeastMarksShare = 0.25;
+// A tick whose points weigh less than this share of a shown tick's shows nothing.
+constexpr double kShownTickShare = 0.1;
 // Noise points needed to measure the noise.
 constexpr std::size_t kLeastNoisePoints = 8;
 // A stretch's own speed is read within this ratio of the sender's.
@@ -301,7 +303,8 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
   const auto ticks = static_cast<std::size_t>(std::ceil((stretch.to - stretch.from) / tickSeconds_));
   evidence_.assign(ticks, 0.0);
   const double twoSigma2 = 2 * sigma_ * sigma_;
-  std::size_t next = 0;  // the first mark amplitude at or after the point
+  tickWeight_.assign(ticks, -1.0);  // -1: no point falls in the tick
+  std::size_t next = 0;             // the first mark amplitude at or after the point
   const auto& env = stretch.envelope;
   Upper(stretch, window);
   for (std::size_t i = 0; i < env.size(); ++i) {
@@ -322,13 +325,26 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
     amplitude = std::min(amplitude, std::max(upper_[i], kLeastMarksShare * amplitude));
     // Rice over Rayleigh at this level. (A Gaussian on both levels decoded white noise a little
     // better and static crashes and speed jumps worse on the field corpus.)
+    // The noise's power here: the floor's, and as much again as the detector says the point
+    // carries over it (a window blanked in part, a crash's tail under the blanker's threshold).
+    const double noisePower = twoSigma2 * (1 + std::max(0.0, static_cast<double>(point.noise)));
     const double level = point.level;
-    const double llr = LogBesselI0(2 * level * amplitude / twoSigma2) - amplitude * amplitude / twoSigma2;
+    const double llr = LogBesselI0(2 * level * amplitude / noisePower) - amplitude * amplitude / noisePower;
     const double step = i + 1 < env.size() ? std::min(env[i + 1].seconds - point.seconds, window) : 0.002;
-    const double weight = (1.0 - std::clamp(static_cast<double>(point.blanked), 0.0, 1.0)) * step / window;
+    // A point the blanker took out in part weighs whole: its widened noise says how little it
+    // shows. One it took out whole shows nothing.
+    const double weight = (point.blanked >= 1 ? 0.0 : 1.0) * step / window;
     const auto tick = static_cast<std::size_t>((point.seconds - stretch.from) / tickSeconds_);
-    if (tick < ticks) evidence_[tick] += weight * std::clamp(llr, -kMostPointEvidence, kMostPointEvidence);
+    if (tick < ticks) {
+      evidence_[tick] += weight * std::clamp(llr, -kMostPointEvidence, kMostPointEvidence);
+      tickWeight_[tick] = std::max(tickWeight_[tick], 0.0) + weight;
+    }
   }
+  // Ticks whose points the blanker took out, for Search. (Ticks without points, beyond the
+  // envelope taken so far, are no crash.)
+  hidden_.assign(ticks, 0);
+  const double shown = kShownTickShare * tickSeconds_ / window;
+  for (std::size_t k = 0; k < ticks; ++k) hidden_[k] = tickWeight_[k] >= 0 && tickWeight_[k] < shown ? 1 : 0;
   cumulative_.assign(ticks + 1, 0.0);
   for (std::size_t k = 0; k < ticks; ++k) cumulative_[k + 1] = cumulative_[k] + evidence_[k];
 }
@@ -368,6 +384,23 @@ void SoftWordDecoder::Search(const Centres& centres) {
   const float wordAfterSign = share(kWordGapShare);
   const float signAfterOpen = share(1 - kElementGapShare);
   const auto unknownSign = static_cast<float>(kUnknownSignLog);
+  // A run that begins where the envelope shows nothing (a crash blanked) could begin anywhere
+  // there with the same evidence: the paths through every such place are summed, not the best
+  // taken, so dot, gap, dot under a crash weigh as much as one dash over it does. (Within a
+  // letter only: the root row keeps the best sign closed.)
+  const auto freeStart = [&](int from) {
+    return hidden_[static_cast<std::size_t>(from)] != 0 ||
+           (from > 0 && hidden_[static_cast<std::size_t>(from - 1)] != 0);
+  };
+  const auto add = [](float& cell, std::uint8_t& length, float score, int d, bool sum) {
+    if (score > cell) length = static_cast<std::uint8_t>(d);
+    if (!sum || cell == kNone) {
+      cell = std::max(cell, score);
+    } else {
+      const float most = std::max(cell, score);
+      cell = most + std::log1p(std::exp(-std::abs(cell - score)));
+    }
+  };
 
   for (int from = 0; from < ticks; ++from) {
     float bestSpace = kNone;
@@ -377,6 +410,7 @@ void SoftWordDecoder::Search(const Centres& centres) {
       bestMark = std::max(bestMark, markScore_[at(from, n)]);
     }
     const double base = cumulative_[static_cast<std::size_t>(from)];
+    const bool free = freeStart(from);
     for (int n = 0; n < nodes; ++n) {
       const float space = spaceScore_[at(from, n)];
       if (space != kNone && space >= bestSpace - kBeam) {
@@ -389,10 +423,7 @@ void SoftWordDecoder::Search(const Centres& centres) {
             const float score = space + table.log[static_cast<std::size_t>(d)] +
                                 static_cast<float>(cumulative_[static_cast<std::size_t>(from + d)] - base);
             const std::size_t cell = at(from + d, child);
-            if (score > markScore_[cell]) {
-              markScore_[cell] = score;
-              markLength_[cell] = static_cast<std::uint8_t>(d);
-            }
+            add(markScore_[cell], markLength_[cell], score, d, free);
           }
         }
       }
@@ -406,10 +437,7 @@ void SoftWordDecoder::Search(const Centres& centres) {
         for (int d = elementGap.least; d <= most; ++d) {
           const float score = start + elementGap.log[static_cast<std::size_t>(d)];
           const std::size_t cell = at(from + d, n);
-          if (score > spaceScore_[cell]) {
-            spaceScore_[cell] = score;
-            spaceLength_[cell] = static_cast<std::uint8_t>(d);
-          }
+          add(spaceScore_[cell], spaceLength_[cell], score, d, free);
         }
       }
       if (n > 0) {

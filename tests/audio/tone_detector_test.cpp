@@ -123,10 +123,15 @@ TEST(ImpulseBlankerTest, LeavesSignalsWithoutCrashesAlone) {
   struct Case {
     const char* name;
     double snrDb;
+    double unitSeconds = 0.06;
   };
-  for (const Case& c : {Case{"clean", 100}, Case{"noise_0_db", 0}, Case{"strong_over_weak_noise", 30}}) {
+  // (A strong tone at 30 WPM: the first dot after a word gap, shorter than a crash may be, is
+  // no crash.)
+  for (const Case& c : {Case{"clean", 100}, Case{"noise_0_db", 0}, Case{"strong_20_db_30_wpm", 20, 0.04},
+                        Case{"strong_over_weak_noise", 30}}) {
     CwSignal quiet;
     quiet.snrDb = c.snrDb;
+    quiet.unitSeconds = c.unitSeconds;
     quiet.amplitude = 0.05;
     CwSignal loud = quiet;
     loud.amplitude = 0.5;
@@ -144,6 +149,102 @@ TEST(ImpulseBlankerTest, LeavesSignalsWithoutCrashesAlone) {
     float most = 0;
     for (const EnvelopePoint& point : points) most = std::max(most, point.blanked);
     EXPECT_EQ(most, 0.0f) << c.name;
+  }
+}
+
+// One crash added at `start` seconds, as WithCrashes makes them: `length` seconds, `db` over the
+// tone, falling off exponentially over four lengths, the sum clipped at full scale.
+void AddCrash(std::vector<float>& samples, const CwSignal& signal, double start, double length, double db) {
+  std::mt19937 random(static_cast<unsigned>(start * 1000));
+  std::normal_distribution<double> noise(0, 1);
+  const double level = signal.amplitude * std::pow(10.0, db / 20);
+  const double n = length * signal.rate;
+  const auto from = static_cast<std::size_t>(start * signal.rate);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(4 * n) && from + i < samples.size(); ++i) {
+    float& x = samples[from + i];
+    x = static_cast<float>(std::clamp(x + level * std::exp(-static_cast<double>(i) / n) * noise(random), -1.0, 1.0));
+  }
+}
+
+std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwSignal& signal) {
+  ToneDetector detector(signal.rate, AtPitch(signal));
+  detector.KeepEnvelope();
+  std::vector<ToneEdge> edges;
+  detector.Process(samples, edges);
+  detector.Finish(edges);
+  std::vector<EnvelopePoint> points;
+  detector.TakeEnvelope(points);
+  return points;
+}
+
+// Crashes that clip a strong signal (the tone near full scale holds most of the power the
+// clipped sum can have) are still found: above the pitches they stand far out of the band.
+TEST(ImpulseBlankerTest, FindsCrashesThatClipAStrongSignal) {
+  CwSignal signal;
+  signal.snrDb = 20;
+  signal.amplitude = 0.8;
+  signal.leadSeconds = 1.5;
+  const auto marks = Marks(signal, kText);
+  std::vector<double> crashes;
+  const std::vector<float> samples = WithCrashes(signal.Render(kText), signal, marks, crashes);
+  const std::vector<EnvelopePoint> points = Envelope(samples, signal);
+  for (const double start : crashes) {
+    const double at = start / signal.rate + 0.005;
+    float most = 0;
+    for (const EnvelopePoint& point : points) {
+      if (std::abs(point.seconds - at) < 0.01) most = std::max(most, point.blanked);
+    }
+    EXPECT_GT(most, 0.5f) << at;
+  }
+}
+
+// What the blanker took out of a window says nothing: a crash over a dot's start leaves points
+// at the dot's level (not the gap's, held from before the crash), and one in the gap between
+// two dots leaves no point at a mark's level there (the dots either side are not one mark).
+TEST(ImpulseBlankerTest, PartlyBlankedWindowsShowWhatTheBlankerLeft) {
+  CwSignal signal;
+  signal.snrDb = 20;
+  signal.amplitude = 0.1;
+  signal.leadSeconds = 1.5;
+  const std::string_view text = "SSSSS";
+  const auto marks = Marks(signal, text);
+  const double unit = signal.unitSeconds;
+  const auto seconds = [&](double sample) { return sample / signal.rate; };
+  std::vector<float> samples = signal.Render(text);
+  // Over the start of the 2nd dot of the 1st, 2nd, 4th and 5th S, and in the middle of the gap
+  // between the 2nd and 3rd dots of the 3rd.
+  const std::vector<std::size_t> dotStarts = {1, 4, 10, 13};
+  for (const std::size_t m : dotStarts) AddCrash(samples, signal, seconds(marks[m].first) - 0.004, 0.006, 30);
+  const std::size_t gapAfter = 7;
+  const double gapMiddle = 0.5 * seconds(marks[gapAfter].second + marks[gapAfter + 1].first);
+  AddCrash(samples, signal, gapMiddle - 0.012, 0.004, 30);
+  const std::vector<EnvelopePoint> points = Envelope(samples, signal);
+
+  // The dot's level: the points at the middle of the dots without a crash.
+  double dot = 0;
+  int n = 0;
+  for (const EnvelopePoint& point : points) {
+    for (const std::size_t m : {0u, 2u, 3u, 5u, 6u}) {
+      if (std::abs(point.seconds - 0.5 * seconds(marks[m].first + marks[m].second)) < 0.005) dot += point.level, ++n;
+    }
+  }
+  ASSERT_GT(n, 0);
+  dot /= n;
+  for (const std::size_t m : dotStarts) {
+    // The points whose window lies inside the dot (half a unit wide, centred on the point).
+    for (const EnvelopePoint& point : points) {
+      if (point.seconds < seconds(marks[m].first) + 0.3 * unit ||
+          point.seconds > seconds(marks[m].second) - 0.3 * unit) {
+        continue;
+      }
+      if (point.blanked >= 1) continue;
+      EXPECT_GT(point.level, 0.6 * dot) << m << " " << point.seconds;
+    }
+  }
+  for (const EnvelopePoint& point : points) {
+    if (std::abs(point.seconds - gapMiddle) <= 0.1 * unit && point.blanked < 1) {
+      EXPECT_LT(point.level, 0.5 * dot) << point.seconds;
+    }
   }
 }
 

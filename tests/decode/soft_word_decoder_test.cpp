@@ -225,6 +225,20 @@ TEST(SoftWordDecoderTest, FollowsAFadeFasterThanTheDetectedMarks) {
   }
 }
 
+// A crash blanked from the middle of one dot to the middle of the next: the run that ends inside
+// it could end anywhere there, and dot, gap, dot explains the envelope as well as one dash does.
+TEST(SoftWordDecoderTest, ACrashOverTwoDotsDoesNotReadAsADash) {
+  const auto marks = Keyed(kText, 0.5);
+  // The marks of "...--" (3) are the 17th to 21st.
+  for (const std::size_t first : {17u, 18u}) {
+    const double from = 0.5 * (marks[first].first + marks[first].second);
+    const double to = 0.5 * (marks[first + 1].first + marks[first + 1].second);
+    const Received received =
+        Receive(marks, marks.back().second + 2, {.snr = 20, .blankFrom = from, .blankTo = to, .seed = 11});
+    EXPECT_EQ(Decode(received, true), Elements(kText)) << first;
+  }
+}
+
 TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
   const auto marks = Keyed(kText, 0.5);
   // The crash blanks Q (--.- at 1.34 s) from the middle of its first dash to the start of its
