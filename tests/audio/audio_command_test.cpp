@@ -33,8 +33,9 @@ TEST(AudioCommandTest, PrintsTheReceivedTextsInUtf8) {
 
 TEST(AudioCommandTest, AnOverInNoiseIsReceivedFromItsFirstElement) {
   // No tuning word: the call sign starts the over, and the pitch is found only while it is keyed.
+  // A strong signal's first dots are no crash either.
   testing::TempFolder folder;
-  for (const double snrDb : {6.0, 0.0}) {
+  for (const double snrDb : {20.0, 6.0, 0.0}) {
     for (const double unitSeconds : {0.055, 0.04}) {
       testing::CwSignal signal;
       signal.snrDb = snrDb;
