@@ -261,6 +261,7 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
       // they are all still waiting in the delay.
       blanking_ = false;
       marginLeft_ = 0;  // of a part that dipped under the threshold: let through too
+      wideBefore_ = wide_;
       wide_ = burst_;
       for (std::int64_t i = blankSince_; i < taken_; ++i)
         delay_[static_cast<std::size_t>(i) % delay_.size()] = {delay_[static_cast<std::size_t>(i) % delay_.size()].y};
@@ -296,8 +297,18 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
   // noise has no crashes, and a clean signal's key-down after a pause (a fade having come up
   // meanwhile) must not stand out of the old level like one.
   floorAbove_ += floorWeight_ * (power - floorAbove_);
+  if (burst_ <= kSilentShare * wide_ && wideBefore_ > 0 && burst_ > kSilentShare * wideBefore_) {
+    // Under the level a long burst set, yet no silence against the band's level before it:
+    // the burst was crashes after all (two or three in a row outlast the longest blank), and
+    // taken for silence the band's own noise would disarm the blanker for good.
+    wide_ = wideBefore_;
+    wideBefore_ = 0;
+  }
   if (burst_ <= kSilentShare * wide_) {
-    if (++silentSamples_ >= silenceSamples_) wideSamples_ = 0;
+    if (++silentSamples_ >= silenceSamples_) {
+      wideSamples_ = 0;
+      wideBefore_ = 0;
+    }
     return {y};
   }
   silentSamples_ = 0;

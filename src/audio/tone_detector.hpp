@@ -213,6 +213,7 @@ class ToneDetector {
   std::array<Biquad, 2> highPass_{};
   double burst_ = 0;                // over the last kBurstSeconds
   double wide_ = 0;                 // the band's level, slow
+  double wideBefore_ = 0;           // the level before a burst too long to blank set it (0: none)
   std::int64_t wideSamples_ = 0;    // samples the level has learnt from
   std::int64_t silentSamples_ = 0;  // digital silence, samples in a row
   double floorAbove_ = 0;           // the band's mean power above the pitches, of its noise

@@ -67,8 +67,6 @@ constexpr double kUpperReachUnits = 1.5;
 // leaves its marks in the noise anyway, and in a clean signal the word gap's faint leakage must
 // not pass for an element.
 constexpr double kLeastMarksShare = 0.25;
-// A tick whose points weigh less than this share of a shown tick's shows nothing.
-constexpr double kShownTickShare = 0.1;
 // Noise points needed to measure the noise.
 constexpr std::size_t kLeastNoisePoints = 8;
 // A stretch's own speed is read within this ratio of the sender's.
@@ -303,8 +301,8 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
   const auto ticks = static_cast<std::size_t>(std::ceil((stretch.to - stretch.from) / tickSeconds_));
   evidence_.assign(ticks, 0.0);
   const double twoSigma2 = 2 * sigma_ * sigma_;
-  tickWeight_.assign(ticks, -1.0);  // -1: no point falls in the tick
-  std::size_t next = 0;             // the first mark amplitude at or after the point
+  hidden_.assign(ticks, 0);
+  std::size_t next = 0;  // the first mark amplitude at or after the point
   const auto& env = stretch.envelope;
   Upper(stretch, window);
   for (std::size_t i = 0; i < env.size(); ++i) {
@@ -337,14 +335,11 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
     const auto tick = static_cast<std::size_t>((point.seconds - stretch.from) / tickSeconds_);
     if (tick < ticks) {
       evidence_[tick] += weight * std::clamp(llr, -kMostPointEvidence, kMostPointEvidence);
-      tickWeight_[tick] = std::max(tickWeight_[tick], 0.0) + weight;
+      // For Search: the blanker took part of the window out, or all of it. (Ticks without
+      // points, beyond the envelope taken so far, are no crash.)
+      if (point.blanked > 0) hidden_[tick] = 1;
     }
   }
-  // Ticks whose points the blanker took out, for Search. (Ticks without points, beyond the
-  // envelope taken so far, are no crash.)
-  hidden_.assign(ticks, 0);
-  const double shown = kShownTickShare * tickSeconds_ / window;
-  for (std::size_t k = 0; k < ticks; ++k) hidden_[k] = tickWeight_[k] >= 0 && tickWeight_[k] < shown ? 1 : 0;
   cumulative_.assign(ticks + 1, 0.0);
   for (std::size_t k = 0; k < ticks; ++k) cumulative_[k + 1] = cumulative_[k] + evidence_[k];
 }
@@ -384,10 +379,11 @@ void SoftWordDecoder::Search(const Centres& centres) {
   const float wordAfterSign = share(kWordGapShare);
   const float signAfterOpen = share(1 - kElementGapShare);
   const auto unknownSign = static_cast<float>(kUnknownSignLog);
-  // A run that begins where the envelope shows nothing (a crash blanked) could begin anywhere
-  // there with the same evidence: the paths through every such place are summed, not the best
-  // taken, so dot, gap, dot under a crash weigh as much as one dash over it does. (Within a
-  // letter only: the root row keeps the best sign closed.)
+  // A run that begins where a crash was blanked could begin anywhere there with much the same
+  // evidence (none, or the few noisy samples the blanker left of a window): the paths through
+  // every such place are summed, not the best taken, so dot, gap, dot under a crash weigh as
+  // much as one dash over it does, and a dot the crash left only its first samples of outweighs
+  // the two runs it costs. (Within a letter only: the root row keeps the best sign closed.)
   const auto freeStart = [&](int from) {
     return hidden_[static_cast<std::size_t>(from)] != 0 ||
            (from > 0 && hidden_[static_cast<std::size_t>(from - 1)] != 0);

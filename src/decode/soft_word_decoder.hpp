@@ -105,8 +105,7 @@ class SoftWordDecoder {
   double from_ = 0;
   std::vector<double> evidence_;
   std::vector<double> cumulative_;
-  std::vector<double> tickWeight_;
-  std::vector<std::uint8_t> hidden_;  // 1: the blanker took the tick's points out
+  std::vector<std::uint8_t> hidden_;  // 1: the blanker took some of a tick's point's window out
 
   // Viterbi tables, tick-major: best log-likelihood of a path whose mark (space) ends at the
   // tick with the letter so far at the node, and the length of that last run in ticks. The

@@ -179,22 +179,30 @@ std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwS
 
 // Crashes that clip a strong signal (the tone near full scale holds most of the power the
 // clipped sum can have) are still found: above the pitches they stand far out of the band.
+// Also after three long crashes in a row in the pause before, which together outlast the
+// longest blank and are let through as a new level of the band: when they end, the band's
+// noise is no silence under that level but the level it had.
 TEST(ImpulseBlankerTest, FindsCrashesThatClipAStrongSignal) {
-  CwSignal signal;
-  signal.snrDb = 20;
-  signal.amplitude = 0.8;
-  signal.leadSeconds = 1.5;
-  const auto marks = Marks(signal, kText);
-  std::vector<double> crashes;
-  const std::vector<float> samples = WithCrashes(signal.Render(kText), signal, marks, crashes);
-  const std::vector<EnvelopePoint> points = Envelope(samples, signal);
-  for (const double start : crashes) {
-    const double at = start / signal.rate + 0.005;
-    float most = 0;
-    for (const EnvelopePoint& point : points) {
-      if (std::abs(point.seconds - at) < 0.01) most = std::max(most, point.blanked);
+  for (const bool inARow : {false, true}) {
+    CwSignal signal;
+    signal.snrDb = 20;
+    signal.amplitude = 0.8;
+    signal.leadSeconds = 1.5;
+    const auto marks = Marks(signal, kText);
+    std::vector<double> crashes;
+    std::vector<float> samples = WithCrashes(signal.Render(kText), signal, marks, crashes);
+    if (inARow) {
+      for (const double start : {0.8, 0.86, 0.92}) AddCrash(samples, signal, start, 0.02, 40);
     }
-    EXPECT_GT(most, 0.5f) << at;
+    const std::vector<EnvelopePoint> points = Envelope(samples, signal);
+    for (const double start : crashes) {
+      const double at = start / signal.rate + 0.005;
+      float most = 0;
+      for (const EnvelopePoint& point : points) {
+        if (std::abs(point.seconds - at) < 0.01) most = std::max(most, point.blanked);
+      }
+      EXPECT_GT(most, 0.5f) << inARow << " " << at;
+    }
   }
 }
 

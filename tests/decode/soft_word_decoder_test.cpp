@@ -94,12 +94,22 @@ Received Receive(const std::vector<std::pair<double, double>>& marks, double sec
   int held = 0;
   double changedAt = 0;
   for (std::size_t i = 0; i + perWindow < raw.size(); ++i) {
+    // As the detector's: a window the crash covers in part is the mean of what is left, that
+    // much noisier; one whose middle it covers is taken out whole.
     std::complex<double> sum = 0;
-    for (int k = 0; k < perWindow; ++k) sum += raw[i + static_cast<std::size_t>(k)];
+    int kept = 0;
+    for (int k = 0; k < perWindow; ++k) {
+      const double at = static_cast<double>(i + static_cast<std::size_t>(k)) * kStep;
+      if (at >= air.blankFrom && at < air.blankTo) continue;
+      sum += raw[i + static_cast<std::size_t>(k)];
+      ++kept;
+    }
     const double t = (static_cast<double>(i) + 0.5 * perWindow) * kStep;
     const bool crash = t >= air.blankFrom && t < air.blankTo;
-    const double level = crash ? 30 * air.snr : std::abs(sum) / perWindow;
-    out.envelope.push_back({t, static_cast<float>(level), crash ? 1.0f : 0.0f});
+    const double level = crash ? 30 * air.snr : std::abs(sum) / kept;
+    const double share = crash ? 1 : 1 - static_cast<double>(kept) / perWindow;
+    const double noise = crash ? 0 : static_cast<double>(perWindow) / kept - 1;
+    out.envelope.push_back({t, static_cast<float>(level), static_cast<float>(share), static_cast<float>(noise)});
     const double fade =
         std::pow(10, -air.fadeDb * 0.5 * (1 - std::cos(2 * std::numbers::pi * t / air.fadeSeconds)) / 20);
     // As the detector does, a change counts once it has held for half a unit, from where it began.
@@ -237,6 +247,28 @@ TEST(SoftWordDecoderTest, ACrashOverTwoDotsDoesNotReadAsADash) {
         Receive(marks, marks.back().second + 2, {.snr = 20, .blankFrom = from, .blankTo = to, .seed = 11});
     EXPECT_EQ(Decode(received, true), Elements(kText)) << first;
   }
+}
+
+// A crash over all of a dot but its first tenth (and a little of the gap after it): the dot shows
+// only in the few windows the blanker took out in part, each the noisier for it. Whether it was
+// keyed is in doubt, yet a dot that could begin anywhere there (the paths summed) outweighs the
+// two runs it costs more often than not, against a fifth of the time when only the best path
+// through the crash counts.
+TEST(SoftWordDecoderTest, ADotACrashLeftOnlyTheStartOfIsMostlyKept) {
+  const auto marks = Keyed(kText, 0.5);
+  int kept = 0;
+  int tried = 0;
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+      if (marks[m].second - marks[m].first > 1.5 * kUnit) continue;
+      const double from = marks[m].first + 0.1 * kUnit;
+      const Received received =
+          Receive(marks, marks.back().second + 2, {.snr = 8, .blankFrom = from, .blankTo = from + kUnit, .seed = seed});
+      kept += Decode(received, true) == Elements(kText) ? 1 : 0;
+      ++tried;
+    }
+  }
+  EXPECT_GT(2 * kept, tried) << kept << " of " << tried;
 }
 
 TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
