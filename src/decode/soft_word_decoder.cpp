@@ -67,6 +67,15 @@ constexpr double kUpperReachUnits = 1.5;
 // leaves its marks in the noise anyway, and in a clean signal the word gap's faint leakage must
 // not pass for an element.
 constexpr double kLeastMarksShare = 0.25;
+// Where the key-down amplitude followed along the envelope falls under this share of the
+// marks' own (-3 dB), the envelope is in a fade: its edges lie anywhere in a wide stretch, so
+// the paths through every boundary there are summed within a letter, as under a crash. (0.5
+// gains less on the field corpus's fades; 0.8 loses a sign in a fast fade, 0.85 weak signs in white
+// noise.)
+constexpr double kFaintShare = 0.7;
+// ... unless the blanker took something out within this many units: a crash's own neighbourhood
+// keeps its own rule (summed only where it blanked), or its signs run together.
+constexpr double kFaintClearUnits = kUpperReachUnits;
 // Noise points needed to measure the noise.
 constexpr std::size_t kLeastNoisePoints = 8;
 // A stretch's own speed is read within this ratio of the sender's.
@@ -302,6 +311,7 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
   evidence_.assign(ticks, 0.0);
   const double twoSigma2 = 2 * sigma_ * sigma_;
   hidden_.assign(ticks, 0);
+  faint_.assign(ticks, 0);
   std::size_t next = 0;  // the first mark amplitude at or after the point
   const auto& env = stretch.envelope;
   Upper(stretch, window);
@@ -320,6 +330,7 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
       const auto& [t1, a1] = amplitudes_[next];
       amplitude = a0 + (a1 - a0) * (point.seconds - t0) / (t1 - t0);
     }
+    const double marksAmplitude = amplitude;
     amplitude = std::min(amplitude, std::max(upper_[i], kLeastMarksShare * amplitude));
     // Rice over Rayleigh at this level. (A Gaussian on both levels decoded white noise a little
     // better and static crashes and speed jumps worse on the field corpus.)
@@ -338,6 +349,7 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
       // For Search: the blanker took part of the window out, or all of it. (Ticks without
       // points, beyond the envelope taken so far, are no crash.)
       if (point.blanked > 0) hidden_[tick] = 1;
+      if (amplitude < kFaintShare * marksAmplitude) faint_[tick] = 1;
     }
   }
   cumulative_.assign(ticks + 1, 0.0);
@@ -388,6 +400,21 @@ void SoftWordDecoder::Search(const Centres& centres) {
     return hidden_[static_cast<std::size_t>(from)] != 0 ||
            (from > 0 && hidden_[static_cast<std::size_t>(from - 1)] != 0);
   };
+  // So is a run after a letter's first element that begins in a fade away from any crash. (Not
+  // the first element's own start: summed over the pause before it, the many weak places it
+  // could begin in the noise add up to a stray element.)
+  hiddenCount_.assign(static_cast<std::size_t>(ticks + 1), 0);
+  for (int k = 0; k < ticks; ++k) {
+    hiddenCount_[static_cast<std::size_t>(k + 1)] =
+        hiddenCount_[static_cast<std::size_t>(k)] + hidden_[static_cast<std::size_t>(k)];
+  }
+  const int clear = static_cast<int>(kFaintClearUnits * perUnit);
+  const auto fadedStart = [&](int from) {
+    const bool faint =
+        faint_[static_cast<std::size_t>(from)] != 0 || (from > 0 && faint_[static_cast<std::size_t>(from - 1)] != 0);
+    return faint && hiddenCount_[static_cast<std::size_t>(std::min(ticks, from + clear))] ==
+                        hiddenCount_[static_cast<std::size_t>(std::max(0, from - clear))];
+  };
   const auto add = [](float& cell, std::uint8_t& length, float score, int d, bool sum) {
     if (score > cell) length = static_cast<std::uint8_t>(d);
     if (!sum || cell == kNone) {
@@ -406,8 +433,10 @@ void SoftWordDecoder::Search(const Centres& centres) {
       bestMark = std::max(bestMark, markScore_[at(from, n)]);
     }
     const double base = cumulative_[static_cast<std::size_t>(from)];
-    const bool free = freeStart(from);
+    const bool blanked = freeStart(from);
+    const bool faded = fadedStart(from);
     for (int n = 0; n < nodes; ++n) {
+      const bool free = blanked || (faded && n > 0);
       const float space = spaceScore_[at(from, n)];
       if (space != kNone && space >= bestSpace - kBeam) {
         for (int e = 0; e < 2; ++e) {

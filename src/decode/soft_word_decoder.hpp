@@ -58,7 +58,9 @@ struct SoftDecode {
 //     (explicit durations, log-normal around the sender's centres at the stretch's own speed),
 //     whose marks walk the Morse tree of the signs the receive table knows (and of every code
 //     up to five elements, far less likely: a sign no table knows comes out as keyed); letter
-//     and word gaps close signs.
+//     and word gaps close signs. Within a letter, the paths through every start of a run that
+//     begins where the blanker took the envelope out, or in a fade (after the letter's first
+//     element), are summed rather than the best taken: there the envelope cannot place edges.
 // A sign's margin is the least, over its marks and inner gaps, of the run's timing margin and
 // of its evidence for its own level over a clear amount: a run bridged by timing alone (faded,
 // blanked) is never clean. The speed is the sender's, moved by the stretch's detected marks;
@@ -106,6 +108,8 @@ class SoftWordDecoder {
   std::vector<double> evidence_;
   std::vector<double> cumulative_;
   std::vector<std::uint8_t> hidden_;  // 1: the blanker took some of a tick's point's window out
+  std::vector<std::uint8_t> faint_;   // 1: a tick's point's key-down amplitude is in a fade
+  std::vector<int> hiddenCount_;      // hidden ticks before each tick
 
   // Viterbi tables, tick-major: best log-likelihood of a path whose mark (space) ends at the
   // tick with the letter so far at the node, and the length of that last run in ticks. The

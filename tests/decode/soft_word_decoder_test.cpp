@@ -181,6 +181,9 @@ TEST(SoftWordDecoderTest, DecodesFromTheEnvelopeWhereAThresholdFails) {
       {"weak: the threshold's edges crackle", {.snr = 6, .seed = 4}},
       {"weaker", {.snr = 5.5, .seed = 6}},
       {"a 14 dB fade, the bottom at the end", {.snr = 25, .fadeDb = 14, .fadeSeconds = 3, .seed = 5}},
+      {"a 10 dB fade every 0.6 s: the A of ABC in a trough, its dot's edges anywhere there (the "
+       "paths through them summed)",
+       {.snr = 14, .fadeDb = 10, .fadeSeconds = 0.6, .seed = 4}},
       {"a crash over the gap between the dashes of Q, blanked",
        {.snr = 8, .blankFrom = 1.5, .blankTo = 1.6, .seed = 7}},
       {"a letter's first dash begun two units late: the detector's pause looks a word gap",
