@@ -109,6 +109,8 @@ constexpr double kAttackSeconds = 0.01;
 constexpr double kAttackAfterPauseSeconds = 1.0;
 
 constexpr float kDcPole = 0.995f;
+// Input this near full scale (1) is clipped.
+constexpr float kClippedLevel = 0.99f;
 
 // The impulse blanker, on the wideband input before the narrow filter. Static crashes stand
 // 20–40 dB over the tone for 2–20 ms: the power over the last 2 ms against the band's
@@ -148,6 +150,14 @@ constexpr double kFloorSeconds = 0.5;
 // middle half has more than this share blanked says nothing of the signal.
 constexpr double kUnblankedShare = 1e-6;
 constexpr double kHiddenShare = 0.9;
+// A window with at least this share blanked is measured unblanked (0.7 and 0.2 decoded the
+// crashes worse).
+constexpr double kMostlyBlankedShare = 0.5;
+// With less than this share of its samples unclipped, a window shows too little of the tone to
+// measure it (0.3 decoded the crashes worse): its noise, in the floor's power, then makes its
+// evidence nothing.
+constexpr double kLeastUnclippedShare = 0.1;
+constexpr double kClippedNoise = 1e6;
 // A burst longer than this is no crash but a new level of the band. Two crashes one after the
 // other, clipped, last 60 ms (which let both through).
 constexpr double kLongestBlankSeconds = 0.12;
@@ -219,7 +229,9 @@ void ToneDetector::Process(std::span<const float> samples, std::vector<ToneEdge>
     const float y = x - dcPrevious_ + kDcPole * dcOut_;
     dcPrevious_ = x;
     dcOut_ = y;
-    delay_[static_cast<std::size_t>(taken_) % delay_.size()] = Blank(y);
+    Delayed& slot = delay_[static_cast<std::size_t>(taken_) % delay_.size()];
+    slot = Blank(y);
+    slot.clipped = std::abs(x) >= kClippedLevel;
     ++taken_;
     // All that follows runs the blanker's decision time behind, so a burst found too long for
     // a crash is let through whole (Blank).
@@ -245,8 +257,9 @@ void ToneDetector::Feed(std::vector<ToneEdge>& edges) {
 }
 
 ToneDetector::Delayed ToneDetector::Blank(float y) {
-  const double above = highPass_[1](highPass_[0](y));
-  const double power = above * above;
+  const double high = highPass_[1](highPass_[0](y));
+  const double power = high * high;
+  const float above = floorAbove_ > 0 ? static_cast<float>(power / floorAbove_) : 0.0f;
   burst_ += burstWeight_ * (power - burst_);
   const bool armed = wideSamples_ >= wideArmSamples_;
   if (blanking_) {
@@ -278,10 +291,10 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
     // dips under the threshold now and then.
     if (taken_ - blankEnd_ > longestBlank_ / 2) blankSince_ = lead;
   }
-  if (blanking_) return {y, true};
+  if (blanking_) return {y, true, 0, above};
   if (marginLeft_ > 0) {
     --marginLeft_;
-    return {y, true};
+    return {y, true, 0, above};
   }
   // The crash's tail under the threshold still passes: how far it stands over the band's
   // floor says how much noisier the filter's window is for it (a white crash brings the same
@@ -322,18 +335,29 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
 }
 
 void ToneDetector::Mix(const Delayed& sample, std::vector<ToneEdge>& edges) {
+  const std::complex<double> mixed = static_cast<double>(sample.y) * phasor_;
   if (sample.blanked) {
     ++dumpBlanked_;
+    if (sample.clipped) ++dumpClipped_;
+    dumpWhole_ += mixed;
+    // A noise sample's power above the pitches is the floor's on average: what stands over it.
+    dumpWholeExcess_ += sample.above - 1;
   } else {
-    dump_ += static_cast<double>(sample.y) * phasor_;
+    dump_ += mixed;
+    dumpWhole_ += mixed;
     dumpExcess_ += sample.excess;
+    dumpWholeExcess_ += sample.excess;
   }
   phasor_ *= step_;
   if (++dumpCount_ == decimation_) {
     const auto perSample = static_cast<float>(decimation_);
     OnDecimated(std::complex<float>(dump_), static_cast<float>(dumpBlanked_) / perSample,
-                static_cast<float>(dumpExcess_) / perSample, edges);
-    dump_ = 0;
+                static_cast<float>(dumpExcess_) / perSample, std::complex<float>(dumpWhole_),
+                static_cast<float>(dumpWholeExcess_) / perSample,
+                static_cast<float>(decimation_ - dumpClipped_) / perSample, edges);
+    dump_ = dumpWhole_ = 0;
+    dumpWholeExcess_ = 0;
+    dumpClipped_ = 0;
     dumpCount_ = 0;
     dumpBlanked_ = 0;
     dumpExcess_ = 0;
@@ -351,7 +375,9 @@ void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   const double replayed = EnvelopeSeconds(filtered_);
   std::erase_if(envelopePoints_, [&](const EnvelopePoint& point) { return point.seconds >= replayed; });
   ClearFilter();
-  dump_ = 0;
+  dump_ = dumpWhole_ = 0;
+  dumpWholeExcess_ = 0;
+  dumpClipped_ = 0;
   dumpCount_ = 0;
   dumpBlanked_ = 0;
   dumpExcess_ = 0;
@@ -468,6 +494,11 @@ void ToneDetector::ClearFilter() {
   ring_.fill({});
   blankRing_.fill(0);
   excessRing_.fill(0);
+  wholeRing_.fill({});
+  wholeExcessRing_.fill(0);
+  wholeKeptRing_.fill(0);
+  wholeSum_ = 0;
+  wholeExcessSum_ = wholeKeptSum_ = 0;
   heldRing_.fill({});
   heldSum_ = 0;
   sum_ = middleSum_ = 0;
@@ -482,10 +513,15 @@ void ToneDetector::SetFilterLength(int length) {
   sum_ = middleSum_ = heldSum_ = 0;
   blankSum_ = middleBlanked_ = 0;
   excessSum_ = middleExcess_ = 0;
+  wholeSum_ = 0;
+  wholeExcessSum_ = wholeKeptSum_ = 0;
   const int lead = MiddleLead();
   for (int i = 0; i < length; ++i) {
     const std::int64_t at = (filtered_ - 1 - i) & (kRingSize - 1);
     sum_ += std::complex<double>(ring_[at]);
+    wholeSum_ += std::complex<double>(wholeRing_[at]);
+    wholeExcessSum_ += wholeExcessRing_[at];
+    wholeKeptSum_ += wholeKeptRing_[at];
     heldSum_ += std::complex<double>(heldRing_[at]);
     blankSum_ += blankRing_[at];
     excessSum_ += excessRing_[at];
@@ -497,7 +533,8 @@ void ToneDetector::SetFilterLength(int length) {
   }
 }
 
-void ToneDetector::OnDecimated(std::complex<float> value, float blanked, float excess, std::vector<ToneEdge>& edges) {
+void ToneDetector::OnDecimated(std::complex<float> value, float blanked, float excess, std::complex<float> whole,
+                               float wholeExcess, float wholeKept, std::vector<ToneEdge>& edges) {
   const std::int64_t index = filtered_;
   const auto at = [](std::int64_t i) { return static_cast<std::size_t>(i & (kRingSize - 1)); };
   const std::size_t leaving = at(index - filterLength_);
@@ -514,6 +551,12 @@ void ToneDetector::OnDecimated(std::complex<float> value, float blanked, float e
   ring_[at(index)] = value;
   blankRing_[at(index)] = blanked;
   excessRing_[at(index)] = excess;
+  wholeSum_ += std::complex<double>(whole) - std::complex<double>(wholeRing_[leaving]);
+  wholeExcessSum_ += wholeExcess - wholeExcessRing_[leaving];
+  wholeRing_[at(index)] = whole;
+  wholeExcessRing_[at(index)] = wholeExcess;
+  wholeKeptSum_ += wholeKept - wholeKeptRing_[leaving];
+  wholeKeptRing_[at(index)] = wholeKept;
   const int lead = MiddleLead();
   const std::size_t middleIn = at(index - lead);
   const std::size_t middleOut = at(index - filterLength_ + lead);
@@ -524,24 +567,37 @@ void ToneDetector::OnDecimated(std::complex<float> value, float blanked, float e
   envelope_ = std::abs(heldSum_) / filterLength_;
   // The envelope points: blanked samples add nothing to the sums. A window the blanker took out
   // in part is measured by the mean of what it left in its middle half (the outer quarters lie
-  // nearer the runs either side), a mean of fewer samples and so that much noisier; one whose
-  // middle half it took out almost whole says nothing.
+  // nearer the runs either side), a mean of fewer samples and so that much noisier. One it took
+  // out mostly, or whose middle half it took out almost whole, is measured unblanked: a crash
+  // is wideband, so inside the narrow filter it stands only a few times over the tone, whose
+  // own share still shows there in the crash's noise.
   const int middle = filterLength_ - 2 * lead;
   const double share = std::clamp(blankSum_ / filterLength_, 0.0, 1.0);
   const double middleKept = middle - std::clamp(middleBlanked_, 0.0, static_cast<double>(middle));
   // The noise power of a mean of n samples, each with its own excess over the floor, is
   // Σ(1 + excess) / n² of a sample's, against 1 / length for the whole window's.
-  double level = envelope_;  // a hidden point's: held
+  double level = 0;
   double noise = 0;
   bool hidden = false;
   if (share < kUnblankedShare) {
     level = std::abs(sum_) / filterLength_;
     noise = std::max(0.0, excessSum_) / filterLength_;
-  } else if (middleKept > (1 - kHiddenShare) * middle) {
+  } else if (share < kMostlyBlankedShare && middleKept > (1 - kHiddenShare) * middle) {
     level = std::abs(middleSum_) / middleKept;
     noise = filterLength_ * (middleKept + std::max(0.0, middleExcess_)) / (middleKept * middleKept) - 1;
   } else {
     hidden = true;
+    // A clipped crash passes the tone at the share of its samples left unclipped (a hard
+    // clipper's gain on a small signal under Gaussian noise), its distortion spread as widely as
+    // the crash: the sum over that share, all the window's samples adding their noise.
+    const double unclipped = std::clamp(wholeKeptSum_, 0.0, static_cast<double>(filterLength_));
+    if (unclipped > kLeastUnclippedShare * filterLength_) {
+      level = std::abs(wholeSum_) / unclipped;
+      noise = filterLength_ * (filterLength_ + std::max(0.0, wholeExcessSum_)) / (unclipped * unclipped) - 1;
+    } else {
+      level = envelope_;  // held, and says nothing
+      noise = kClippedNoise;
+    }
   }
   if (keepEnvelope_ && index % envelopeStep_ == 0) {
     envelopePoints_.push_back({EnvelopeSeconds(index), static_cast<float>(level),

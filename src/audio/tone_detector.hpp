@@ -147,6 +147,11 @@ class ToneDetector {
     float y = 0;
     bool blanked = false;
     float excess = 0;
+    // The sample's power above the pitches over the band's mean there: under a blank, how much
+    // noise a white crash brings into the narrow filter, in the floor's power.
+    float above = 0;
+    // At full scale: clipped, it passes only part of the tone under a crash (OnDecimated).
+    bool clipped = false;
   };
 
   Delayed Blank(float y);
@@ -155,7 +160,8 @@ class ToneDetector {
   void Replay(std::vector<ToneEdge>& edges);
   void SeedReplayLevels(std::int64_t firstSample);
   void OnSpectrum();
-  void OnDecimated(std::complex<float> value, float blanked, float excess, std::vector<ToneEdge>& edges);
+  void OnDecimated(std::complex<float> value, float blanked, float excess, std::complex<float> whole, float wholeExcess,
+                   float wholeKept, std::vector<ToneEdge>& edges);
   void Accept(std::int64_t at, bool keyDown, std::vector<ToneEdge>& edges);
   void EstimateUnit();
   void SetFilterLength(int length);
@@ -204,6 +210,10 @@ class ToneDetector {
   int dumpCount_ = 0;
   int dumpBlanked_ = 0;    // blanked input samples in this block
   double dumpExcess_ = 0;  // the excess of its other samples, summed
+  // The same block unblanked, and the excess of all its samples (a blanked one's its crash's).
+  std::complex<double> dumpWhole_{0, 0};
+  double dumpWholeExcess_ = 0;
+  int dumpClipped_ = 0;
 
   // The input waits here for the blanker's decision before it is filtered.
   std::vector<Delayed> delay_;  // a ring, indexed by input sample
@@ -246,6 +256,14 @@ class ToneDetector {
   double blankSum_ = 0;                        // of the window
   std::array<float, kRingSize> excessRing_{};  // each mixed sample's excess, per input sample
   double excessSum_ = 0;
+  // The window unblanked, for a point the blanker took out mostly: the tone's own narrowband
+  // share still shows under a wideband crash, in that crash's in-band noise.
+  std::array<std::complex<float>, kRingSize> wholeRing_{};
+  std::complex<double> wholeSum_{0, 0};
+  std::array<float, kRingSize> wholeExcessRing_{};
+  double wholeExcessSum_ = 0;
+  std::array<float, kRingSize> wholeKeptRing_{};  // the share of each mixed sample not clipped
+  double wholeKeptSum_ = 0;
   std::array<std::complex<float>, kRingSize> heldRing_{};
   std::complex<double> heldSum_{0, 0};
   // The same over the window's middle half, which stands for the window where the blanker

@@ -340,9 +340,9 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
     const double level = point.level;
     const double llr = LogBesselI0(2 * level * amplitude / noisePower) - amplitude * amplitude / noisePower;
     const double step = i + 1 < env.size() ? std::min(env[i + 1].seconds - point.seconds, window) : 0.002;
-    // A point the blanker took out in part weighs whole: its widened noise says how little it
-    // shows. One it took out whole shows nothing.
-    const double weight = (point.blanked >= 1 ? 0.0 : 1.0) * step / window;
+    // A point the blanker took out, in part or whole, weighs whole: its widened noise (the
+    // crash's own in the narrow filter's band) says how little it shows.
+    const double weight = step / window;
     const auto tick = static_cast<std::size_t>((point.seconds - stretch.from) / tickSeconds_);
     if (tick < ticks) {
       evidence_[tick] += weight * std::clamp(llr, -kMostPointEvidence, kMostPointEvidence);

@@ -256,6 +256,80 @@ TEST(ImpulseBlankerTest, PartlyBlankedWindowsShowWhatTheBlankerLeft) {
   }
 }
 
+// A window the blanker took out whole is measured unblanked: a crash is wideband, so inside the
+// narrow filter the tone still shows through it (a clipped one's at the share of its samples
+// left unclipped). At 0 dB in 2500 Hz, crashes 25 dB over the tone over the whole of dots and
+// over the middle of letter gaps, clipped: where they hide a dot the points stand a tone's
+// power over where they hide a gap, and where they hide a gap the noise they say they carry is
+// what they show. (Held from before the crash, the points over a dot stood at the gap's level.)
+TEST(ImpulseBlankerTest, WhollyBlankedWindowsShowTheToneUnderTheCrash) {
+  CwSignal signal;
+  signal.snrDb = 0;
+  signal.amplitude = 0.1;
+  signal.leadSeconds = 1.5;
+  const std::string_view text = "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE";
+  const auto marks = Marks(signal, text);
+  const auto seconds = [&](double sample) { return sample / signal.rate; };
+  std::vector<float> samples = signal.Render(text);
+  // Every fourth E under a crash from just before it, and the gap after every other two.
+  std::vector<double> dots;
+  std::vector<double> gaps;
+  for (std::size_t m = 0; m + 4 < marks.size(); m += 4) {
+    dots.push_back(seconds(marks[m].first) - 0.005);
+    gaps.push_back(0.5 * seconds(marks[m + 2].second + marks[m + 3].first) - 0.015);
+  }
+  for (const double start : dots) AddCrash(samples, signal, start, 0.02, 25);
+  for (const double start : gaps) AddCrash(samples, signal, start, 0.02, 25);
+  const std::vector<EnvelopePoint> points = Envelope(samples, signal);
+
+  // Mean powers (level²) and noise of the points near these times (seconds, ± `reach`).
+  struct Mean {
+    double power = 0;
+    double noise = 0;
+    int n = 0;
+  };
+  const auto meanNear = [&](const std::vector<double>& times, double reach, bool hidden) {
+    Mean mean;
+    for (const EnvelopePoint& point : points) {
+      if ((point.blanked >= 1) != hidden) continue;
+      for (const double t : times) {
+        if (std::abs(point.seconds - t) <= reach) {
+          mean.power += point.level * point.level;
+          mean.noise += point.noise;
+          ++mean.n;
+        }
+      }
+    }
+    if (mean.n > 0) mean.power /= mean.n, mean.noise /= mean.n;
+    return mean;
+  };
+  // The tone's power at the middle of the E after each crashed one, the floor's in the middle of
+  // the gap before it.
+  std::vector<double> clearDots;
+  std::vector<double> clearGaps;
+  for (std::size_t m = 1; m + 4 < marks.size(); m += 4) {
+    clearDots.push_back(0.5 * seconds(marks[m].first + marks[m].second));
+    clearGaps.push_back(0.5 * seconds(marks[m].second + marks[m + 1].first));
+  }
+  const Mean floor = meanNear(clearGaps, 0.03, false);
+  const double tone = meanNear(clearDots, 0.01, false).power - floor.power;
+  ASSERT_GT(floor.n, 0);
+  ASSERT_GT(tone, 10 * floor.power);
+  // Alike in the crashes: from 20 to 50 ms after each one began (the dot's middle).
+  std::vector<double> dotMiddles;
+  std::vector<double> gapMiddles;
+  for (const double start : dots) dotMiddles.push_back(start + 0.035);
+  for (const double start : gaps) gapMiddles.push_back(start + 0.035);
+  const Mean overDots = meanNear(dotMiddles, 0.015, true);
+  const Mean overGaps = meanNear(gapMiddles, 0.015, true);
+  ASSERT_GT(overDots.n, 20);
+  ASSERT_GT(overGaps.n, 20);
+  EXPECT_GT(overDots.power - overGaps.power, 0.5 * tone);
+  const double gapNoise = floor.power * (1 + overGaps.noise);
+  EXPECT_GT(overGaps.power, 0.5 * gapNoise);
+  EXPECT_LT(overGaps.power, 2 * gapNoise);
+}
+
 // Two overs of ours at 650 Hz with a pause between, and a neighbour 60 Hz above, as strong,
 // keying all the while (at its own speed): the detector stays on our pitch, over the pause
 // too, and does not walk over on the skirt of the neighbour's keying.

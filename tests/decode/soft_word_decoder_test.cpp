@@ -57,8 +57,11 @@ struct Air {
   double snr = 100;        // key-down amplitude over the noise's spread, in the window
   double fadeDb = 0;       // a fade this deep, sinusoidal from the start
   double fadeSeconds = 2;  // over this period
-  double blankFrom = 0;    // a crash over these seconds: the envelope is huge and blanked
+  // A crash over these seconds: blanked, and where it covers a window's middle the window is
+  // measured unblanked, the crash this far over the noise's power inside it (in the floor's).
+  double blankFrom = 0;
   double blankTo = 0;
+  double crashExcess = 1000;
   double lateEdgeAt = 0;  // the detector's key-down nearest this time comes this much late
   double lateBy = 0;
   // The threshold stays at half the unfaded level, as a detector's does when the fade is faster
@@ -83,12 +86,17 @@ Received Receive(const std::vector<std::pair<double, double>>& marks, double sec
   // Noise per point so that the window's sum has a spread of 1 per component.
   const double pointNoise = std::sqrt(static_cast<double>(perWindow));
   std::vector<std::complex<double>> raw;
+  std::vector<std::complex<double>> crashed;  // the same with the crash
+  std::mt19937 crashRandom(air.seed + 1);
   for (double t = 0; t < seconds; t += kStep) {
     const double fade =
         std::pow(10, -air.fadeDb * 0.5 * (1 - std::cos(2 * std::numbers::pi * t / air.fadeSeconds)) / 20);
     bool down = false;
     for (const auto& [a, b] : marks) down = down || (t >= a && t < b);
     raw.emplace_back((down ? air.snr * fade : 0) + pointNoise * normal(random), pointNoise * normal(random));
+    const bool crash = t >= air.blankFrom && t < air.blankTo;
+    const double crashNoise = crash ? std::sqrt(air.crashExcess) * pointNoise : 0;
+    crashed.push_back(raw.back() + crashNoise * std::complex<double>(normal(crashRandom), normal(crashRandom)));
   }
   bool key = false;
   int held = 0;
@@ -97,23 +105,31 @@ Received Receive(const std::vector<std::pair<double, double>>& marks, double sec
     // As the detector's: a window the crash covers in part is the mean of what is left, that
     // much noisier; one whose middle it covers is taken out whole.
     std::complex<double> sum = 0;
+    std::complex<double> whole = 0;
     int kept = 0;
+    int covered = 0;
     for (int k = 0; k < perWindow; ++k) {
       const double at = static_cast<double>(i + static_cast<std::size_t>(k)) * kStep;
-      if (at >= air.blankFrom && at < air.blankTo) continue;
+      whole += crashed[i + static_cast<std::size_t>(k)];
+      if (at >= air.blankFrom && at < air.blankTo) {
+        ++covered;
+        continue;
+      }
       sum += raw[i + static_cast<std::size_t>(k)];
       ++kept;
     }
     const double t = (static_cast<double>(i) + 0.5 * perWindow) * kStep;
     const bool crash = t >= air.blankFrom && t < air.blankTo;
-    const double level = crash ? 30 * air.snr : std::abs(sum) / kept;
+    const double level = crash ? std::abs(whole) / perWindow : std::abs(sum) / kept;
     const double share = crash ? 1 : 1 - static_cast<double>(kept) / perWindow;
-    const double noise = crash ? 0 : static_cast<double>(perWindow) / kept - 1;
+    const double noise = crash ? air.crashExcess * covered / perWindow : static_cast<double>(perWindow) / kept - 1;
     out.envelope.push_back({t, static_cast<float>(level), static_cast<float>(share), static_cast<float>(noise)});
+    // The edges: over a crash the detector's held window (here as a threshold sees the crash).
+    const double edgeLevel = crash ? 30 * air.snr : level;
     const double fade =
         std::pow(10, -air.fadeDb * 0.5 * (1 - std::cos(2 * std::numbers::pi * t / air.fadeSeconds)) / 20);
     // As the detector does, a change counts once it has held for half a unit, from where it began.
-    const bool above = level > 0.5 * air.snr * (air.fixedThreshold ? 1.0 : fade);
+    const bool above = edgeLevel > 0.5 * air.snr * (air.fixedThreshold ? 1.0 : fade);
     if (above == key) {
       held = 0;
     } else if (held++ == 0) {
@@ -272,6 +288,29 @@ TEST(SoftWordDecoderTest, ADotACrashLeftOnlyTheStartOfIsMostlyKept) {
     }
   }
   EXPECT_GT(2 * kept, tried) << kept << " of " << tried;
+}
+
+// A short crash over the whole of a dot and a little either side, the field corpus's 0 dB in
+// 2500 Hz: 20 dB over the tone across the band, it stands only some 10 dB over the floor inside
+// the narrow filter's (under the tone), and the dot shows through its noise in the windows
+// measured unblanked. Timing alone (no evidence under the crash) loses a third of such dots.
+TEST(SoftWordDecoderTest, ADotWhollyUnderACrashShowsThroughItsNoise) {
+  const auto marks = Keyed(kText, 0.5);
+  int kept = 0;
+  int tried = 0;
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+      if (marks[m].second - marks[m].first > 1.5 * kUnit) continue;
+      const Air air{.snr = 12,
+                    .blankFrom = marks[m].first - 0.3 * kUnit,
+                    .blankTo = marks[m].second + 0.3 * kUnit,
+                    .crashExcess = 10,
+                    .seed = seed};
+      kept += Decode(Receive(marks, marks.back().second + 2, air), true) == Elements(kText) ? 1 : 0;
+      ++tried;
+    }
+  }
+  EXPECT_GT(4 * kept, 3 * tried) << kept << " of " << tried;
 }
 
 TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
