@@ -268,25 +268,32 @@ TEST(SoftWordDecoderTest, ACrashOverTwoDotsDoesNotReadAsADash) {
   }
 }
 
+// How many of the text's dots, each under a crash of its own (`air` for the dot keyed from
+// `from` to `to`), are decoded with the text whole, of how many tried over two noise seeds.
+template <class MakeAir>
+std::pair<int, int> DotsKeptUnderCrashes(MakeAir air) {
+  const auto marks = Keyed(kText, 0.5);
+  int kept = 0;
+  int tried = 0;
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    for (const auto& [from, to] : marks) {
+      if (to - from > 1.5 * kUnit) continue;
+      kept += Decode(Receive(marks, marks.back().second + 2, air(from, to, seed)), true) == Elements(kText) ? 1 : 0;
+      ++tried;
+    }
+  }
+  return {kept, tried};
+}
+
 // A crash over all of a dot but its first tenth (and a little of the gap after it): the dot shows
 // only in the few windows the blanker took out in part, each the noisier for it. Whether it was
 // keyed is in doubt, yet a dot that could begin anywhere there (the paths summed) outweighs the
 // two runs it costs more often than not, against a fifth of the time when only the best path
 // through the crash counts.
 TEST(SoftWordDecoderTest, ADotACrashLeftOnlyTheStartOfIsMostlyKept) {
-  const auto marks = Keyed(kText, 0.5);
-  int kept = 0;
-  int tried = 0;
-  for (unsigned seed = 1; seed <= 2; ++seed) {
-    for (std::size_t m = 0; m < marks.size(); ++m) {
-      if (marks[m].second - marks[m].first > 1.5 * kUnit) continue;
-      const double from = marks[m].first + 0.1 * kUnit;
-      const Received received =
-          Receive(marks, marks.back().second + 2, {.snr = 8, .blankFrom = from, .blankTo = from + kUnit, .seed = seed});
-      kept += Decode(received, true) == Elements(kText) ? 1 : 0;
-      ++tried;
-    }
-  }
+  const auto [kept, tried] = DotsKeptUnderCrashes([](double from, double, unsigned seed) {
+    return Air{.snr = 8, .blankFrom = from + 0.1 * kUnit, .blankTo = from + 1.1 * kUnit, .seed = seed};
+  });
   EXPECT_GT(2 * kept, tried) << kept << " of " << tried;
 }
 
@@ -295,21 +302,10 @@ TEST(SoftWordDecoderTest, ADotACrashLeftOnlyTheStartOfIsMostlyKept) {
 // the narrow filter's (under the tone), and the dot shows through its noise in the windows
 // measured unblanked. Timing alone (no evidence under the crash) loses a third of such dots.
 TEST(SoftWordDecoderTest, ADotWhollyUnderACrashShowsThroughItsNoise) {
-  const auto marks = Keyed(kText, 0.5);
-  int kept = 0;
-  int tried = 0;
-  for (unsigned seed = 1; seed <= 2; ++seed) {
-    for (std::size_t m = 0; m < marks.size(); ++m) {
-      if (marks[m].second - marks[m].first > 1.5 * kUnit) continue;
-      const Air air{.snr = 12,
-                    .blankFrom = marks[m].first - 0.3 * kUnit,
-                    .blankTo = marks[m].second + 0.3 * kUnit,
-                    .crashExcess = 10,
-                    .seed = seed};
-      kept += Decode(Receive(marks, marks.back().second + 2, air), true) == Elements(kText) ? 1 : 0;
-      ++tried;
-    }
-  }
+  const auto [kept, tried] = DotsKeptUnderCrashes([](double from, double to, unsigned seed) {
+    return Air{
+        .snr = 12, .blankFrom = from - 0.3 * kUnit, .blankTo = to + 0.3 * kUnit, .crashExcess = 10, .seed = seed};
+  });
   EXPECT_GT(4 * kept, 3 * tried) << kept << " of " << tried;
 }
 
