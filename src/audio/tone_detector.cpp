@@ -355,12 +355,7 @@ void ToneDetector::Mix(const Delayed& sample, std::vector<ToneEdge>& edges) {
                 static_cast<float>(dumpExcess_) / perSample, std::complex<float>(dumpWhole_),
                 static_cast<float>(dumpWholeExcess_) / perSample,
                 static_cast<float>(decimation_ - dumpClipped_) / perSample, edges);
-    dump_ = dumpWhole_ = 0;
-    dumpWholeExcess_ = 0;
-    dumpClipped_ = 0;
-    dumpCount_ = 0;
-    dumpBlanked_ = 0;
-    dumpExcess_ = 0;
+    ClearDump();
     phasor_ /= std::abs(phasor_);
   }
 }
@@ -375,12 +370,7 @@ void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   const double replayed = EnvelopeSeconds(filtered_);
   std::erase_if(envelopePoints_, [&](const EnvelopePoint& point) { return point.seconds >= replayed; });
   ClearFilter();
-  dump_ = dumpWhole_ = 0;
-  dumpWholeExcess_ = 0;
-  dumpClipped_ = 0;
-  dumpCount_ = 0;
-  dumpBlanked_ = 0;
-  dumpExcess_ = 0;
+  ClearDump();
   phasor_ = 1;
   levelsFrom_ = filtered_ + filterLength_;
   const std::int64_t first = std::max<std::int64_t>(from, mixed_ - static_cast<std::int64_t>(recent_.size()));
@@ -488,6 +478,12 @@ void ToneDetector::OnSpectrum() {
     noiseLevel_ = std::min(noiseLevel_, floor_);
     markLevel_ = std::max(markLevel_, peak_);
   }
+}
+
+void ToneDetector::ClearDump() {
+  dump_ = dumpWhole_ = 0;
+  dumpWholeExcess_ = dumpExcess_ = 0;
+  dumpCount_ = dumpBlanked_ = dumpClipped_ = 0;
 }
 
 void ToneDetector::ClearFilter() {

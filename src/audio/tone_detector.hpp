@@ -166,6 +166,7 @@ class ToneDetector {
   void EstimateUnit();
   void SetFilterLength(int length);
   void ClearFilter();
+  void ClearDump();                                     // the block being summed for the next filtered sample
   int MiddleLead() const { return filterLength_ / 4; }  // filtered samples either side
   void Retune(double hz);
   void DbLevels(bool pause);
