@@ -29,6 +29,15 @@ constexpr double kLongestRunUnits = 12;
 constexpr double kMarkSpread = 0.25;
 constexpr double kGapSpread = 0.3;
 constexpr double kWordGapSpread = 0.4;
+// ... but half the runs are taken to keep to their centre far more tightly (this share of the
+// spread): a keyer's runs are whole units, blurred only by the envelope, while a hand's spread
+// as wide as above. The mixture lets the timing bridge what a crash hides (dot, gap, dot in
+// whole units outweighs a gap of their length) without losing a hand, a speed change inside a
+// stretch or a weak faded mark, where a single tight spread lost them (the field corpus: static
+// crashes at 0 dB 2.7 / 3.4 % to 2.2 / 2.5 % CER over four seed sets, speed jumps the same; a
+// share of 0.8 lost the speed jumps, 0.4 gained as much).
+constexpr double kTightShare = 0.5;
+constexpr double kTightSpread = 0.6;
 // Durations further than this many spreads from their centre are not searched.
 constexpr double kSearchedSpreads = 3;
 // Paths this much (log-likelihood) below the best ending at the same tick are dropped.
@@ -157,6 +166,14 @@ double DurationLog(int ticks, double centre, double spread) {
   return -0.5 * x * x - std::log(ticks * spread * std::sqrt(2 * std::numbers::pi));
 }
 
+// The sender's runs: a mixture of the class's spread and the tight one of a keyer.
+double RunLog(int ticks, double centre, double spread) {
+  const double wide = DurationLog(ticks, centre, spread);
+  const double tight = DurationLog(ticks, centre, kTightSpread * spread);
+  const double most = std::max(wide, tight);
+  return most + std::log((1 - kTightShare) * std::exp(wide - most) + kTightShare * std::exp(tight - most));
+}
+
 struct DurationTable {
   int least = 1;
   int most = 0;
@@ -165,7 +182,7 @@ struct DurationTable {
     least = std::max(1, static_cast<int>(std::floor(centre * std::exp(-kSearchedSpreads * spread))));
     most = std::min({longest, static_cast<int>(std::ceil(centre * std::exp(kSearchedSpreads * spread))), 127});
     for (int d = least; d <= most; ++d)
-      log[static_cast<std::size_t>(d)] = static_cast<float>(DurationLog(d, centre, spread));
+      log[static_cast<std::size_t>(d)] = static_cast<float>(RunLog(d, centre, spread));
   }
 };
 

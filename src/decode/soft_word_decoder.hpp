@@ -55,7 +55,8 @@ struct SoftDecode {
 //     blanker took out;
 //  2. those summed into ticks of an eighth of a unit;
 //  3. a Viterbi search over every segmentation into alternating mark and space runs
-//     (explicit durations, log-normal around the sender's centres at the stretch's own speed),
+//     (explicit durations around the sender's centres at the stretch's own speed, log-normal: a
+//     keyer's tight spread mixed with a hand's wide one),
 //     whose marks walk the Morse tree of the signs the receive table knows (and of every code
 //     up to five elements, far less likely: a sign no table knows comes out as keyed); letter
 //     and word gaps close signs. Within a letter, the paths through every start of a run that

@@ -309,6 +309,17 @@ TEST(SoftWordDecoderTest, ADotWhollyUnderACrashShowsThroughItsNoise) {
   EXPECT_GT(4 * kept, 3 * tried) << kept << " of " << tried;
 }
 
+// The same under a crash three times as strong, where the dot hardly shows: a keyer's runs are
+// whole units, so dot and gaps of a unit each fit what the crash hides far better than one space
+// their length. (With every run spread as widely as a hand's, a third of such dots were lost.)
+TEST(SoftWordDecoderTest, ADotACrashAlmostHidesIsKeptByAKeyersTiming) {
+  const auto [kept, tried] = DotsKeptUnderCrashes([](double from, double to, unsigned seed) {
+    return Air{
+        .snr = 12, .blankFrom = from - 0.3 * kUnit, .blankTo = to + 0.3 * kUnit, .crashExcess = 30, .seed = seed};
+  });
+  EXPECT_GT(4 * kept, 3 * tried) << kept << " of " << tried;
+}
+
 TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
   const auto marks = Keyed(kText, 0.5);
   // The crash blanks Q (--.- at 1.34 s) from the middle of its first dash to the start of its
