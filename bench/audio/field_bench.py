@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""field_bench.py --cli didada-cli --corpus BUILD/bench/bench_field_corpus [--out DIR] [--verbose]
+"""field_bench.py --cli didada-cli --corpus BUILD/bench/bench_field_corpus [--out DIR] [--seed-set N] [--verbose]
 
 The field benchmark: writes the field corpus (QSO overs after 5-10 s silence, call signs first,
 no tuning word; see field_corpus.cpp) into DIR, decodes every file with each didada setting
@@ -218,9 +218,13 @@ def main():
     parser.add_argument("--extra", default="", help="more didada-cli arguments for every setting")
     parser.add_argument("--peers", default="multimon-ng", help="other decoders: multimon-ng, fldigi (comma-separated)")
     parser.add_argument("--fldigi-jobs", type=int, default=8, help="fldigi instances decoding at once")
+    parser.add_argument("--seed-set", type=int, default=0,
+                        help="the corpus on other seeds (every seed + 1000 N): the same conditions, other noise")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
-    subprocess.run([args.corpus, args.out], check=True)
+    if not 0 <= args.seed_set < 1000000:
+        sys.exit("--seed-set: a whole number from 0 to 999999")
+    subprocess.run([args.corpus, args.out, str(args.seed_set)], check=True)
     settings = [s for s in args.settings.split(",") if s]
     extra = args.extra.split()
     only = set(filter(None, args.only.split(",")))

@@ -1,7 +1,10 @@
 // The field corpus: QSO overs keyed into 8 kHz WAV files under the conditions operators hear,
 // written deterministically (fixed seeds) so every run scores the same audio.
 //
-//   bench_field_corpus OUTDIR
+//   bench_field_corpus OUTDIR [SEED_SET]
+//
+// SEED_SET (0 unless given) adds 1000 times itself to every seed: the same conditions on other
+// noise, crashes and timing, to tell a decoder's real gains from one seed's luck.
 //
 // writes OUTDIR/<lang>_<condition>.wav and OUTDIR/corpus.tsv, one line per file:
 //   file <TAB> lang <TAB> condition <TAB> over 1 <TAB> over 2 ...
@@ -242,8 +245,17 @@ std::vector<Condition> Conditions() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: bench_field_corpus OUTDIR\n", stderr);
+  std::uint32_t seedSet = 0;
+  if (argc == 3) {
+    const std::string set = argv[2];
+    if (set.empty() || set.size() > 6 || set.find_first_not_of("0123456789") != std::string::npos) {
+      std::fputs("bench_field_corpus: SEED_SET is a whole number under a million\n", stderr);
+      return 2;
+    }
+    seedSet = static_cast<std::uint32_t>(std::stoul(set));
+  }
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: bench_field_corpus OUTDIR [SEED_SET]\n", stderr);
     return 2;
   }
   const std::filesystem::path dir(argv[1]);
@@ -252,7 +264,7 @@ int main(int argc, char** argv) {
   for (std::size_t language = 0; language < AllTexts().size(); ++language) {
     const Texts& texts = AllTexts()[language];
     for (const Condition& condition : Conditions()) {
-      std::mt19937 random(condition.seeds[language]);
+      std::mt19937 random(condition.seeds[language] + 1000 * seedSet);
       std::uniform_real_distribution<double> uniform(0, 1);
       std::vector<std::vector<Run>> overs;
       std::vector<std::vector<Run>> neighbour;

@@ -271,15 +271,21 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
     } else if (taken_ - blankSince_ >= longestBlank_) {
       // Too long for a crash: the band's level has risen (a strong signal after a pause, the
       // gain turned up). Take it as the new level, and let the samples through after all:
-      // they are all still waiting in the delay.
+      // they are all still waiting in the delay. Whatever it was (crashes one after another
+      // outlast the longest blank too), it is that much noise over the floor above the pitches,
+      // so the envelope's points say so, and a new level's first moments (or the rest of the
+      // crashes) are a tail until the burst falls back near the floor.
       blanking_ = false;
       marginLeft_ = 0;  // of a part that dipped under the threshold: let through too
       wideBefore_ = wide_;
       wide_ = burst_;
-      for (std::int64_t i = blankSince_; i < taken_; ++i)
-        delay_[static_cast<std::size_t>(i) % delay_.size()] = {delay_[static_cast<std::size_t>(i) % delay_.size()].y};
-      tail_ = false;
-      return {y};
+      for (std::int64_t i = blankSince_; i < taken_; ++i) {
+        Delayed& waiting = delay_[static_cast<std::size_t>(i) % delay_.size()];
+        waiting = {waiting.y, false, std::max(0.0f, waiting.above - 1), 0, waiting.clipped};
+      }
+      tail_ = true;
+      blankEnd_ = taken_;
+      return {y, false, floorAbove_ > 0 ? static_cast<float>(std::max(0.0, burst_ / floorAbove_ - 1)) : 0.0f};
     }
   } else if (armed && burst_ > kBlankRatio * wide_) {
     blanking_ = true;
@@ -310,10 +316,11 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
   // noise has no crashes, and a clean signal's key-down after a pause (a fade having come up
   // meanwhile) must not stand out of the old level like one.
   floorAbove_ += floorWeight_ * (power - floorAbove_);
-  if (burst_ <= kSilentShare * wide_ && wideBefore_ > 0 && burst_ > kSilentShare * wideBefore_) {
-    // Under the level a long burst set, yet no silence against the band's level before it:
-    // the burst was crashes after all (two or three in a row outlast the longest blank), and
-    // taken for silence the band's own noise would disarm the blanker for good.
+  if (wideBefore_ > 0 && burst_ < 0.5 * kBlankRatio * wideBefore_ && burst_ > kSilentShare * wideBefore_) {
+    // Back where a blank of the band's level before a long burst would have ended, yet no
+    // silence against it: the burst was crashes after all (two or three in a row outlast the
+    // longest blank). Kept, the crashes' level would let the next ones through while it
+    // decays, and taken for silence the band's own noise would disarm the blanker for good.
     wide_ = wideBefore_;
     wideBefore_ = 0;
   }

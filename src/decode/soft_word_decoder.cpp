@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/word_lexicon.hpp"
 #include "receive/sign_table.hpp"
 
 namespace didada {
@@ -29,6 +30,15 @@ constexpr double kLongestRunUnits = 12;
 constexpr double kMarkSpread = 0.25;
 constexpr double kGapSpread = 0.3;
 constexpr double kWordGapSpread = 0.4;
+// ... but half the runs are taken to keep to their centre far more tightly (this share of the
+// spread): a keyer's runs are whole units, blurred only by the envelope, while a hand's spread
+// as wide as above. The mixture lets the timing bridge what a crash hides (dot, gap, dot in
+// whole units outweighs a gap of their length) without losing a hand, a speed change inside a
+// stretch or a weak faded mark, where a single tight spread lost them (the field corpus: static
+// crashes at 0 dB 2.7 / 3.4 % to 2.2 / 2.5 % CER over four seed sets, speed jumps the same; a
+// share of 0.8 lost the speed jumps, 0.4 gained as much).
+constexpr double kTightShare = 0.5;
+constexpr double kTightSpread = 0.6;
 // Durations further than this many spreads from their centre are not searched.
 constexpr double kSearchedSpreads = 3;
 // Paths this much (log-likelihood) below the best ending at the same tick are dropped.
@@ -76,6 +86,19 @@ constexpr double kFaintShare = 0.7;
 // ... unless the blanker took something out within this many units: a crash's own neighbourhood
 // keeps its own rule (summed only where it blanked), or its signs run together.
 constexpr double kFaintClearUnits = kUpperReachUnits;
+// A word in doubt (a sign's margin under this, DecodedText's clean one, or a crash or a fade in
+// its ticks) whose runs one of the operators' own words (an abbreviation, a Q-code) explains
+// nearly as well is taken as that word: what a crash or a fade hid, the timing alone cannot
+// tell (dash or dot-gap-dot, a letter gap or a dot between two element gaps), and a word of the
+// station's tables is far likelier than a string of letters no table knows. Within this much
+// (log-likelihood): on the field corpus's four seed sets 2 and 5 both decoded worse than 3
+// (static crashes at 0 dB 2.2 / 2.5 % CER without the words, 1.5 / 2.3 % with them).
+constexpr double kDoubtfulMargin = 0.35;
+constexpr double kLexiconBonus = 3;
+// Only words this few elements or letter boundaries away from the one decoded are tried, their
+// first (last) mark within this many units of the path's where the stretch begins (ends).
+constexpr int kLexiconMostEdits = 3;
+constexpr double kLexiconReachUnits = 8;
 // Noise points needed to measure the noise.
 constexpr std::size_t kLeastNoisePoints = 8;
 // A stretch's own speed is read within this ratio of the sender's.
@@ -157,6 +180,14 @@ double DurationLog(int ticks, double centre, double spread) {
   return -0.5 * x * x - std::log(ticks * spread * std::sqrt(2 * std::numbers::pi));
 }
 
+// The sender's runs: a mixture of the class's spread and the tight one of a keyer.
+double RunLog(int ticks, double centre, double spread) {
+  const double wide = DurationLog(ticks, centre, spread);
+  const double tight = DurationLog(ticks, centre, kTightSpread * spread);
+  const double most = std::max(wide, tight);
+  return most + std::log((1 - kTightShare) * std::exp(wide - most) + kTightShare * std::exp(tight - most));
+}
+
 struct DurationTable {
   int least = 1;
   int most = 0;
@@ -165,7 +196,7 @@ struct DurationTable {
     least = std::max(1, static_cast<int>(std::floor(centre * std::exp(-kSearchedSpreads * spread))));
     most = std::min({longest, static_cast<int>(std::ceil(centre * std::exp(kSearchedSpreads * spread))), 127});
     for (int d = least; d <= most; ++d)
-      log[static_cast<std::size_t>(d)] = static_cast<float>(DurationLog(d, centre, spread));
+      log[static_cast<std::size_t>(d)] = static_cast<float>(RunLog(d, centre, spread));
   }
 };
 
@@ -180,9 +211,68 @@ double Margin(double value, std::span<const double> centres, std::size_t k) {
   return margin;
 }
 
+// The duration tables of a stretch's runs (ticks), from its centres in units.
+struct RunTables {
+  std::array<DurationTable, 2> mark;
+  DurationTable elementGap;
+  DurationTable letterGap;
+  DurationTable wordGap;
+  RunTables(double dashUnits, double letterGapUnits, double wordGapUnits) {
+    const double perUnit = kTicksPerUnit;
+    const int longest = static_cast<int>(kLongestRunUnits * perUnit);
+    mark[0].Fill(perUnit, kMarkSpread, longest);
+    mark[1].Fill(dashUnits * perUnit, kMarkSpread, longest);
+    elementGap.Fill(perUnit, kGapSpread, longest);
+    letterGap.Fill(letterGapUnits * perUnit, kGapSpread, longest);
+    wordGap.Fill(wordGapUnits * perUnit, kWordGapSpread, longest);
+  }
+};
+
+// What the space after a mark is, by what the letter so far allows (log).
+struct GapShares {
+  float elementOnly = 0;
+  float elementOrSign = static_cast<float>(std::log(kElementGapShare));
+  float letterAfterSign = static_cast<float>(std::log(1 - kWordGapShare));
+  float wordAfterSign = static_cast<float>(std::log(kWordGapShare));
+  float signAfterOpen = static_cast<float>(std::log(1 - kElementGapShare));
+  float unknownSign = static_cast<float>(kUnknownSignLog);
+};
+
+// Adds a path's `score` to a cell: the best kept, or (`sum`) the paths summed.
+void AddPath(float& cell, std::uint8_t& length, float score, int d, bool sum) {
+  if (score > cell) length = static_cast<std::uint8_t>(d);
+  if (!sum || cell == kNone) {
+    cell = std::max(cell, score);
+  } else {
+    const float most = std::max(cell, score);
+    cell = most + std::log1p(std::exp(-std::abs(cell - score)));
+  }
+}
+
 }  // namespace
 
 SoftWordDecoder::SoftWordDecoder() { MorseTree(); }
+
+// A run that begins where a crash was blanked could begin anywhere there with much the same
+// evidence (none, or the few noisy samples the blanker left of a window): the paths through
+// every such place are summed, not the best taken, so dot, gap, dot under a crash weigh as
+// much as one dash over it does, and a dot the crash left only its first samples of outweighs
+// the two runs it costs. (Within a letter only: the root row keeps the best sign closed.)
+bool SoftWordDecoder::BlankedStart(int from) const {
+  return hidden_[static_cast<std::size_t>(from)] != 0 || (from > 0 && hidden_[static_cast<std::size_t>(from - 1)] != 0);
+}
+
+// So is a run after a letter's first element that begins in a fade away from any crash. (Not
+// the first element's own start: summed over the pause before it, the many weak places it
+// could begin in the noise add up to a stray element.)
+bool SoftWordDecoder::FadedStart(int from) const {
+  const int ticks = static_cast<int>(evidence_.size());
+  const int clear = static_cast<int>(kFaintClearUnits * kTicksPerUnit);
+  const bool faint =
+      faint_[static_cast<std::size_t>(from)] != 0 || (from > 0 && faint_[static_cast<std::size_t>(from - 1)] != 0);
+  return faint && hiddenCount_[static_cast<std::size_t>(std::min(ticks, from + clear))] ==
+                      hiddenCount_[static_cast<std::size_t>(std::max(0, from - clear))];
+}
 
 SoftWordDecoder::Centres SoftWordDecoder::StretchCentres(const SoftStretch& stretch, const SenderTiming& timing) const {
   // The detector's threshold lengthens marks and shortens spaces by the same time; the
@@ -354,6 +444,8 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
   }
   cumulative_.assign(ticks + 1, 0.0);
   for (std::size_t k = 0; k < ticks; ++k) cumulative_[k + 1] = cumulative_[k] + evidence_[k];
+  hiddenCount_.assign(ticks + 1, 0);
+  for (std::size_t k = 0; k < ticks; ++k) hiddenCount_[k + 1] = hiddenCount_[k] + hidden_[k];
 }
 
 void SoftWordDecoder::Search(const Centres& centres) {
@@ -374,56 +466,19 @@ void SoftWordDecoder::Search(const Centres& centres) {
   for (int t = 0; t <= ticks; ++t) spaceScore_[at(t, 0)] = 0;
 
   const double perUnit = kTicksPerUnit;
-  const int longest = static_cast<int>(kLongestRunUnits * perUnit);
-  std::array<DurationTable, 2> mark;
-  mark[0].Fill(perUnit, kMarkSpread, longest);
-  mark[1].Fill(centres.dash / centres.unit * perUnit, kMarkSpread, longest);
-  DurationTable elementGap;
-  DurationTable letterGap;
-  DurationTable wordGap;
-  elementGap.Fill(perUnit, kGapSpread, longest);
-  letterGap.Fill(centres.letterGap / centres.unit * perUnit, kGapSpread, longest);
-  wordGap.Fill(centres.wordGap / centres.unit * perUnit, kWordGapSpread, longest);
-  const auto share = [](double p) { return static_cast<float>(std::log(p)); };
-  const float elementOnly = 0;
-  const float elementOrSign = share(kElementGapShare);
-  const float letterAfterSign = share(1 - kWordGapShare);
-  const float wordAfterSign = share(kWordGapShare);
-  const float signAfterOpen = share(1 - kElementGapShare);
-  const auto unknownSign = static_cast<float>(kUnknownSignLog);
-  // A run that begins where a crash was blanked could begin anywhere there with much the same
-  // evidence (none, or the few noisy samples the blanker left of a window): the paths through
-  // every such place are summed, not the best taken, so dot, gap, dot under a crash weigh as
-  // much as one dash over it does, and a dot the crash left only its first samples of outweighs
-  // the two runs it costs. (Within a letter only: the root row keeps the best sign closed.)
-  const auto freeStart = [&](int from) {
-    return hidden_[static_cast<std::size_t>(from)] != 0 ||
-           (from > 0 && hidden_[static_cast<std::size_t>(from - 1)] != 0);
-  };
-  // So is a run after a letter's first element that begins in a fade away from any crash. (Not
-  // the first element's own start: summed over the pause before it, the many weak places it
-  // could begin in the noise add up to a stray element.)
-  hiddenCount_.assign(static_cast<std::size_t>(ticks + 1), 0);
-  for (int k = 0; k < ticks; ++k) {
-    hiddenCount_[static_cast<std::size_t>(k + 1)] =
-        hiddenCount_[static_cast<std::size_t>(k)] + hidden_[static_cast<std::size_t>(k)];
-  }
-  const int clear = static_cast<int>(kFaintClearUnits * perUnit);
-  const auto fadedStart = [&](int from) {
-    const bool faint =
-        faint_[static_cast<std::size_t>(from)] != 0 || (from > 0 && faint_[static_cast<std::size_t>(from - 1)] != 0);
-    return faint && hiddenCount_[static_cast<std::size_t>(std::min(ticks, from + clear))] ==
-                        hiddenCount_[static_cast<std::size_t>(std::max(0, from - clear))];
-  };
-  const auto add = [](float& cell, std::uint8_t& length, float score, int d, bool sum) {
-    if (score > cell) length = static_cast<std::uint8_t>(d);
-    if (!sum || cell == kNone) {
-      cell = std::max(cell, score);
-    } else {
-      const float most = std::max(cell, score);
-      cell = most + std::log1p(std::exp(-std::abs(cell - score)));
-    }
-  };
+  const RunTables tables(centres.dash / centres.unit, centres.letterGap / centres.unit, centres.wordGap / centres.unit);
+  const auto& mark = tables.mark;
+  const DurationTable& elementGap = tables.elementGap;
+  const DurationTable& letterGap = tables.letterGap;
+  const DurationTable& wordGap = tables.wordGap;
+  const GapShares shares;
+  const float elementOnly = shares.elementOnly;
+  const float elementOrSign = shares.elementOrSign;
+  const float letterAfterSign = shares.letterAfterSign;
+  const float wordAfterSign = shares.wordAfterSign;
+  const float signAfterOpen = shares.signAfterOpen;
+  const float unknownSign = shares.unknownSign;
+  const auto add = AddPath;
 
   for (int from = 0; from < ticks; ++from) {
     float bestSpace = kNone;
@@ -433,8 +488,8 @@ void SoftWordDecoder::Search(const Centres& centres) {
       bestMark = std::max(bestMark, markScore_[at(from, n)]);
     }
     const double base = cumulative_[static_cast<std::size_t>(from)];
-    const bool blanked = freeStart(from);
-    const bool faded = fadedStart(from);
+    const bool blanked = BlankedStart(from);
+    const bool faded = FadedStart(from);
     for (int n = 0; n < nodes; ++n) {
       const bool free = blanked || (faded && n > 0);
       const float space = spaceScore_[at(from, n)];
@@ -554,6 +609,9 @@ void SoftWordDecoder::Trace(const Centres& centres, SoftDecode& out) {
   out.signs.clear();
   out.runs.clear();
   out.classes.clear();
+  signTicks_.clear();
+  int signFirst = -1;
+  int signEnd = -1;
   SoftSign sign;
   sign.margin = 1e9;
   for (const Step& step : steps) {
@@ -575,11 +633,15 @@ void SoftWordDecoder::Trace(const Centres& centres, SoftDecode& out) {
     if (isMark) {
       sign.elements.push_back(step.kind == RunClass::Dot ? '#' : '$');
       sign.margin = std::min(sign.margin, margin);
+      if (signFirst < 0) signFirst = step.start;
+      signEnd = step.start + step.length;
     } else if (step.kind == RunClass::ElementGap) {
       sign.margin = std::min(sign.margin, margin);
     } else {
       sign.wordEnd = step.kind == RunClass::WordGap;
       out.signs.push_back(std::move(sign));
+      signTicks_.emplace_back(signFirst, signEnd);
+      signFirst = -1;
       sign = {};
       sign.margin = 1e9;
     }
@@ -587,7 +649,161 @@ void SoftWordDecoder::Trace(const Centres& centres, SoftDecode& out) {
   if (!sign.elements.empty()) {
     sign.wordEnd = true;
     out.signs.push_back(std::move(sign));
+    signTicks_.emplace_back(signFirst, signEnd);
   }
+}
+
+struct SoftWordDecoder::Tables {
+  RunTables runs;
+};
+
+int SoftWordDecoder::WordRuns(std::span<const std::string> signs, bool trail) {
+  const Tree& tree = MorseTree();
+  const GapShares shares;
+  forcedRuns_.clear();
+  lastClose_ = 0;
+  int units = 0;
+  for (std::size_t k = 0; k < signs.size(); ++k) {
+    int node = 0;
+    for (std::size_t e = 0; e < signs[k].size(); ++e) {
+      const bool dash = signs[k][e] == '$';
+      node = node < 0 ? -1 : tree.nodes[static_cast<std::size_t>(node)].child[dash ? 1 : 0];
+      forcedRuns_.push_back({.mark = true, .dash = dash, .firstOfLetter = e == 0});
+      units += dash ? 3 : 1;
+      const bool open = node >= 0 && tree.HasChildren(node);
+      const bool sign = node >= 0 && tree.nodes[static_cast<std::size_t>(node)].sign;
+      const float unknown = sign ? 0.0f : shares.unknownSign;
+      if (e + 1 < signs[k].size()) {
+        forcedRuns_.push_back({.share = sign ? shares.elementOrSign : shares.elementOnly});
+        units += 1;
+      } else if (k + 1 < signs.size()) {
+        forcedRuns_.push_back(
+            {.letterGap = true, .share = (open ? shares.signAfterOpen : 0.0f) + unknown + shares.letterAfterSign});
+        units += 3;
+      } else {
+        // As Search closes a path: at the stretch's end the sign alone, before a word gap (which
+        // Forced adds) also what the node leaves open.
+        lastClose_ = unknown + (trail || !open ? 0.0f : shares.signAfterOpen);
+      }
+    }
+  }
+  return units;
+}
+
+double SoftWordDecoder::Forced(int from, int to, bool leadIn, bool trail, const Tables& tables) {
+  const GapShares shares;
+  const int ticks = static_cast<int>(evidence_.size());
+  const int span = to - from;
+  if (span <= 0 || forcedRuns_.empty()) return kNone;
+  // forcedFrom_[t]: the best (or summed) score of the runs so far ending at tick from + t.
+  forcedFrom_.assign(static_cast<std::size_t>(span + 1), kNone);
+  forcedTo_.assign(static_cast<std::size_t>(span + 1), kNone);
+  const auto cell = [](std::vector<float>& v, int t) -> float& { return v[static_cast<std::size_t>(t)]; };
+  // The space before the word: free in the stretch's lead-in, else a word gap after the mark
+  // that ends at `from`.
+  const DurationTable& wordGap = tables.runs.wordGap;
+  if (leadIn) {
+    for (int t = 0; t <= span; ++t) cell(forcedFrom_, t) = 0;
+  } else {
+    for (int d = wordGap.least; d <= std::min(wordGap.most, span); ++d)
+      cell(forcedFrom_, d) = shares.wordAfterSign + wordGap.log[static_cast<std::size_t>(d)];
+  }
+  std::uint8_t length = 0;
+  for (const WordRun& run : forcedRuns_) {
+    std::fill(forcedTo_.begin(), forcedTo_.end(), kNone);
+    const DurationTable& table = run.mark        ? tables.runs.mark[run.dash ? 1 : 0]
+                                 : run.letterGap ? tables.runs.letterGap
+                                                 : tables.runs.elementGap;
+    for (int t = 0; t < span; ++t) {
+      const float start = cell(forcedFrom_, t);
+      if (start == kNone) continue;
+      const int tick = from + t;
+      // Summed where Search sums: a mark or an element gap that begins under a crash, or in a
+      // fade but for a letter's first element.
+      const bool sum = !run.letterGap && (BlankedStart(tick) || (FadedStart(tick) && !run.firstOfLetter));
+      const double base = cumulative_[static_cast<std::size_t>(tick)];
+      for (int d = table.least; d <= std::min(table.most, span - t); ++d) {
+        float score = start + run.share + table.log[static_cast<std::size_t>(d)];
+        if (run.mark) score += static_cast<float>(cumulative_[static_cast<std::size_t>(tick + d)] - base);
+        AddPath(cell(forcedTo_, t + d), length, score, d, sum);
+      }
+    }
+    std::swap(forcedFrom_, forcedTo_);
+  }
+  // The space after the word: to the stretch's end (the path's least trail left), or a word gap
+  // up to the next word's first mark.
+  const int lastEnd = ticks - static_cast<int>(kLeastTrailUnits * kTicksPerUnit);
+  float best = kNone;
+  for (int t = 0; t <= span; ++t) {
+    const float end = cell(forcedFrom_, t);
+    if (end == kNone) continue;
+    if (trail) {
+      if (from + t <= lastEnd) best = std::max(best, end + lastClose_);
+    } else if (const int d = span - t; d >= wordGap.least && d <= wordGap.most) {
+      best = std::max(best, end + lastClose_ + shares.wordAfterSign + wordGap.log[static_cast<std::size_t>(d)]);
+    }
+  }
+  return best;
+}
+
+void SoftWordDecoder::Rescore(const Centres& centres, SoftDecode& out) {
+  const Tables tables{
+      RunTables(centres.dash / centres.unit, centres.letterGap / centres.unit, centres.wordGap / centres.unit)};
+  const std::span<const LexiconWord> lexicon = WordLexicon();
+  const int ticks = static_cast<int>(evidence_.size());
+  const int reach = static_cast<int>(kLexiconReachUnits * kTicksPerUnit);
+  rescored_.clear();
+  for (std::size_t first = 0; first < out.signs.size();) {
+    std::size_t last = first;
+    while (last + 1 < out.signs.size() && !out.signs[last].wordEnd) ++last;
+    const std::size_t next = last + 1;
+    double least = 1e9;
+    word_.clear();
+    code_.clear();
+    for (std::size_t i = first; i <= last; ++i) {
+      least = std::min(least, out.signs[i].margin);
+      word_.push_back(out.signs[i].elements);
+      if (!code_.empty()) code_ += '|';
+      code_ += out.signs[i].elements;
+    }
+    // The word's ticks: from the last mark of the word before to the first of the word after;
+    // first (last) in the stretch, from (to) a few elements before (after) the path's own.
+    const bool leadIn = first == 0;
+    const bool trail = next == out.signs.size();
+    const int from = leadIn ? std::max(0, signTicks_[first].first - reach) : signTicks_[first - 1].second;
+    const int to = trail ? std::min(ticks, signTicks_[last].second + reach) : signTicks_[next].first;
+    // In doubt where a sign is, or where the envelope hid something (a crash, a fade): a dot lost
+    // under a crash leaves the signs either side clean.
+    bool doubt = least < kDoubtfulMargin;
+    for (int t = from; t < to && !doubt; ++t)
+      doubt = hidden_[static_cast<std::size_t>(t)] != 0 || faint_[static_cast<std::size_t>(t)] != 0;
+    const LexiconWord* better = nullptr;
+    if (doubt && std::none_of(lexicon.begin(), lexicon.end(), [&](const LexiconWord& w) { return w.code == code_; })) {
+      WordRuns(word_, trail);
+      double best = Forced(from, to, leadIn, trail, tables) - kLexiconBonus;
+      for (const LexiconWord& candidate : lexicon) {
+        if (EditDistance(code_, candidate.code, kLexiconMostEdits) > kLexiconMostEdits) continue;
+        WordRuns(candidate.signs, trail);
+        const double score = Forced(from, to, leadIn, trail, tables);
+        if (score > best) {
+          best = score;
+          better = &candidate;
+        }
+      }
+    }
+    if (better == nullptr) {
+      rescored_.insert(rescored_.end(), out.signs.begin() + static_cast<std::ptrdiff_t>(first),
+                       out.signs.begin() + static_cast<std::ptrdiff_t>(next));
+    } else {
+      // Taken from the word's likelihood, not its evidence: never clean.
+      for (std::size_t k = 0; k < better->signs.size(); ++k) {
+        const bool end = k + 1 == better->signs.size();
+        rescored_.push_back({.elements = better->signs[k], .margin = 0, .wordEnd = end && out.signs[last].wordEnd});
+      }
+    }
+    first = next;
+  }
+  std::swap(out.signs, rescored_);
 }
 
 bool SoftWordDecoder::Decode(const SoftStretch& stretch, const SenderTiming& timing, SoftDecode& out) {
@@ -604,6 +820,7 @@ bool SoftWordDecoder::Decode(const SoftStretch& stretch, const SenderTiming& tim
   Search(centres);
   if (endTick_ < 0) return false;
   Trace(centres, out);
+  Rescore(centres, out);
   return !out.signs.empty();
 }
 

@@ -55,12 +55,16 @@ struct SoftDecode {
 //     blanker took out;
 //  2. those summed into ticks of an eighth of a unit;
 //  3. a Viterbi search over every segmentation into alternating mark and space runs
-//     (explicit durations, log-normal around the sender's centres at the stretch's own speed),
+//     (explicit durations around the sender's centres at the stretch's own speed, log-normal: a
+//     keyer's tight spread mixed with a hand's wide one),
 //     whose marks walk the Morse tree of the signs the receive table knows (and of every code
 //     up to five elements, far less likely: a sign no table knows comes out as keyed); letter
 //     and word gaps close signs. Within a letter, the paths through every start of a run that
 //     begins where the blanker took the envelope out, or in a fade (after the letter's first
 //     element), are summed rather than the best taken: there the envelope cannot place edges.
+//  4. each word in doubt (a sign not clean, or a crash or a fade in it) forced through its ticks
+//     again as each of the operators' own words (WordLexicon) a few elements from it: one that
+//     explains the envelope nearly as well is taken (never clean).
 // A sign's margin is the least, over its marks and inner gaps, of the run's timing margin and
 // of its evidence for its own level over a clear amount: a run bridged by timing alone (faded,
 // blanked) is never clean. The speed is the sender's, moved by the stretch's detected marks;
@@ -86,6 +90,27 @@ class SoftWordDecoder {
   bool Levels(const SoftStretch& stretch, double window);
   void Upper(const SoftStretch& stretch, double window);
   void Ticks(const SoftStretch& stretch, double window);
+  // The path's words against the operators' own (WordLexicon): a word in doubt that one of them
+  // explains nearly as well is taken as that word.
+  void Rescore(const Centres& centres, SoftDecode& out);
+  // One run of a word forced through a stretch of ticks: a mark (dot or dash) or a gap (element
+  // or letter), with the tree's share for what it closes or opens (log).
+  struct WordRun {
+    bool mark = false;
+    bool dash = false;
+    bool letterGap = false;
+    bool firstOfLetter = false;
+    float share = 0;
+  };
+  struct Tables;
+  // The runs of a word of these signs into forcedRuns_ (and lastClose_); its length in units.
+  int WordRuns(std::span<const std::string> signs, bool trail);
+  // The best score of forcedRuns_ keyed from tick `from` (a mark ends there, or the stretch's
+  // lead-in runs on) to `to` (a mark begins there, or the stretch ends): the same evidence,
+  // durations and shares as Search.
+  double Forced(int from, int to, bool leadIn, bool trail, const Tables& tables);
+  bool BlankedStart(int from) const;
+  bool FadedStart(int from) const;
   void Search(const Centres& centres);
   void Trace(const Centres& centres, SoftDecode& out);
 
@@ -123,6 +148,15 @@ class SoftWordDecoder {
   std::vector<std::uint8_t> rootWordGap_;  // 1: that space was a word gap
   int endTick_ = -1;
   int endNode_ = -1;
+  // The path's signs' first mark start and last mark end (ticks), and Rescore's working vectors.
+  std::vector<std::pair<int, int>> signTicks_;
+  std::vector<WordRun> forcedRuns_;
+  float lastClose_ = 0;
+  std::vector<float> forcedFrom_;
+  std::vector<float> forcedTo_;
+  std::vector<std::string> word_;
+  std::string code_;
+  std::vector<SoftSign> rescored_;
 };
 
 }  // namespace didada

@@ -206,6 +206,33 @@ TEST(ImpulseBlankerTest, FindsCrashesThatClipAStrongSignal) {
   }
 }
 
+// Crashes in a row that outlast the longest blank are let through, but as what they are: the
+// points over them carry them as noise, not as a clean level (a decoder weighing the envelope
+// read them as a dot in the pause). And once they are over, the band's level is what it was
+// before them, so a crash a little later is blanked (held at the crashes' level, decaying, it
+// let that one through).
+TEST(ImpulseBlankerTest, CrashesTooLongToBlankAreNoiseAndTheNextIsBlanked) {
+  CwSignal signal;
+  signal.snrDb = 0;
+  signal.amplitude = 0.1;
+  signal.leadSeconds = 2;
+  std::vector<float> samples = signal.Render(kText);
+  for (const double start : {0.8, 0.86, 0.92}) AddCrash(samples, signal, start, 0.02, 25);
+  AddCrash(samples, signal, 1.12, 0.01, 25);
+  const std::vector<EnvelopePoint> points = Envelope(samples, signal);
+  int over = 0;
+  float later = 0;
+  for (const EnvelopePoint& point : points) {
+    if (point.seconds > 0.82 && point.seconds < 0.97) {
+      ++over;
+      EXPECT_TRUE(point.blanked > 0 || point.noise > 1) << point.seconds << " " << point.noise;
+    }
+    if (std::abs(point.seconds - 1.13) < 0.01) later = std::max(later, point.blanked);
+  }
+  EXPECT_GT(over, 50);
+  EXPECT_GT(later, 0.5f);
+}
+
 // What the blanker took out of a window says nothing: a crash over a dot's start leaves points
 // at the dot's level (not the gap's, held from before the crash), and one in the gap between
 // two dots leaves no point at a mark's level there (the dots either side are not one mark).

@@ -309,6 +309,45 @@ TEST(SoftWordDecoderTest, ADotWhollyUnderACrashShowsThroughItsNoise) {
   EXPECT_GT(4 * kept, 3 * tried) << kept << " of " << tried;
 }
 
+// The same under a crash three times as strong, where the dot hardly shows: a keyer's runs are
+// whole units, so dot and gaps of a unit each fit what the crash hides far better than one space
+// their length. (With every run spread as widely as a hand's, a third of such dots were lost.)
+TEST(SoftWordDecoderTest, ADotACrashAlmostHidesIsKeptByAKeyersTiming) {
+  const auto [kept, tried] = DotsKeptUnderCrashes([](double from, double to, unsigned seed) {
+    return Air{
+        .snr = 12, .blankFrom = from - 0.3 * kUnit, .blankTo = to + 0.3 * kUnit, .crashExcess = 30, .seed = seed};
+  });
+  EXPECT_GT(4 * kept, 3 * tried) << kept << " of " << tried;
+}
+
+// A crash that hides an element whole, with nothing of the tone showing through it, leaves the
+// timing unable to tell what it hid: the E of DE, or a gap as long as both; the first dot of P
+// (.--.), or a longer gap before G (--.). A word of the station's own tables that fits as well is
+// taken (DE, PSE; K, whose dot or letter gap the timing already told); a word a clear element
+// rules out is not (TNT, the N's dot hidden, is no TNX: its last letter is a dash alone).
+TEST(SoftWordDecoderTest, TheOperatorsOwnWordsBridgeWhatACrashHid) {
+  struct Case {
+    const char* code;
+    std::size_t hidden;  // the mark under the crash
+    const char* decoded;
+  };
+  const Case cases[] = {
+      {"-.-. --.-|-.. .|..- .- ...-- .- -... -.-.", 11, "-.-. --.-|-.. .|..- .- ...-- .- -... -.-."},
+      {"-.-. --.-|..- .- ...-- .- -... -.-.|.--. ... .", 28, "-.-. --.-|..- .- ...-- .- -... -.-.|.--. ... ."},
+      {"-.-. --.-|..- .- ...-- .- -... -.-.|-.-", 29, "-.-. --.-|..- .- ...-- .- -... -.-.|-.-"},
+      {"-.-. --.-|..- .- ...-- .- -... -.-.|- -. -", 30, "-.-. --.-|..- .- ...-- .- -... -.-.|- - -"},
+  };
+  for (const Case& c : cases) {
+    const auto marks = Keyed(c.code, 0.5);
+    ASSERT_LT(c.hidden, marks.size());
+    const auto [from, to] = marks[c.hidden];
+    const Received received =
+        Receive(marks, marks.back().second + 2,
+                {.snr = 12, .blankFrom = from - 0.3 * kUnit, .blankTo = to + 0.3 * kUnit, .crashExcess = 1e6});
+    EXPECT_EQ(Decode(received, true), Elements(c.decoded)) << c.code;
+  }
+}
+
 TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
   const auto marks = Keyed(kText, 0.5);
   // The crash blanks Q (--.- at 1.34 s) from the middle of its first dash to the start of its
