@@ -657,7 +657,7 @@ struct SoftWordDecoder::Tables {
   RunTables runs;
 };
 
-int SoftWordDecoder::WordRuns(std::span<const std::string> signs, bool trail) {
+int SoftWordDecoder::WordRuns(std::span<const std::string> signs, bool trail, std::size_t wordAfter) {
   const Tree& tree = MorseTree();
   const GapShares shares;
   forcedRuns_.clear();
@@ -677,9 +677,12 @@ int SoftWordDecoder::WordRuns(std::span<const std::string> signs, bool trail) {
         forcedRuns_.push_back({.share = sign ? shares.elementOrSign : shares.elementOnly});
         units += 1;
       } else if (k + 1 < signs.size()) {
-        forcedRuns_.push_back(
-            {.letterGap = true, .share = (open ? shares.signAfterOpen : 0.0f) + unknown + shares.letterAfterSign});
-        units += 3;
+        const bool word = k == wordAfter;
+        forcedRuns_.push_back({.letterGap = !word,
+                               .wordGap = word,
+                               .share = (open ? shares.signAfterOpen : 0.0f) + unknown +
+                                        (word ? shares.wordAfterSign : shares.letterAfterSign)});
+        units += word ? 7 : 3;
       } else {
         // As Search closes a path: at the stretch's end the sign alone, before a word gap (which
         // Forced adds) also what the node leaves open.
@@ -713,6 +716,7 @@ double SoftWordDecoder::Forced(int from, int to, bool leadIn, bool trail, const 
     std::fill(forcedTo_.begin(), forcedTo_.end(), kNone);
     const DurationTable& table = run.mark        ? tables.runs.mark[run.dash ? 1 : 0]
                                  : run.letterGap ? tables.runs.letterGap
+                                 : run.wordGap   ? tables.runs.wordGap
                                                  : tables.runs.elementGap;
     for (int t = 0; t < span; ++t) {
       const float start = cell(forcedFrom_, t);
@@ -720,7 +724,8 @@ double SoftWordDecoder::Forced(int from, int to, bool leadIn, bool trail, const 
       const int tick = from + t;
       // Summed where Search sums: a mark or an element gap that begins under a crash, or in a
       // fade but for a letter's first element.
-      const bool sum = !run.letterGap && (BlankedStart(tick) || (FadedStart(tick) && !run.firstOfLetter));
+      const bool sum =
+          !run.letterGap && !run.wordGap && (BlankedStart(tick) || (FadedStart(tick) && !run.firstOfLetter));
       const double base = cumulative_[static_cast<std::size_t>(tick)];
       for (int d = table.least; d <= std::min(table.most, span - t); ++d) {
         float score = start + run.share + table.log[static_cast<std::size_t>(d)];
@@ -752,56 +757,91 @@ void SoftWordDecoder::Rescore(const Centres& centres, SoftDecode& out) {
   const std::span<const LexiconWord> lexicon = WordLexicon();
   const int ticks = static_cast<int>(evidence_.size());
   const int reach = static_cast<int>(kLexiconReachUnits * kTicksPerUnit);
-  rescored_.clear();
-  for (std::size_t first = 0; first < out.signs.size();) {
+  const std::size_t count = out.signs.size();
+  // The word that begins at sign `first`: its last sign.
+  const auto lastOf = [&](std::size_t first) {
     std::size_t last = first;
-    while (last + 1 < out.signs.size() && !out.signs[last].wordEnd) ++last;
-    const std::size_t next = last + 1;
-    double least = 1e9;
+    while (last + 1 < count && !out.signs[last].wordEnd) ++last;
+    return last;
+  };
+  // The ticks of the words from sign `first` to `last`: from the last mark of the word before to
+  // the first of the word after; first (last) in the stretch, from (to) a few elements before
+  // (after) the path's own.
+  const auto fromOf = [&](std::size_t first) {
+    return first == 0 ? std::max(0, signTicks_[first].first - reach) : signTicks_[first - 1].second;
+  };
+  const auto toOf = [&](std::size_t last) {
+    return last + 1 == count ? std::min(ticks, signTicks_[last].second + reach) : signTicks_[last + 1].first;
+  };
+  // Where the envelope hid something (a crash, a fade): a dot lost under a crash leaves the signs
+  // either side clean.
+  const auto hiddenIn = [&](int from, int to) {
+    for (int t = from; t < to; ++t) {
+      if (hidden_[static_cast<std::size_t>(t)] != 0 || faint_[static_cast<std::size_t>(t)] != 0) return true;
+    }
+    return false;
+  };
+  // The best of the operators' words for the signs `first` to `last` (parted into two words after
+  // sign `wordAfter`, if any) that explains their ticks within the bonus of the path; or none.
+  const auto better = [&](std::size_t first, std::size_t last, std::size_t wordAfter) -> const LexiconWord* {
     word_.clear();
     code_.clear();
     for (std::size_t i = first; i <= last; ++i) {
-      least = std::min(least, out.signs[i].margin);
       word_.push_back(out.signs[i].elements);
       if (!code_.empty()) code_ += '|';
       code_ += out.signs[i].elements;
     }
-    // The word's ticks: from the last mark of the word before to the first of the word after;
-    // first (last) in the stretch, from (to) a few elements before (after) the path's own.
+    // One of them already (but for two words, which may be one of them parted).
+    if (wordAfter == kNoWordGap &&
+        std::any_of(lexicon.begin(), lexicon.end(), [&](const LexiconWord& w) { return w.code == code_; })) {
+      return nullptr;
+    }
     const bool leadIn = first == 0;
-    const bool trail = next == out.signs.size();
-    const int from = leadIn ? std::max(0, signTicks_[first].first - reach) : signTicks_[first - 1].second;
-    const int to = trail ? std::min(ticks, signTicks_[last].second + reach) : signTicks_[next].first;
-    // In doubt where a sign is, or where the envelope hid something (a crash, a fade): a dot lost
-    // under a crash leaves the signs either side clean.
-    bool doubt = least < kDoubtfulMargin;
-    for (int t = from; t < to && !doubt; ++t)
-      doubt = hidden_[static_cast<std::size_t>(t)] != 0 || faint_[static_cast<std::size_t>(t)] != 0;
-    const LexiconWord* better = nullptr;
-    if (doubt && std::none_of(lexicon.begin(), lexicon.end(), [&](const LexiconWord& w) { return w.code == code_; })) {
-      WordRuns(word_, trail);
-      double best = Forced(from, to, leadIn, trail, tables) - kLexiconBonus;
-      for (const LexiconWord& candidate : lexicon) {
-        if (EditDistance(code_, candidate.code, kLexiconMostEdits) > kLexiconMostEdits) continue;
-        WordRuns(candidate.signs, trail);
-        const double score = Forced(from, to, leadIn, trail, tables);
-        if (score > best) {
-          best = score;
-          better = &candidate;
-        }
+    const bool trail = last + 1 == count;
+    const int from = fromOf(first);
+    const int to = toOf(last);
+    WordRuns(word_, trail, wordAfter);
+    double best = Forced(from, to, leadIn, trail, tables) - kLexiconBonus;
+    const LexiconWord* found = nullptr;
+    for (const LexiconWord& candidate : lexicon) {
+      if (EditDistance(code_, candidate.code, kLexiconMostEdits) > kLexiconMostEdits) continue;
+      WordRuns(candidate.signs, trail);
+      const double score = Forced(from, to, leadIn, trail, tables);
+      if (score > best) {
+        best = score;
+        found = &candidate;
       }
     }
-    if (better == nullptr) {
+    return found;
+  };
+  rescored_.clear();
+  for (std::size_t first = 0; first < count;) {
+    const std::size_t last = lastOf(first);
+    const LexiconWord* word = nullptr;
+    std::size_t end = last;
+    // Two words the path parted where the envelope hid the gap between them (a dot lost there
+    // reads as a word gap): one of the operators' own words is likelier than the two.
+    if (last + 1 < count && hiddenIn(signTicks_[last].second, signTicks_[last + 1].first)) {
+      const std::size_t second = lastOf(last + 1);
+      word = better(first, second, last - first);
+      if (word != nullptr) end = second;
+    }
+    if (word == nullptr) {
+      double least = 1e9;
+      for (std::size_t i = first; i <= last; ++i) least = std::min(least, out.signs[i].margin);
+      if (least < kDoubtfulMargin || hiddenIn(fromOf(first), toOf(last))) word = better(first, last, kNoWordGap);
+    }
+    if (word == nullptr) {
       rescored_.insert(rescored_.end(), out.signs.begin() + static_cast<std::ptrdiff_t>(first),
-                       out.signs.begin() + static_cast<std::ptrdiff_t>(next));
+                       out.signs.begin() + static_cast<std::ptrdiff_t>(last + 1));
     } else {
       // Taken from the word's likelihood, not its evidence: never clean.
-      for (std::size_t k = 0; k < better->signs.size(); ++k) {
-        const bool end = k + 1 == better->signs.size();
-        rescored_.push_back({.elements = better->signs[k], .margin = 0, .wordEnd = end && out.signs[last].wordEnd});
+      for (std::size_t k = 0; k < word->signs.size(); ++k) {
+        const bool wordEnd = k + 1 == word->signs.size() && out.signs[end].wordEnd;
+        rescored_.push_back({.elements = word->signs[k], .margin = 0, .wordEnd = wordEnd});
       }
     }
-    first = next;
+    first = end + 1;
   }
   std::swap(out.signs, rescored_);
 }

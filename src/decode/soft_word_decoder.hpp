@@ -62,9 +62,10 @@ struct SoftDecode {
 //     and word gaps close signs. Within a letter, the paths through every start of a run that
 //     begins where the blanker took the envelope out, or in a fade (after the letter's first
 //     element), are summed rather than the best taken: there the envelope cannot place edges.
-//  4. each word in doubt (a sign not clean, or a crash or a fade in it) forced through its ticks
-//     again as each of the operators' own words (WordLexicon) a few elements from it: one that
-//     explains the envelope nearly as well is taken (never clean).
+//  4. each word in doubt (a sign not clean, or a crash or a fade in it), and two words whose gap
+//     a crash or a fade hid, forced through their ticks again as each of the operators' own words
+//     (WordLexicon) a few elements from them: one that explains the envelope nearly as well is
+//     taken (never clean).
 // A sign's margin is the least, over its marks and inner gaps, of the run's timing margin and
 // of its evidence for its own level over a clear amount: a run bridged by timing alone (faded,
 // blanked) is never clean. The speed is the sender's, moved by the stretch's detected marks;
@@ -99,12 +100,15 @@ class SoftWordDecoder {
     bool mark = false;
     bool dash = false;
     bool letterGap = false;
+    bool wordGap = false;
     bool firstOfLetter = false;
     float share = 0;
   };
   struct Tables;
-  // The runs of a word of these signs into forcedRuns_ (and lastClose_); its length in units.
-  int WordRuns(std::span<const std::string> signs, bool trail);
+  // The runs of a word of these signs into forcedRuns_ (and lastClose_), a word gap after sign
+  // `wordAfter` if that is one of them; its length in units.
+  static constexpr std::size_t kNoWordGap = static_cast<std::size_t>(-1);
+  int WordRuns(std::span<const std::string> signs, bool trail, std::size_t wordAfter = kNoWordGap);
   // The best score of forcedRuns_ keyed from tick `from` (a mark ends there, or the stretch's
   // lead-in runs on) to `to` (a mark begins there, or the stretch ends): the same evidence,
   // durations and shares as Search.

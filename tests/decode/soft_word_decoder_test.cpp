@@ -348,6 +348,19 @@ TEST(SoftWordDecoderTest, TheOperatorsOwnWordsBridgeWhatACrashHid) {
   }
 }
 
+// In a fade a word can lose a dot at a trough and read as two words (here 73 after a call sign,
+// 20 dB fades every 0.9 s): one of the operators' own words that explains both as well is
+// likelier than the two, so the 73 (and the K after it) comes out whole. (The call sign before it
+// lies deeper in the fades.)
+TEST(SoftWordDecoderTest, TwoWordsAFadePartedAreOneOfTheOperatorsOwn) {
+  const auto marks = Keyed("..- .- ...-- .- -... -.-.|--... ...--|-.-", 0.5);
+  const Received received = Receive(marks, marks.back().second + 2, {.snr = 20, .fadeDb = 20, .fadeSeconds = 0.9});
+  const std::string got = Decode(received, true);
+  const std::string tail = Elements("--... ...--|-.-");
+  ASSERT_GE(got.size(), tail.size());
+  EXPECT_EQ(got.substr(got.size() - tail.size()), tail) << got;
+}
+
 TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
   const auto marks = Keyed(kText, 0.5);
   // The crash blanks Q (--.- at 1.34 s) from the middle of its first dash to the start of its
