@@ -222,7 +222,8 @@ bool LookbackDecoder::DecodeSoftly(double endingSpace) {
                             .pauseStart = pauseStart_,
                             .start = heldStart_,
                             .runs = held_,
-                            .priorRuns = timing_.Known() ? kKnownPriorRuns : kUnknownPriorRuns};
+                            .priorRuns = timing_.Known() ? kKnownPriorRuns : kUnknownPriorRuns,
+                            .textStart = !textOpen_};
   if (!soft_.Decode(stretch, timing_, softDecode_)) return false;
   if (softWordEndOpen_) {
     // The pause that closed the last stretch, measured between the marks the envelope shows:

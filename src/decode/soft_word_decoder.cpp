@@ -751,7 +751,7 @@ double SoftWordDecoder::Forced(int from, int to, bool leadIn, bool trail, const 
   return best;
 }
 
-void SoftWordDecoder::Rescore(const Centres& centres, SoftDecode& out) {
+void SoftWordDecoder::Rescore(const Centres& centres, bool textStart, SoftDecode& out) {
   const Tables tables{
       RunTables(centres.dash / centres.unit, centres.letterGap / centres.unit, centres.wordGap / centres.unit)};
   const std::span<const LexiconWord> lexicon = WordLexicon();
@@ -819,6 +819,13 @@ void SoftWordDecoder::Rescore(const Centres& centres, SoftDecode& out) {
     const std::size_t last = lastOf(first);
     const LexiconWord* word = nullptr;
     std::size_t end = last;
+    // A call sign's first part, a crash after it, would be bent into a word of the tables (UA
+    // into UR) as readily as a word is mended.
+    if (first == 0 && textStart) {
+      rescored_.insert(rescored_.end(), out.signs.begin(), out.signs.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      first = last + 1;
+      continue;
+    }
     // Two words the path parted where the envelope hid the gap between them (a dot lost there
     // reads as a word gap): one of the operators' own words is likelier than the two.
     if (last + 1 < count && hiddenIn(signTicks_[last].second, signTicks_[last + 1].first)) {
@@ -860,7 +867,7 @@ bool SoftWordDecoder::Decode(const SoftStretch& stretch, const SenderTiming& tim
   Search(centres);
   if (endTick_ < 0) return false;
   Trace(centres, out);
-  Rescore(centres, out);
+  Rescore(centres, stretch.textStart, out);
   return !out.signs.empty();
 }
 

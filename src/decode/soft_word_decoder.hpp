@@ -26,6 +26,9 @@ struct SoftStretch {
   // How many runs the sender's centres count for against the stretch's own marks when the
   // stretch's speed is read from them.
   double priorRuns = 3;
+  // The stretch begins a received text (an over): its first word is a call sign more often than
+  // not, which no table of words holds.
+  bool textStart = false;
 };
 
 // A sign of the decoded path: "#" (dot) and "$" (dash) elements, its margin (as
@@ -65,7 +68,7 @@ struct SoftDecode {
 //  4. each word in doubt (a sign not clean, or a crash or a fade in it), and two words whose gap
 //     a crash or a fade hid, forced through their ticks again as each of the operators' own words
 //     (WordLexicon) a few elements from them: one that explains the envelope nearly as well is
-//     taken (never clean).
+//     taken (never clean). Not a text's first word: an over begins with a call sign.
 // A sign's margin is the least, over its marks and inner gaps, of the run's timing margin and
 // of its evidence for its own level over a clear amount: a run bridged by timing alone (faded,
 // blanked) is never clean. The speed is the sender's, moved by the stretch's detected marks;
@@ -93,7 +96,7 @@ class SoftWordDecoder {
   void Ticks(const SoftStretch& stretch, double window);
   // The path's words against the operators' own (WordLexicon): a word in doubt that one of them
   // explains nearly as well is taken as that word.
-  void Rescore(const Centres& centres, SoftDecode& out);
+  void Rescore(const Centres& centres, bool textStart, SoftDecode& out);
   // One run of a word forced through a stretch of ticks: a mark (dot or dash) or a gap (element
   // or letter), with the tree's share for what it closes or opens (log).
   struct WordRun {
