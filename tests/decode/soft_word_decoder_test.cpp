@@ -361,6 +361,40 @@ TEST(SoftWordDecoderTest, TwoWordsAFadePartedAreOneOfTheOperatorsOwn) {
   EXPECT_EQ(got.substr(got.size() - tail.size()), tail) << got;
 }
 
+// A crash just after a call sign's first part (UA, then 3ABC after the crash) leaves room for an
+// R's last dot: taken for one of the operators' words, UA would read UR. At the start of a text,
+// where a call sign stands more often than not, the word is left as the envelope shows it.
+TEST(SoftWordDecoderTest, ATextsFirstWordIsNotBentIntoOneOfTheOperatorsWords) {
+  const auto marks = Keyed("..- .-", 0.5);
+  const double end = marks.back().second;
+  const Received received = Receive(
+      marks, end + 1, {.snr = 12, .blankFrom = end + 0.7 * kUnit, .blankTo = end + 2.3 * kUnit, .crashExcess = 1e6});
+  std::vector<KeyRun> runs;
+  for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+    runs.push_back({marks[i].second - marks[i].first, true});
+    runs.push_back({marks[i + 1].first - marks[i].second, false});
+  }
+  runs.push_back({end - marks.back().first, true});
+  const SenderTiming timing(kUnit);
+  const auto decode = [&](bool textStart) {
+    SoftWordDecoder decoder;
+    SoftDecode out;
+    const SoftStretch stretch{.envelope = received.envelope,
+                              .from = marks.front().first - 3 * kUnit,
+                              .to = end + 0.9,
+                              .pauseStart = 0,
+                              .start = marks.front().first,
+                              .runs = runs,
+                              .textStart = textStart};
+    std::string text;
+    if (!decoder.Decode(stretch, timing, out)) return text;
+    for (const SoftSign& sign : out.signs) text += (text.empty() ? "" : " ") + sign.elements;
+    return text;
+  };
+  EXPECT_EQ(decode(true), "##$ #$");
+  EXPECT_EQ(decode(false), "##$ #$#") << "the crash leaves room for an R";
+}
+
 TEST(SoftWordDecoderTest, ASignBridgedByTimingAloneIsNeverClean) {
   const auto marks = Keyed(kText, 0.5);
   // The crash blanks Q (--.- at 1.34 s) from the middle of its first dash to the start of its
