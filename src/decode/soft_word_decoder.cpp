@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decode/decoded_text.hpp"
 #include "decode/word_lexicon.hpp"
 #include "receive/sign_table.hpp"
 
@@ -86,14 +87,13 @@ constexpr double kFaintShare = 0.7;
 // ... unless the blanker took something out within this many units: a crash's own neighbourhood
 // keeps its own rule (summed only where it blanked), or its signs run together.
 constexpr double kFaintClearUnits = kUpperReachUnits;
-// A word in doubt (a sign's margin under this, DecodedText's clean one, or a crash or a fade in
-// its ticks) whose runs one of the operators' own words (an abbreviation, a Q-code) explains
+// A word in doubt (a sign's margin under DecodedText's clean one, or a crash or a fade in its
+// ticks) whose runs one of the operators' own words (an abbreviation, a Q-code) explains
 // nearly as well is taken as that word: what a crash or a fade hid, the timing alone cannot
 // tell (dash or dot-gap-dot, a letter gap or a dot between two element gaps), and a word of the
 // station's tables is far likelier than a string of letters no table knows. Within this much
 // (log-likelihood): on the field corpus's four seed sets 2 and 5 both decoded worse than 3
-// (static crashes at 0 dB 2.2 / 2.5 % CER without the words, 1.5 / 2.3 % with them).
-constexpr double kDoubtfulMargin = 0.35;
+// (static crashes at 0 dB 2.2 / 2.5 % CER without the words, 1.4 / 2.3 % with them).
 constexpr double kLexiconBonus = 3;
 // Only words this few elements or letter boundaries away from the one decoded are tried, their
 // first (last) mark within this many units of the path's where the stretch begins (ends).
@@ -836,7 +836,8 @@ void SoftWordDecoder::Rescore(const Centres& centres, bool textStart, SoftDecode
     if (word == nullptr) {
       double least = 1e9;
       for (std::size_t i = first; i <= last; ++i) least = std::min(least, out.signs[i].margin);
-      if (least < kDoubtfulMargin || hiddenIn(fromOf(first), toOf(last))) word = better(first, last, kNoWordGap);
+      if (least < DecodedText::kCleanMargin || hiddenIn(fromOf(first), toOf(last)))
+        word = better(first, last, kNoWordGap);
     }
     if (word == nullptr) {
       rescored_.insert(rescored_.end(), out.signs.begin() + static_cast<std::ptrdiff_t>(first),
