@@ -285,7 +285,6 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
       }
       tail_ = true;
       blankEnd_ = taken_;
-      return {y, false, floorAbove_ > 0 ? static_cast<float>(std::max(0.0, burst_ / floorAbove_ - 1)) : 0.0f};
     }
   } else if (armed && burst_ > kBlankRatio * wide_) {
     blanking_ = true;

@@ -211,23 +211,6 @@ double Margin(double value, std::span<const double> centres, std::size_t k) {
   return margin;
 }
 
-// The duration tables of a stretch's runs (ticks), from its centres in units.
-struct RunTables {
-  std::array<DurationTable, 2> mark;
-  DurationTable elementGap;
-  DurationTable letterGap;
-  DurationTable wordGap;
-  RunTables(double dashUnits, double letterGapUnits, double wordGapUnits) {
-    const double perUnit = kTicksPerUnit;
-    const int longest = static_cast<int>(kLongestRunUnits * perUnit);
-    mark[0].Fill(perUnit, kMarkSpread, longest);
-    mark[1].Fill(dashUnits * perUnit, kMarkSpread, longest);
-    elementGap.Fill(perUnit, kGapSpread, longest);
-    letterGap.Fill(letterGapUnits * perUnit, kGapSpread, longest);
-    wordGap.Fill(wordGapUnits * perUnit, kWordGapSpread, longest);
-  }
-};
-
 // What the space after a mark is, by what the letter so far allows (log).
 struct GapShares {
   float elementOnly = 0;
@@ -237,6 +220,7 @@ struct GapShares {
   float signAfterOpen = static_cast<float>(std::log(1 - kElementGapShare));
   float unknownSign = static_cast<float>(kUnknownSignLog);
 };
+const GapShares kShares;
 
 // Adds a path's `score` to a cell: the best kept, or (`sum`) the paths summed.
 void AddPath(float& cell, std::uint8_t& length, float score, int d, bool sum) {
@@ -250,6 +234,23 @@ void AddPath(float& cell, std::uint8_t& length, float score, int d, bool sum) {
 }
 
 }  // namespace
+
+// The duration tables of a stretch's runs (ticks), from its centres.
+struct SoftWordDecoder::Tables {
+  std::array<DurationTable, 2> mark;
+  DurationTable elementGap;
+  DurationTable letterGap;
+  DurationTable wordGap;
+  explicit Tables(const Centres& centres) {
+    const double perUnit = kTicksPerUnit;
+    const int longest = static_cast<int>(kLongestRunUnits * perUnit);
+    mark[0].Fill(perUnit, kMarkSpread, longest);
+    mark[1].Fill(centres.dash / centres.unit * perUnit, kMarkSpread, longest);
+    elementGap.Fill(perUnit, kGapSpread, longest);
+    letterGap.Fill(centres.letterGap / centres.unit * perUnit, kGapSpread, longest);
+    wordGap.Fill(centres.wordGap / centres.unit * perUnit, kWordGapSpread, longest);
+  }
+};
 
 SoftWordDecoder::SoftWordDecoder() { MorseTree(); }
 
@@ -448,7 +449,7 @@ void SoftWordDecoder::Ticks(const SoftStretch& stretch, double window) {
   for (std::size_t k = 0; k < ticks; ++k) hiddenCount_[k + 1] = hiddenCount_[k] + hidden_[k];
 }
 
-void SoftWordDecoder::Search(const Centres& centres) {
+void SoftWordDecoder::Search(const Tables& tables) {
   const Tree& tree = MorseTree();
   const int nodes = tree.Size();
   const int ticks = static_cast<int>(evidence_.size());
@@ -466,19 +467,10 @@ void SoftWordDecoder::Search(const Centres& centres) {
   for (int t = 0; t <= ticks; ++t) spaceScore_[at(t, 0)] = 0;
 
   const double perUnit = kTicksPerUnit;
-  const RunTables tables(centres.dash / centres.unit, centres.letterGap / centres.unit, centres.wordGap / centres.unit);
   const auto& mark = tables.mark;
   const DurationTable& elementGap = tables.elementGap;
   const DurationTable& letterGap = tables.letterGap;
   const DurationTable& wordGap = tables.wordGap;
-  const GapShares shares;
-  const float elementOnly = shares.elementOnly;
-  const float elementOrSign = shares.elementOrSign;
-  const float letterAfterSign = shares.letterAfterSign;
-  const float wordAfterSign = shares.wordAfterSign;
-  const float signAfterOpen = shares.signAfterOpen;
-  const float unknownSign = shares.unknownSign;
-  const auto add = AddPath;
 
   for (int from = 0; from < ticks; ++from) {
     float bestSpace = kNone;
@@ -503,7 +495,7 @@ void SoftWordDecoder::Search(const Centres& centres) {
             const float score = space + table.log[static_cast<std::size_t>(d)] +
                                 static_cast<float>(cumulative_[static_cast<std::size_t>(from + d)] - base);
             const std::size_t cell = at(from + d, child);
-            add(markScore_[cell], markLength_[cell], score, d, free);
+            AddPath(markScore_[cell], markLength_[cell], score, d, free);
           }
         }
       }
@@ -512,24 +504,24 @@ void SoftWordDecoder::Search(const Centres& centres) {
       const bool open = tree.HasChildren(n);
       const bool sign = tree.nodes[static_cast<std::size_t>(n)].sign;
       if (open) {
-        const float start = markEnd + (sign ? elementOrSign : elementOnly);
+        const float start = markEnd + (sign ? kShares.elementOrSign : kShares.elementOnly);
         const int most = std::min(elementGap.most, ticks - from);
         for (int d = elementGap.least; d <= most; ++d) {
           const float score = start + elementGap.log[static_cast<std::size_t>(d)];
           const std::size_t cell = at(from + d, n);
-          add(spaceScore_[cell], spaceLength_[cell], score, d, free);
+          AddPath(spaceScore_[cell], spaceLength_[cell], score, d, free);
         }
       }
       if (n > 0) {
         // A letter may also close on a node no sign ends at: a sign no table knows comes out as
         // itself (the text shows a placeholder) rather than split into two known ones.
-        const float start = markEnd + (open ? signAfterOpen : 0.0f) + (sign ? 0.0f : unknownSign);
+        const float start = markEnd + (open ? kShares.signAfterOpen : 0.0f) + (sign ? 0.0f : kShares.unknownSign);
         const int most = std::min(std::max(letterGap.most, wordGap.most), ticks - from);
         for (int d = std::min(letterGap.least, wordGap.least); d <= most; ++d) {
           const auto k = static_cast<std::size_t>(d);
           const float asLetter =
-              d >= letterGap.least && d <= letterGap.most ? letterAfterSign + letterGap.log[k] : kNone;
-          const float asWord = d >= wordGap.least && d <= wordGap.most ? wordAfterSign + wordGap.log[k] : kNone;
+              d >= letterGap.least && d <= letterGap.most ? kShares.letterAfterSign + letterGap.log[k] : kNone;
+          const float asWord = d >= wordGap.least && d <= wordGap.most ? kShares.wordAfterSign + wordGap.log[k] : kNone;
           const float score = start + std::max(asLetter, asWord);
           const std::size_t cell = at(from + d, 0);
           if (score > spaceScore_[cell]) {
@@ -550,7 +542,8 @@ void SoftWordDecoder::Search(const Centres& centres) {
   const int lastEnd = ticks - static_cast<int>(kLeastTrailUnits * perUnit);
   for (int t = 1; t <= lastEnd; ++t) {
     for (int n = 1; n < nodes; ++n) {
-      const float score = markScore_[at(t, n)] + (tree.nodes[static_cast<std::size_t>(n)].sign ? 0.0f : unknownSign);
+      const float score =
+          markScore_[at(t, n)] + (tree.nodes[static_cast<std::size_t>(n)].sign ? 0.0f : kShares.unknownSign);
       if (score > best) {
         best = score;
         endTick_ = t;
@@ -653,48 +646,37 @@ void SoftWordDecoder::Trace(const Centres& centres, SoftDecode& out) {
   }
 }
 
-struct SoftWordDecoder::Tables {
-  RunTables runs;
-};
-
-int SoftWordDecoder::WordRuns(std::span<const std::string> signs, bool trail, std::size_t wordAfter) {
+void SoftWordDecoder::WordRuns(std::span<const std::string> signs, bool trail, std::size_t wordAfter) {
   const Tree& tree = MorseTree();
-  const GapShares shares;
   forcedRuns_.clear();
   lastClose_ = 0;
-  int units = 0;
   for (std::size_t k = 0; k < signs.size(); ++k) {
     int node = 0;
     for (std::size_t e = 0; e < signs[k].size(); ++e) {
       const bool dash = signs[k][e] == '$';
       node = node < 0 ? -1 : tree.nodes[static_cast<std::size_t>(node)].child[dash ? 1 : 0];
       forcedRuns_.push_back({.mark = true, .dash = dash, .firstOfLetter = e == 0});
-      units += dash ? 3 : 1;
       const bool open = node >= 0 && tree.HasChildren(node);
       const bool sign = node >= 0 && tree.nodes[static_cast<std::size_t>(node)].sign;
-      const float unknown = sign ? 0.0f : shares.unknownSign;
+      const float unknown = sign ? 0.0f : kShares.unknownSign;
       if (e + 1 < signs[k].size()) {
-        forcedRuns_.push_back({.share = sign ? shares.elementOrSign : shares.elementOnly});
-        units += 1;
+        forcedRuns_.push_back({.share = sign ? kShares.elementOrSign : kShares.elementOnly});
       } else if (k + 1 < signs.size()) {
         const bool word = k == wordAfter;
         forcedRuns_.push_back({.letterGap = !word,
                                .wordGap = word,
-                               .share = (open ? shares.signAfterOpen : 0.0f) + unknown +
-                                        (word ? shares.wordAfterSign : shares.letterAfterSign)});
-        units += word ? 7 : 3;
+                               .share = (open ? kShares.signAfterOpen : 0.0f) + unknown +
+                                        (word ? kShares.wordAfterSign : kShares.letterAfterSign)});
       } else {
         // As Search closes a path: at the stretch's end the sign alone, before a word gap (which
         // Forced adds) also what the node leaves open.
-        lastClose_ = unknown + (trail || !open ? 0.0f : shares.signAfterOpen);
+        lastClose_ = unknown + (trail || !open ? 0.0f : kShares.signAfterOpen);
       }
     }
   }
-  return units;
 }
 
 double SoftWordDecoder::Forced(int from, int to, bool leadIn, bool trail, const Tables& tables) {
-  const GapShares shares;
   const int ticks = static_cast<int>(evidence_.size());
   const int span = to - from;
   if (span <= 0 || forcedRuns_.empty()) return kNone;
@@ -704,20 +686,20 @@ double SoftWordDecoder::Forced(int from, int to, bool leadIn, bool trail, const 
   const auto cell = [](std::vector<float>& v, int t) -> float& { return v[static_cast<std::size_t>(t)]; };
   // The space before the word: free in the stretch's lead-in, else a word gap after the mark
   // that ends at `from`.
-  const DurationTable& wordGap = tables.runs.wordGap;
+  const DurationTable& wordGap = tables.wordGap;
   if (leadIn) {
     for (int t = 0; t <= span; ++t) cell(forcedFrom_, t) = 0;
   } else {
     for (int d = wordGap.least; d <= std::min(wordGap.most, span); ++d)
-      cell(forcedFrom_, d) = shares.wordAfterSign + wordGap.log[static_cast<std::size_t>(d)];
+      cell(forcedFrom_, d) = kShares.wordAfterSign + wordGap.log[static_cast<std::size_t>(d)];
   }
   std::uint8_t length = 0;
   for (const WordRun& run : forcedRuns_) {
     std::fill(forcedTo_.begin(), forcedTo_.end(), kNone);
-    const DurationTable& table = run.mark        ? tables.runs.mark[run.dash ? 1 : 0]
-                                 : run.letterGap ? tables.runs.letterGap
-                                 : run.wordGap   ? tables.runs.wordGap
-                                                 : tables.runs.elementGap;
+    const DurationTable& table = run.mark        ? tables.mark[run.dash ? 1 : 0]
+                                 : run.letterGap ? tables.letterGap
+                                 : run.wordGap   ? tables.wordGap
+                                                 : tables.elementGap;
     for (int t = 0; t < span; ++t) {
       const float start = cell(forcedFrom_, t);
       if (start == kNone) continue;
@@ -745,15 +727,13 @@ double SoftWordDecoder::Forced(int from, int to, bool leadIn, bool trail, const 
     if (trail) {
       if (from + t <= lastEnd) best = std::max(best, end + lastClose_);
     } else if (const int d = span - t; d >= wordGap.least && d <= wordGap.most) {
-      best = std::max(best, end + lastClose_ + shares.wordAfterSign + wordGap.log[static_cast<std::size_t>(d)]);
+      best = std::max(best, end + lastClose_ + kShares.wordAfterSign + wordGap.log[static_cast<std::size_t>(d)]);
     }
   }
   return best;
 }
 
-void SoftWordDecoder::Rescore(const Centres& centres, bool textStart, SoftDecode& out) {
-  const Tables tables{
-      RunTables(centres.dash / centres.unit, centres.letterGap / centres.unit, centres.wordGap / centres.unit)};
+void SoftWordDecoder::Rescore(const Tables& tables, bool textStart, SoftDecode& out) {
   const std::span<const LexiconWord> lexicon = WordLexicon();
   const int ticks = static_cast<int>(evidence_.size());
   const int reach = static_cast<int>(kLexiconReachUnits * kTicksPerUnit);
@@ -865,10 +845,11 @@ bool SoftWordDecoder::Decode(const SoftStretch& stretch, const SenderTiming& tim
   tickSeconds_ = centres.unit / kTicksPerUnit;
   from_ = stretch.from;
   Ticks(stretch, window);
-  Search(centres);
+  const Tables tables(centres);
+  Search(tables);
   if (endTick_ < 0) return false;
   Trace(centres, out);
-  Rescore(centres, stretch.textStart, out);
+  Rescore(tables, stretch.textStart, out);
   return !out.signs.empty();
 }
 

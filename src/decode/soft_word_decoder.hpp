@@ -94,9 +94,11 @@ class SoftWordDecoder {
   bool Levels(const SoftStretch& stretch, double window);
   void Upper(const SoftStretch& stretch, double window);
   void Ticks(const SoftStretch& stretch, double window);
+  // The duration tables of a stretch's runs, from its centres: built once, for Search and Rescore.
+  struct Tables;
   // The path's words against the operators' own (WordLexicon): a word in doubt that one of them
   // explains nearly as well is taken as that word.
-  void Rescore(const Centres& centres, bool textStart, SoftDecode& out);
+  void Rescore(const Tables& tables, bool textStart, SoftDecode& out);
   // One run of a word forced through a stretch of ticks: a mark (dot or dash) or a gap (element
   // or letter), with the tree's share for what it closes or opens (log).
   struct WordRun {
@@ -107,18 +109,17 @@ class SoftWordDecoder {
     bool firstOfLetter = false;
     float share = 0;
   };
-  struct Tables;
   // The runs of a word of these signs into forcedRuns_ (and lastClose_), a word gap after sign
-  // `wordAfter` if that is one of them; its length in units.
+  // `wordAfter` if that is one of them.
   static constexpr std::size_t kNoWordGap = static_cast<std::size_t>(-1);
-  int WordRuns(std::span<const std::string> signs, bool trail, std::size_t wordAfter = kNoWordGap);
+  void WordRuns(std::span<const std::string> signs, bool trail, std::size_t wordAfter = kNoWordGap);
   // The best score of forcedRuns_ keyed from tick `from` (a mark ends there, or the stretch's
   // lead-in runs on) to `to` (a mark begins there, or the stretch ends): the same evidence,
   // durations and shares as Search.
   double Forced(int from, int to, bool leadIn, bool trail, const Tables& tables);
   bool BlankedStart(int from) const;
   bool FadedStart(int from) const;
-  void Search(const Centres& centres);
+  void Search(const Tables& tables);
   void Trace(const Centres& centres, SoftDecode& out);
 
   // The stretch's levels: the noise's Rayleigh spread and the key-down amplitude at the
