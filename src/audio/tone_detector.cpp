@@ -141,6 +141,19 @@ constexpr double kWideRiseSteps = 6;
 // is learnt afresh.
 constexpr double kSilentShare = 0.01;
 constexpr double kSilenceSeconds = 0.05;
+// The input itself is silent under this power (-70 dB of full scale, over the burst's time): a
+// muted receiver, a sound input nothing plays into. After kSilenceSeconds of it, an input that
+// has stood out of it kResumeSeconds, with this share of its power above the pitches, has come
+// back (a receiver unmuted after the station's own over, a sound input once something plays
+// into it), and the levels are learnt afresh from there: against the silence's floor the band's
+// noise coming on would key as long marks over the first letters. Band noise is wideband:
+// above the pitches lie 39 % of white noise's power at 8 kHz (90 % at 48 kHz), 13 % (17 %) of
+// noise through a 300-2700 Hz filter; a tone keyed out of silence leaks nothing there, one
+// clipped to a square wave 5 % (8 %). (Noise through a narrow CW filter has nothing there
+// either, and comes back unnoticed.)
+constexpr double kSilentPower = 1e-7;
+constexpr double kResumeSeconds = 0.03;
+constexpr double kResumeWideShare = 0.1;
 // A crash's tail lasts while the burst's power above the pitches stands this many times over
 // the band's mean there (white noise's seldom does), and no longer than the longest blank (a
 // step of the band's level ends it); that mean follows the band over this time.
@@ -188,6 +201,7 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       wideRiseStep_(std::pow(wideStep_, kWideRiseSteps)),
       floorWeight_(1.0 / (kFloorSeconds * sampleRate)),
       silenceSamples_(static_cast<std::int64_t>(kSilenceSeconds * sampleRate)),
+      resumeSamples_(static_cast<std::int64_t>(kResumeSeconds * sampleRate)),
       wideArmSamples_(static_cast<std::int64_t>(kWideArmSeconds * sampleRate)),
       blankMargin_(static_cast<int>(std::lround(kBlankMarginSeconds * sampleRate))),
       blankLead_(static_cast<int>(std::lround((kBlankMarginSeconds + kBurstSeconds) * sampleRate))),
@@ -256,9 +270,34 @@ void ToneDetector::Feed(std::vector<ToneEdge>& edges) {
   Mix(sample, edges);
 }
 
+void ToneDetector::WatchSilence(double wholePower, double widePower) {
+  whole_ += burstWeight_ * (wholePower - whole_);
+  if (whole_ <= kSilentPower) {
+    if (++quietSamples_ >= silenceSamples_) silenced_ = true;
+    resumedAt_ = -1;
+    return;
+  }
+  quietSamples_ = 0;
+  if (!silenced_) return;
+  if (resumedAt_ < 0) {
+    resumedAt_ = taken_;
+    resumeWide_ = resumeWhole_ = 0;
+  }
+  resumeWide_ += widePower;
+  resumeWhole_ += wholePower;
+  if (taken_ - resumedAt_ < resumeSamples_) return;
+  // Still waiting in the delay: the resume is confirmed well within the longest blank.
+  if (resumeWide_ >= kResumeWideShare * resumeWhole_) {
+    delay_[static_cast<std::size_t>(resumedAt_) % delay_.size()].resumed = true;
+  }
+  silenced_ = false;
+  resumedAt_ = -1;
+}
+
 ToneDetector::Delayed ToneDetector::Blank(float y) {
   const double high = highPass_[1](highPass_[0](y));
   const double power = high * high;
+  WatchSilence(static_cast<double>(y) * y, power);
   const float above = floorAbove_ > 0 ? static_cast<float>(power / floorAbove_) : 0.0f;
   burst_ += burstWeight_ * (power - burst_);
   const bool armed = wideSamples_ >= wideArmSamples_;
@@ -281,7 +320,7 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
       wide_ = burst_;
       for (std::int64_t i = blankSince_; i < taken_; ++i) {
         Delayed& waiting = delay_[static_cast<std::size_t>(i) % delay_.size()];
-        waiting = {waiting.y, false, std::max(0.0f, waiting.above - 1), 0, waiting.clipped};
+        waiting = {waiting.y, false, std::max(0.0f, waiting.above - 1), 0, waiting.clipped, waiting.resumed};
       }
       tail_ = true;
       blankEnd_ = taken_;
@@ -341,6 +380,10 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
 }
 
 void ToneDetector::Mix(const Delayed& sample, std::vector<ToneEdge>& edges) {
+  if (sample.resumed) {
+    anyLevel_ = false;
+    levelsFrom_ = std::max(levelsFrom_, filtered_ + filterLength_);
+  }
   const std::complex<double> mixed = static_cast<double>(sample.y) * phasor_;
   if (sample.blanked) {
     ++dumpBlanked_;

@@ -436,5 +436,43 @@ TEST(LevelsInDbTest, FollowAFastFadeElementByElement) {
   }
 }
 
+// A silent input (a muted receiver, a sound input nothing plays into yet), then the band's
+// noise, and 0.3 s later the first over at 0 dB: the noise coming on keys nothing, and every
+// element is keyed once, where it was sent, at a sound card's rate as at 8 kHz. (Against the
+// silence's floor the noise keyed long marks over the first letters.)
+TEST(LevelsInDbTest, NoiseComingOnAfterASilentInputKeysNothing) {
+  for (const int rate : {8000, 48000}) {
+    CwSignal signal;
+    signal.rate = rate;
+    signal.amplitude = 0.2;
+    signal.snrDb = 0;
+    signal.leadSeconds = 2;
+    const std::string_view text = "RA9QW DE W1AW";
+    const auto marks = Marks(signal, text);
+    std::vector<float> samples = signal.Render(text);
+    std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(1.7 * rate), 0.0f);
+
+    // The pitch searched, as the station's sound input does: the first element is filtered
+    // again once the pitch is found.
+    ToneDetectorOptions options = AtPitch(signal);
+    options.fixedPitchHz = 0;
+    options = LookbackDetectorOptions(options, RecordingDecodeOptions{}.squelchRatio);
+    ToneDetector detector(rate, options);
+    std::vector<ToneEdge> edges;
+    detector.Process(samples, edges);
+    detector.Finish(edges);
+    // Over the text (the noise after it is another matter).
+    std::erase_if(edges, [&](const ToneEdge& edge) {
+      return static_cast<double>(edge.sample) > marks.back().second + 0.5 * rate;
+    });
+    ASSERT_EQ(edges.size(), 2 * marks.size()) << rate;
+    const double unit = signal.unitSeconds * rate;
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+      EXPECT_NEAR(static_cast<double>(edges[2 * m].sample), marks[m].first, unit / 2) << rate << " " << m;
+      EXPECT_NEAR(static_cast<double>(edges[2 * m + 1].sample), marks[m].second, unit / 2) << rate << " " << m;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace didada
