@@ -233,6 +233,38 @@ TEST(ImpulseBlankerTest, CrashesTooLongToBlankAreNoiseAndTheNextIsBlanked) {
   EXPECT_GT(later, 0.5f);
 }
 
+// Once a crash has left the filter's window, the window is whole again: no point says the
+// blanker took out less of it than one sample, at a sound card's rates too (there a block's
+// share of a window is no binary fraction; the shares summed as floats left a residue that kept
+// the points after a crash "partly blanked", and the decoder weighing the envelope left every
+// such point out of the signal's and the noise's levels).
+TEST(ImpulseBlankerTest, TheWindowIsWholeAgainAfterACrash) {
+  for (const int rate : {8000, 44100, 48000}) {
+    CwSignal signal;
+    signal.rate = rate;
+    signal.snrDb = 0;
+    signal.amplitude = 0.1;
+    signal.leadSeconds = 1;
+    std::vector<float> samples = signal.Render(kText);
+    for (double start = 1.4; start < 6; start += 0.37) AddCrash(samples, signal, start, 0.02, 30);
+    // As the station's sound input: the pitch searched, the unit learnt.
+    ToneDetectorOptions options;
+    options.initialUnitSeconds = 0.04;
+    ToneDetector detector(rate, LookbackDetectorOptions(options, RecordingDecodeOptions{}.squelchRatio));
+    detector.KeepEnvelope();
+    std::vector<ToneEdge> edges;
+    detector.Process(samples, edges);
+    detector.Finish(edges);
+    std::vector<EnvelopePoint> points;
+    detector.TakeEnvelope(points);
+    int residues = 0;
+    for (const EnvelopePoint& point : points) {
+      if (point.blanked > 0 && point.blanked < 1e-4f) ++residues;
+    }
+    EXPECT_EQ(residues, 0) << rate;
+  }
+}
+
 // What the blanker took out of a window says nothing: a crash over a dot's start leaves points
 // at the dot's level (not the gap's, held from before the crash), and one in the gap between
 // two dots leaves no point at a mark's level there (the dots either side are not one mark).
