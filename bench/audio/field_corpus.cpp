@@ -112,7 +112,37 @@ struct Condition {
   // The receiver is muted between the overs (the station's own transmissions): the input is
   // silent but from 0.2-1 s before each over to 0.3 s after it.
   bool mutedPauses = false;
+  // The receiver's filter (0: none), a 4th-order Butterworth band-pass over the signal and the
+  // noise both: a CW filter passes 400-900 Hz.
+  double filterLowHz = 0;
+  double filterHighHz = 0;
 };
+
+// The receiver's filter: high-pass then low-pass, each two Butterworth sections (bilinear
+// transform), in place.
+void Filter(std::vector<double>& samples, int rate, double lowHz, double highHz) {
+  const std::array<double, 2> q = {0.54119610, 1.30656296};
+  for (const bool high : {true, false}) {
+    const double w0 = 2 * std::numbers::pi * (high ? lowHz : highHz) / rate;
+    for (const double qk : q) {
+      const double alpha = std::sin(w0) / (2 * qk);
+      const double a0 = 1 + alpha;
+      const double c = std::cos(w0);
+      const double b0 = (high ? (1 + c) / 2 : (1 - c) / 2) / a0;
+      const double b1 = (high ? -(1 + c) : 1 - c) / a0;
+      const double a1 = -2 * c / a0;
+      const double a2 = (1 - alpha) / a0;
+      double z1 = 0;
+      double z2 = 0;
+      for (double& x : samples) {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b0 * x - a2 * y;
+        x = y;
+      }
+    }
+  }
+}
 
 // The timeline of one over: runs in seconds.
 std::vector<Run> KeyOver(const std::string& text, const Condition& condition, std::mt19937& random) {
@@ -245,6 +275,13 @@ std::vector<Condition> Conditions() {
   add({.name = "pitch1000", .seeds = {19, 40}, .snrDb = 0, .pitchHz = 1000});
   add({.name = "wpm30", .seeds = {20, 41}, .snrDb = 0, .wpm = 30});
   add({.name = "muted0", .seeds = {55, 56}, .snrDb = 0, .mutedPauses = true});
+  add({.name = "cwfilter0", .seeds = {57, 58}, .snrDb = 0, .filterLowHz = 400, .filterHighHz = 900});
+  add({.name = "cwmuted0",
+       .seeds = {59, 60},
+       .snrDb = 0,
+       .mutedPauses = true,
+       .filterLowHz = 400,
+       .filterHighHz = 900});
   add({.name = "noise", .seeds = {21, 42}, .snrDb = 0, .noiseOnly = true});
   return list;
 }
@@ -342,6 +379,7 @@ int main(int argc, char** argv) {
           if (!condition.mutedPauses || heard[i]) samples[i] += n;
         }
       }
+      if (condition.filterHighHz > 0) Filter(samples, rate, condition.filterLowHz, condition.filterHighHz);
       // Full scale at the loudest sample before the crashes, which clip as they do in a receiver.
       double peak = 1e-9;
       for (const double x : samples) peak = std::max(peak, std::abs(x));
