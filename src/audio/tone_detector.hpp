@@ -158,6 +158,7 @@ class ToneDetector {
 
   Delayed Blank(float y);
   void WatchSilence(double wholePower, double widePower);
+  double ResumedSpread();
   void Feed(std::vector<ToneEdge>& edges);
   void Mix(const Delayed& sample, std::vector<ToneEdge>& edges);
   void Replay(std::vector<ToneEdge>& edges);
@@ -200,6 +201,7 @@ class ToneDetector {
   double floorWeight_;   // per input sample
   std::int64_t silenceSamples_;
   std::int64_t resumeSamples_;
+  double densityRise_;  // per spectrum
   std::int64_t wideArmSamples_;
   int blankMargin_;            // input samples
   int blankLead_;              // input samples blanked before a burst is seen
@@ -239,7 +241,10 @@ class ToneDetector {
   std::int64_t resumedAt_ = -1;  // input sample where it began to come back (-1: not yet)
   double resumeWide_ = 0;        // since then: the power above the pitches, and all of it
   double resumeWhole_ = 0;
-  double floorAbove_ = 0;  // the band's mean power above the pitches, of its noise
+  std::vector<double> spread_;       // ResumedSpread's
+  double quietDensity_ = 0;          // the passband's noise per Hz between crashes (0: not yet)
+  std::int64_t resumedSample_ = -1;  // the last input sample come back from silence, as mixed
+  double floorAbove_ = 0;            // the band's mean power above the pitches, of its noise
   bool blanking_ = false;
   bool tail_ = false;            // after a burst, while its power stands over the floor
   std::int64_t blankEnd_ = 0;    // input sample

@@ -1,6 +1,7 @@
 // The tone detector's front end under the conditions of the band: static crashes, a neighbour.
 #include "audio/tone_detector.hpp"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -468,40 +469,48 @@ TEST(LevelsInDbTest, FollowAFastFadeElementByElement) {
   }
 }
 
-// A silent input (a muted receiver, a sound input nothing plays into yet), then the band's
-// noise, and 0.3 s later the first over at 0 dB: the noise coming on keys nothing, and every
-// element is keyed once, where it was sent, at a sound card's rate as at 8 kHz. (Against the
-// silence's floor the noise keyed long marks over the first letters.)
-TEST(LevelsInDbTest, NoiseComingOnAfterASilentInputKeysNothing) {
-  for (const int rate : {8000, 48000}) {
+// The first over at 0 dB after an input silent until 0.3 s before it (a muted receiver, a
+// sound input nothing played into), the pitch searched as the station's sound input does:
+// every element is keyed once, where it was sent, and the noise coming on keys nothing, at a
+// sound card's rate as at 8 kHz and through a receiver's CW filter. (Against the silence's
+// floor the noise keyed long marks over the first letters; behind the CW filter, whose
+// passband holds no power above the pitches, the input's coming back went unnoticed.)
+TEST(FirstOverTest, IsKeyedAsSentAfterASilentInput) {
+  struct Case {
+    int rate;
+    bool cwFilter;
+  };
+  for (const Case c : {Case{8000, false}, Case{48000, false}, Case{8000, true}}) {
+    const std::string name = std::to_string(c.rate) + (c.cwFilter ? " CW filter" : "");
     CwSignal signal;
-    signal.rate = rate;
+    signal.rate = c.rate;
     signal.amplitude = 0.2;
     signal.snrDb = 0;
     signal.leadSeconds = 2;
     const std::string_view text = "RA9QW DE W1AW";
     const auto marks = Marks(signal, text);
     std::vector<float> samples = signal.Render(text);
-    std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(1.7 * rate), 0.0f);
+    std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(1.7 * c.rate), 0.0f);
+    // The receiver's filter rings as the noise comes on.
+    if (c.cwFilter) signal.CwFilter(samples);
 
-    // The pitch searched, as the station's sound input does: the first element is filtered
-    // again once the pitch is found.
     ToneDetectorOptions options = AtPitch(signal);
     options.fixedPitchHz = 0;
     options = LookbackDetectorOptions(options, RecordingDecodeOptions{}.squelchRatio);
-    ToneDetector detector(rate, options);
+    ToneDetector detector(c.rate, options);
     std::vector<ToneEdge> edges;
     detector.Process(samples, edges);
     detector.Finish(edges);
     // Over the text (the noise after it is another matter).
     std::erase_if(edges, [&](const ToneEdge& edge) {
-      return static_cast<double>(edge.sample) > marks.back().second + 0.5 * rate;
+      return static_cast<double>(edge.sample) > marks.back().second + 0.5 * c.rate;
     });
-    ASSERT_EQ(edges.size(), 2 * marks.size()) << rate;
-    const double unit = signal.unitSeconds * rate;
+    EXPECT_EQ(edges.size(), 2 * marks.size()) << name;
+    if (edges.size() != 2 * marks.size()) continue;
+    const double unit = signal.unitSeconds * c.rate;
     for (std::size_t m = 0; m < marks.size(); ++m) {
-      EXPECT_NEAR(static_cast<double>(edges[2 * m].sample), marks[m].first, unit / 2) << rate << " " << m;
-      EXPECT_NEAR(static_cast<double>(edges[2 * m + 1].sample), marks[m].second, unit / 2) << rate << " " << m;
+      EXPECT_NEAR(static_cast<double>(edges[2 * m].sample), marks[m].first, unit / 2) << name << " " << m;
+      EXPECT_NEAR(static_cast<double>(edges[2 * m + 1].sample), marks[m].second, unit / 2) << name << " " << m;
     }
   }
 }
