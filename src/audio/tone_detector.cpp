@@ -159,8 +159,7 @@ constexpr double kSilenceSeconds = 0.05;
 // noise coming on would key as long marks over the first letters. Band noise is wideband:
 // above the pitches lie 39 % of white noise's power at 8 kHz (90 % at 48 kHz), 13 % (17 %) of
 // noise through a 300-2700 Hz filter; a tone keyed out of silence leaks nothing there, one
-// clipped to a square wave 5 % (8 %). (Noise through a narrow CW filter has nothing there
-// either, and comes back unnoticed.)
+// clipped to a square wave 5 % (8 %).
 constexpr double kSilentPower = 1e-7;
 constexpr double kResumeSeconds = 0.03;
 constexpr double kResumeWideShare = 0.1;

@@ -167,8 +167,9 @@ void AddCrash(std::vector<float>& samples, const CwSignal& signal, double start,
   }
 }
 
-std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwSignal& signal) {
-  ToneDetector detector(signal.rate, AtPitch(signal));
+std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwSignal& signal,
+                                    const ToneDetectorOptions& options) {
+  ToneDetector detector(signal.rate, options);
   detector.KeepEnvelope();
   std::vector<ToneEdge> edges;
   detector.Process(samples, edges);
@@ -176,6 +177,10 @@ std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwS
   std::vector<EnvelopePoint> points;
   detector.TakeEnvelope(points);
   return points;
+}
+
+std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwSignal& signal) {
+  return Envelope(samples, signal, AtPitch(signal));
 }
 
 // Crashes that clip a strong signal (the tone near full scale holds most of the power the
@@ -251,15 +256,9 @@ TEST(ImpulseBlankerTest, TheWindowIsWholeAgainAfterACrash) {
     // As the station's sound input: the pitch searched, the unit learnt.
     ToneDetectorOptions options;
     options.initialUnitSeconds = 0.04;
-    ToneDetector detector(rate, LookbackDetectorOptions(options, RecordingDecodeOptions{}.squelchRatio));
-    detector.KeepEnvelope();
-    std::vector<ToneEdge> edges;
-    detector.Process(samples, edges);
-    detector.Finish(edges);
-    std::vector<EnvelopePoint> points;
-    detector.TakeEnvelope(points);
     int residues = 0;
-    for (const EnvelopePoint& point : points) {
+    for (const EnvelopePoint& point :
+         Envelope(samples, signal, LookbackDetectorOptions(options, RecordingDecodeOptions{}.squelchRatio))) {
       if (point.blanked > 0 && point.blanked < 1e-4f) ++residues;
     }
     EXPECT_EQ(residues, 0) << rate;
