@@ -23,7 +23,8 @@ class PitchSearch {
 
   // Of the latest averaged spectrum: the strongest pitch in 300–1200 Hz (interpolated
   // between bins), and the power around a frequency over the median power of the band
-  // 200–2500 Hz, so a ratio far above 1 means a tone stands out of the noise there.
+  // 200–2500 Hz where the receiver passes noise, so a ratio far above 1 means a tone stands out
+  // of the noise there.
   double PeakHz() const { return peakHz_; }
   double RatioAt(double hz) const;
   // The noise's power per Hz where the receiver passes it (the median bin of the band, in the
