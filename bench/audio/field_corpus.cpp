@@ -1,4 +1,5 @@
-// The field corpus: QSO overs keyed into 8 kHz WAV files under the conditions operators hear,
+// The field corpus: QSO overs keyed into WAV files (8 kHz, and 44.1 and 48 kHz for crashes as a
+// sound card captures them, wideband) under the conditions operators hear,
 // written deterministically (fixed seeds) so every run scores the same audio.
 //
 //   bench_field_corpus OUTDIR [SEED_SET]
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kRate = 8000;
 constexpr double kAmplitude = 0.25;
 constexpr double kEdgeSeconds = 0.005;
 constexpr double kNoiseBandHz = 2500;
@@ -108,7 +108,41 @@ struct Condition {
   double driftHz = 0;           // the pitch moves this far over the file
   double chirpHz = 0;           // each element starts this far off and settles in 20 ms
   bool noiseOnly = false;       // a minute of pure noise (SNR gives its level)
+  int rate = 8000;              // samples a second
+  // The receiver is muted between the overs (the station's own transmissions): the input is
+  // silent but from 0.2-1 s before each over to 0.3 s after it.
+  bool mutedPauses = false;
+  // The receiver's filter (0: none), a 4th-order Butterworth band-pass over the signal and the
+  // noise both: a CW filter passes 400-900 Hz.
+  double filterLowHz = 0;
+  double filterHighHz = 0;
 };
+
+// The receiver's filter: high-pass then low-pass, each two Butterworth sections (bilinear
+// transform), in place.
+void Filter(std::vector<double>& samples, int rate, double lowHz, double highHz) {
+  const std::array<double, 2> q = {0.54119610, 1.30656296};
+  for (const bool high : {true, false}) {
+    const double w0 = 2 * std::numbers::pi * (high ? lowHz : highHz) / rate;
+    for (const double qk : q) {
+      const double alpha = std::sin(w0) / (2 * qk);
+      const double a0 = 1 + alpha;
+      const double c = std::cos(w0);
+      const double b0 = (high ? (1 + c) / 2 : (1 - c) / 2) / a0;
+      const double b1 = (high ? -(1 + c) : 1 - c) / a0;
+      const double a1 = -2 * c / a0;
+      const double a2 = (1 - alpha) / a0;
+      double z1 = 0;
+      double z2 = 0;
+      for (double& x : samples) {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b0 * x - a2 * y;
+        x = y;
+      }
+    }
+  }
+}
 
 // The timeline of one over: runs in seconds.
 std::vector<Run> KeyOver(const std::string& text, const Condition& condition, std::mt19937& random) {
@@ -161,12 +195,12 @@ std::vector<Run> KeyOver(const std::string& text, const Condition& condition, st
 }
 
 // Adds a keyed tone to `out` from sample `start` following `runs`.
-void Synthesize(const std::vector<Run>& runs, std::size_t start, double amplitude, double pitchHz,
+void Synthesize(const std::vector<Run>& runs, int rate, std::size_t start, double amplitude, double pitchHz,
                 double driftPerSample, double chirpHz, std::vector<double>& out, double& phase) {
   std::size_t at = start;
-  const double edge = kEdgeSeconds * kRate;
+  const double edge = kEdgeSeconds * rate;
   for (const Run& run : runs) {
-    const auto length = static_cast<std::size_t>(std::lround(run.seconds * kRate));
+    const auto length = static_cast<std::size_t>(std::lround(run.seconds * rate));
     if (run.down) {
       for (std::size_t i = 0; i < length + static_cast<std::size_t>(edge) && at + i < out.size(); ++i) {
         const double t = static_cast<double>(i);
@@ -174,8 +208,8 @@ void Synthesize(const std::vector<Run>& runs, std::size_t start, double amplitud
         if (t < edge) shape = 0.5 - 0.5 * std::cos(std::numbers::pi * t / edge);
         if (t >= static_cast<double>(length)) shape = 0.5 + 0.5 * std::cos(std::numbers::pi * (t - length) / edge);
         const double hz =
-            pitchHz + driftPerSample * static_cast<double>(at + i) + chirpHz * std::exp(-t / (0.007 * kRate));
-        phase += 2 * std::numbers::pi * hz / kRate;
+            pitchHz + driftPerSample * static_cast<double>(at + i) + chirpHz * std::exp(-t / (0.007 * rate));
+        phase += 2 * std::numbers::pi * hz / rate;
         out[at + i] += amplitude * shape * std::sin(phase);
       }
     }
@@ -189,7 +223,7 @@ double Seconds(const std::vector<Run>& runs) {
   return sum;
 }
 
-void WriteWav(const std::filesystem::path& path, const std::vector<double>& samples) {
+void WriteWav(const std::filesystem::path& path, int rate, const std::vector<double>& samples) {
   std::ofstream file(path, std::ios::binary);
   const auto put32 = [&](std::uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
   const auto put16 = [&](std::uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
@@ -200,8 +234,8 @@ void WriteWav(const std::filesystem::path& path, const std::vector<double>& samp
   put32(16);
   put16(1);
   put16(1);
-  put32(kRate);
-  put32(kRate * 2);
+  put32(static_cast<std::uint32_t>(rate));
+  put32(static_cast<std::uint32_t>(rate) * 2);
   put16(2);
   put16(16);
   file.write("data", 4);
@@ -230,6 +264,8 @@ std::vector<Condition> Conditions() {
   add({.name = "nb150eq", .seeds = {11, 32}, .snrDb = 0, .neighbourHz = 150, .neighbourDb = 0});
   add({.name = "crashes0", .seeds = {12, 33}, .snrDb = 0, .crashesPerSecond = 2});
   add({.name = "crashes+20", .seeds = {49, 50}, .snrDb = 20, .crashesPerSecond = 2});
+  add({.name = "crashes0at44k", .seeds = {51, 52}, .snrDb = 0, .crashesPerSecond = 2, .rate = 44100});
+  add({.name = "crashes0at48k", .seeds = {53, 54}, .snrDb = 0, .crashesPerSecond = 2, .rate = 48000});
   add({.name = "hand", .seeds = {13, 34}, .hand = true});
   add({.name = "hand0", .seeds = {14, 35}, .snrDb = 0, .hand = true});
   add({.name = "jumps0", .seeds = {15, 36}, .snrDb = 0, .speedJumps = true});
@@ -238,6 +274,14 @@ std::vector<Condition> Conditions() {
   add({.name = "pitch400", .seeds = {18, 39}, .snrDb = 0, .pitchHz = 400});
   add({.name = "pitch1000", .seeds = {19, 40}, .snrDb = 0, .pitchHz = 1000});
   add({.name = "wpm30", .seeds = {20, 41}, .snrDb = 0, .wpm = 30});
+  add({.name = "muted0", .seeds = {55, 56}, .snrDb = 0, .mutedPauses = true});
+  add({.name = "cwfilter0", .seeds = {57, 58}, .snrDb = 0, .filterLowHz = 400, .filterHighHz = 900});
+  add({.name = "cwmuted0",
+       .seeds = {59, 60},
+       .snrDb = 0,
+       .mutedPauses = true,
+       .filterLowHz = 400,
+       .filterHighHz = 900});
   add({.name = "noise", .seeds = {21, 42}, .snrDb = 0, .noiseOnly = true});
   return list;
 }
@@ -279,7 +323,8 @@ int main(int argc, char** argv) {
       } else {
         t = 60;
       }
-      std::vector<double> samples(static_cast<std::size_t>(t * kRate), 0.0);
+      const int rate = condition.rate;
+      std::vector<double> samples(static_cast<std::size_t>(t * rate), 0.0);
       const double driftPerSample = condition.driftHz / static_cast<double>(samples.size());
       double phase = 0;
       double neighbourPhase = 0;
@@ -288,14 +333,16 @@ int main(int argc, char** argv) {
       other.hand = false;
       other.speedJumps = false;
       for (std::size_t o = 0; o < overs.size(); ++o) {
-        const auto start = static_cast<std::size_t>(starts[o] * kRate);
-        Synthesize(overs[o], start, kAmplitude, condition.pitchHz, driftPerSample, condition.chirpHz, samples, phase);
+        const auto start = static_cast<std::size_t>(starts[o] * rate);
+        Synthesize(overs[o], rate, start, kAmplitude, condition.pitchHz, driftPerSample, condition.chirpHz, samples,
+                   phase);
         if (condition.neighbourHz > 0) {
           // The neighbour works its own QSO while ours is on: it starts half a second later
           // and keys another over of the same file.
           const std::vector<Run> runs = KeyOver(texts.overs[(o + 2) % texts.overs.size()], other, random);
-          Synthesize(runs, start + kRate / 2, kAmplitude * std::pow(10, condition.neighbourDb / 20),
-                     condition.pitchHz + condition.neighbourHz, 0, 0, samples, neighbourPhase);
+          Synthesize(runs, rate, start + static_cast<std::size_t>(rate / 2),
+                     kAmplitude * std::pow(10, condition.neighbourDb / 20), condition.pitchHz + condition.neighbourHz,
+                     0, 0, samples, neighbourPhase);
         }
       }
       // The faded signal's mean power over the unfaded one's, summed over the file: the pauses
@@ -306,7 +353,7 @@ int main(int argc, char** argv) {
         double faded = 0;
         for (std::size_t i = 0; i < samples.size(); ++i) {
           const double db =
-              -10 + 10 * std::cos(2 * std::numbers::pi * condition.fadeHz * static_cast<double>(i) / kRate);
+              -10 + 10 * std::cos(2 * std::numbers::pi * condition.fadeHz * static_cast<double>(i) / rate);
           unfaded += samples[i] * samples[i];
           samples[i] *= std::pow(10, db / 20);
           faded += samples[i] * samples[i];
@@ -316,9 +363,23 @@ int main(int argc, char** argv) {
       if (condition.snrDb < 100) {
         const double tonePower = kAmplitude * kAmplitude / 2 * (condition.meanSnr ? fadedShare : 1);
         const double inBand = tonePower / std::pow(10, condition.snrDb / 10);
-        std::normal_distribution<double> noise(0, std::sqrt(inBand * (kRate / 2.0) / kNoiseBandHz));
-        for (double& x : samples) x += noise(random);
+        std::normal_distribution<double> noise(0, std::sqrt(inBand * (rate / 2.0) / kNoiseBandHz));
+        // Where the receiver is muted the noise is drawn all the same and left out.
+        std::vector<bool> heard(condition.mutedPauses ? samples.size() : 0, false);
+        for (std::size_t o = 0; o < overs.size() && condition.mutedPauses; ++o) {
+          const double from = starts[o] - 0.2 - 0.8 * uniform(random);
+          const double to = starts[o] + Seconds(overs[o]) + 0.3;
+          for (auto i = static_cast<std::size_t>(from * rate);
+               i < static_cast<std::size_t>(to * rate) && i < heard.size(); ++i) {
+            heard[i] = true;
+          }
+        }
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+          const double n = noise(random);
+          if (!condition.mutedPauses || heard[i]) samples[i] += n;
+        }
       }
+      if (condition.filterHighHz > 0) Filter(samples, rate, condition.filterLowHz, condition.filterHighHz);
       // Full scale at the loudest sample before the crashes, which clip as they do in a receiver.
       double peak = 1e-9;
       for (const double x : samples) peak = std::max(peak, std::abs(x));
@@ -331,7 +392,7 @@ int main(int argc, char** argv) {
         const auto count = static_cast<std::size_t>(condition.crashesPerSecond * t);
         for (std::size_t k = 0; k < count; ++k) {
           const auto at = static_cast<std::size_t>(uniform(random) * static_cast<double>(samples.size()));
-          const double length = (0.002 + 0.018 * uniform(random)) * kRate;
+          const double length = (0.002 + 0.018 * uniform(random)) * rate;
           const double level = scale * kAmplitude * std::pow(10, (20 + 20 * uniform(random)) / 20);
           for (std::size_t i = 0; i < static_cast<std::size_t>(4 * length) && at + i < samples.size(); ++i) {
             samples[at + i] += level * std::exp(-static_cast<double>(i) / length) * burst(random);
@@ -356,7 +417,7 @@ int main(int argc, char** argv) {
         manifest << '\n';
       }
       const std::string name = std::string(texts.lang) + "_" + condition.name + ".wav";
-      WriteWav(dir / name, samples);
+      WriteWav(dir / name, rate, samples);
       manifest << name << '\t' << texts.lang << '\t' << condition.name;
       if (!condition.noiseOnly) {
         for (const std::string& over : texts.overs) manifest << '\t' << over;

@@ -17,6 +17,12 @@ constexpr double kWindowSeconds = 0.125;
 constexpr float kAverageWeight = 0.25f;
 constexpr double kNoiseLowHz = 200;
 constexpr double kNoiseHighHz = 2500;
+// The noise is measured only where the receiver passes it: in the bins within this much
+// (-10 dB) of the band's tenth strongest share. A CW filter of 500 Hz leaves most of the band
+// silent, and the median of all of it (or of its skirts, at -20 dB) would let the noise of its
+// passband stand out like tones; over white noise or an SSB filter every bin counts, as before.
+constexpr float kPassbandShare = 0.1f;
+constexpr double kPassbandQuantile = 0.9;
 constexpr double kNoiselessRatio = 1e9;
 
 std::size_t WindowSize(int sampleRate) {
@@ -78,6 +84,11 @@ void PitchSearch::Compute() {
   const std::size_t noiseHigh = binOf(kNoiseHighHz);
   scratch_.assign(average_.begin() + static_cast<std::ptrdiff_t>(noiseLow),
                   average_.begin() + static_cast<std::ptrdiff_t>(noiseHigh) + 1);
+  const auto strong =
+      scratch_.begin() + static_cast<std::ptrdiff_t>(kPassbandQuantile * static_cast<double>(scratch_.size() - 1));
+  std::nth_element(scratch_.begin(), strong, scratch_.end());
+  const float least = kPassbandShare * *strong;
+  std::erase_if(scratch_, [least](float power) { return power < least; });
   auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
   std::nth_element(scratch_.begin(), middle, scratch_.end());
   median_ = *middle;
@@ -115,6 +126,12 @@ bool PitchSearch::IsPeak(double hz) const {
   const auto bin = static_cast<std::size_t>(std::lround(hz / binHz_));
   if (bin == 0 || bin + 1 >= average_.size()) return false;
   return average_[bin] >= average_[bin - 1] && average_[bin] >= average_[bin + 1];
+}
+
+double PitchSearch::NoiseDensity() const {
+  // White noise of power P (spread over half the sample rate) puts P · 3 size / 8 into each
+  // Hann-windowed bin on average (the window's Σw²); its density is P / (rate / 2).
+  return median_ * 16 / (3 * static_cast<double>(size_) * binHz_ * static_cast<double>(size_));
 }
 
 double PitchSearch::RatioAt(double hz) const {

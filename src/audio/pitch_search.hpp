@@ -23,9 +23,15 @@ class PitchSearch {
 
   // Of the latest averaged spectrum: the strongest pitch in 300–1200 Hz (interpolated
   // between bins), and the power around a frequency over the median power of the band
-  // 200–2500 Hz, so a ratio far above 1 means a tone stands out of the noise there.
+  // 200–2500 Hz where the receiver passes noise, so a ratio far above 1 means a tone stands out
+  // of the noise there.
   double PeakHz() const { return peakHz_; }
   double RatioAt(double hz) const;
+  // The noise's power per Hz where the receiver passes it (the median bin of the band, in the
+  // input's units squared); 0 before the first spectrum or over digital silence.
+  double NoiseDensity() const;
+  // Seconds from one spectrum to the next.
+  double HopSeconds() const { return static_cast<double>(hop_) / (binHz_ * static_cast<double>(size_)); }
   // The strongest pitch within `rangeHz` of `hz` in the latest averaged spectrum.
   double PeakNear(double hz, double rangeHz) const;
   // Whether the bin of `hz` holds more power than the bins beside it: a tone of its own there,

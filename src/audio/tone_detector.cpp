@@ -81,6 +81,9 @@ constexpr double kKeepRatio = 2.5;
 // there; a tone elsewhere takes over only when it is gone or far stronger, after several
 // spectra.
 constexpr double kFollowHz = 30.0;
+// A pitch is acquired only from spectra averaged over this long since the input began or came
+// back from silence.
+constexpr double kAcquireAfterSeconds = 0.3;
 // Without the lock on the acquired signal: the strongest tone is followed within this distance.
 constexpr double kOldFollowHz = 20.0;
 constexpr double kTakeOverFactor = 4.0;
@@ -127,7 +130,14 @@ constexpr double kWideHighPassHz = 2400;
 constexpr double kBurstSeconds = 0.002;
 constexpr double kBlankRatio = 10;
 constexpr double kBlankMarginSeconds = 0.002;
-// Blanking is armed once the band's level has been learnt from this much signal (a mean over
+// Blanking is armed only while the band above the pitches holds noise like this much of the
+// receiver's passband (white noise there holds 1600 Hz of it at 8 kHz, noise through a
+// 300-2700 Hz filter some 400 Hz, through a CW filter nothing),
+constexpr double kLeastWideBandHz = 100;
+// (the passband's noise followed down at once and up by this factor a second, from one crash
+// to the next)
+constexpr double kQuietDensityRise = 2;
+// and once the band's level has been learnt from this much signal (a mean over
 // kWideRiseSeconds until then).
 constexpr double kWideArmSeconds = 0.5;
 constexpr double kWideRiseSeconds = 0.3;
@@ -141,6 +151,23 @@ constexpr double kWideRiseSteps = 6;
 // is learnt afresh.
 constexpr double kSilentShare = 0.01;
 constexpr double kSilenceSeconds = 0.05;
+// The input itself is silent under this power (-70 dB of full scale, over the burst's time): a
+// muted receiver, a sound input nothing plays into. After kSilenceSeconds of it, an input that
+// has stood out of it kResumeSeconds, with this share of its power above the pitches, has come
+// back (a receiver unmuted after the station's own over, a sound input once something plays
+// into it), and the levels are learnt afresh from there: against the silence's floor the band's
+// noise coming on would key as long marks over the first letters. Band noise is wideband:
+// above the pitches lie 39 % of white noise's power at 8 kHz (90 % at 48 kHz), 13 % (17 %) of
+// noise through a 300-2700 Hz filter; a tone keyed out of silence leaks nothing there, one
+// clipped to a square wave 5 % (8 %).
+constexpr double kSilentPower = 1e-7;
+constexpr double kResumeSeconds = 0.03;
+constexpr double kResumeWideShare = 0.1;
+// ... or whose spectrum over 200-2500 Hz fills this much: noise through a CW filter of 500 Hz
+// (with nothing above the pitches) some 250 Hz, a tone, clipped or not, under 100 Hz.
+constexpr double kResumeSpreadHz = 150;
+constexpr double kSpreadLowHz = 200;
+constexpr double kSpreadHighHz = 2500;
 // A crash's tail lasts while the burst's power above the pitches stands this many times over
 // the band's mean there (white noise's seldom does), and no longer than the longest blank (a
 // step of the band's level ends it); that mean follows the band over this time.
@@ -188,6 +215,8 @@ ToneDetector::ToneDetector(int sampleRate, ToneDetectorOptions options)
       wideRiseStep_(std::pow(wideStep_, kWideRiseSteps)),
       floorWeight_(1.0 / (kFloorSeconds * sampleRate)),
       silenceSamples_(static_cast<std::int64_t>(kSilenceSeconds * sampleRate)),
+      resumeSamples_(static_cast<std::int64_t>(kResumeSeconds * sampleRate)),
+      densityRise_(std::pow(kQuietDensityRise, search_.HopSeconds())),
       wideArmSamples_(static_cast<std::int64_t>(kWideArmSeconds * sampleRate)),
       blankMargin_(static_cast<int>(std::lround(kBlankMarginSeconds * sampleRate))),
       blankLead_(static_cast<int>(std::lround((kBlankMarginSeconds + kBurstSeconds) * sampleRate))),
@@ -245,6 +274,7 @@ void ToneDetector::Feed(std::vector<ToneEdge>& edges) {
     recent_[static_cast<std::size_t>(mixed_) % recent_.size()] = sample;
   }
   ++mixed_;
+  if (sample.resumed) resumedSample_ = mixed_ - 1;
   // The spectrum takes every sample, unblanked: a crash spreads over the whole band, so the
   // median it is measured against rises with the tone's power and the pitch stays found.
   if (search_.Push(sample.y)) OnSpectrum();
@@ -256,12 +286,69 @@ void ToneDetector::Feed(std::vector<ToneEdge>& edges) {
   Mix(sample, edges);
 }
 
+void ToneDetector::WatchSilence(double wholePower, double widePower) {
+  whole_ += burstWeight_ * (wholePower - whole_);
+  if (whole_ <= kSilentPower) {
+    if (++quietSamples_ >= silenceSamples_) silenced_ = true;
+    resumedAt_ = -1;
+    return;
+  }
+  quietSamples_ = 0;
+  if (!silenced_) return;
+  if (resumedAt_ < 0) {
+    resumedAt_ = taken_;
+    resumeWide_ = resumeWhole_ = 0;
+  }
+  resumeWide_ += widePower;
+  resumeWhole_ += wholePower;
+  if (taken_ - resumedAt_ < resumeSamples_) return;
+  // Still waiting in the delay: the resume is confirmed well within the longest blank.
+  if (resumeWide_ >= kResumeWideShare * resumeWhole_ || ResumedSpread() >= kResumeSpreadHz) {
+    delay_[static_cast<std::size_t>(resumedAt_) % delay_.size()].resumed = true;
+  }
+  silenced_ = false;
+  resumedAt_ = -1;
+}
+
+double ToneDetector::ResumedSpread() {
+  // The spectrum of the samples since the input came back (still in the delay), Hann-windowed,
+  // in bins of their own length over the band a receiver passes; its participation ratio
+  // (Σp)²/Σp² is how many bins the power fills.
+  const std::int64_t n = taken_ - resumedAt_;
+  const double binHz = static_cast<double>(sampleRate_) / static_cast<double>(n);
+  spread_.clear();
+  for (auto k = static_cast<std::int64_t>(std::ceil(kSpreadLowHz / binHz));
+       static_cast<double>(k) * binHz <= kSpreadHighHz; ++k) {
+    const std::complex<double> step =
+        std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
+    std::complex<double> turn = 1;
+    std::complex<double> sum = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+      sum += hann * static_cast<double>(delay_[static_cast<std::size_t>(resumedAt_ + i) % delay_.size()].y) * turn;
+      turn *= step;
+    }
+    spread_.push_back(std::norm(sum));
+  }
+  double total = 0;
+  double squares = 0;
+  for (const double power : spread_) {
+    total += power;
+    squares += power * power;
+  }
+  return squares > 0 ? total * total / squares * binHz : 0;
+}
+
 ToneDetector::Delayed ToneDetector::Blank(float y) {
   const double high = highPass_[1](highPass_[0](y));
   const double power = high * high;
+  WatchSilence(static_cast<double>(y) * y, power);
   const float above = floorAbove_ > 0 ? static_cast<float>(power / floorAbove_) : 0.0f;
   burst_ += burstWeight_ * (power - burst_);
-  const bool armed = wideSamples_ >= wideArmSamples_;
+  // Nor while the band above the pitches carries far less noise than a receiver's passband
+  // (behind a CW filter it carries none): a crash there would be the filter's leakage.
+  const bool wideBand = quietDensity_ <= 0 || floorAbove_ >= kLeastWideBandHz * quietDensity_;
+  const bool armed = wideSamples_ >= wideArmSamples_ && wideBand;
   if (blanking_) {
     if (burst_ < 0.5 * kBlankRatio * wide_) {
       blanking_ = false;
@@ -281,7 +368,7 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
       wide_ = burst_;
       for (std::int64_t i = blankSince_; i < taken_; ++i) {
         Delayed& waiting = delay_[static_cast<std::size_t>(i) % delay_.size()];
-        waiting = {waiting.y, false, std::max(0.0f, waiting.above - 1), 0, waiting.clipped};
+        waiting = {waiting.y, false, std::max(0.0f, waiting.above - 1), 0, waiting.clipped, waiting.resumed};
       }
       tail_ = true;
       blankEnd_ = taken_;
@@ -341,6 +428,10 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
 }
 
 void ToneDetector::Mix(const Delayed& sample, std::vector<ToneEdge>& edges) {
+  if (sample.resumed) {
+    anyLevel_ = false;
+    levelsFrom_ = std::max(levelsFrom_, filtered_ + filterLength_);
+  }
   const std::complex<double> mixed = static_cast<double>(sample.y) * phasor_;
   if (sample.blanked) {
     ++dumpBlanked_;
@@ -369,8 +460,11 @@ void ToneDetector::Mix(const Delayed& sample, std::vector<ToneEdge>& edges) {
 void ToneDetector::Replay(std::vector<ToneEdge>& edges) {
   // The pitch has just been found: the samples of the last moments, mixed at no pitch so far,
   // are filtered again at the new one, so the first element of the first over is heard whole.
-  // Back only as far as no edge has been promised settled (SettledSample).
-  const std::int64_t blocks = std::min<std::int64_t>(filtered_, kReplayFiltered);
+  // Back only as far as no edge has been promised settled (SettledSample), and not past where
+  // the input came back from silence: the levels start from what came after.
+  std::int64_t blocks = std::min<std::int64_t>(filtered_, kReplayFiltered);
+  if (resumedSample_ >= 0)
+    blocks = std::min(blocks, std::max<std::int64_t>(0, filtered_ - resumedSample_ / decimation_ - 1));
   const std::int64_t from = (filtered_ - blocks) * decimation_;
   filtered_ -= blocks;
   const double replayed = EnvelopeSeconds(filtered_);
@@ -423,11 +517,20 @@ void ToneDetector::SeedReplayLevels(std::int64_t first) {
 }
 
 void ToneDetector::OnSpectrum() {
+  // The passband's noise between crashes: the spectra take them unblanked, and a crash fills
+  // every bin for a few spectra.
+  const double density = search_.NoiseDensity();
+  quietDensity_ = quietDensity_ > 0 ? std::min(density, quietDensity_ * densityRise_) : density;
   if (options_.fixedPitchHz <= 0) {
     const double peak = search_.PeakHz();
     const double peakRatio = search_.RatioAt(peak);
+    // Not before the spectra have averaged a while since the input began or came back from
+    // silence: one spectrum's noise peaks stand far out of its median where a receiver's
+    // filter passes few bins, and the filter rings at its edges as the input comes back.
+    const bool averaged =
+        static_cast<double>(mixed_ - std::max<std::int64_t>(resumedSample_, 0)) >= kAcquireAfterSeconds * sampleRate_;
     if (!locked_) {
-      if (peakRatio >= std::max(kFoundRatio, options_.lockOnAcquired ? options_.shownRatio : 0.0)) {
+      if (averaged && peakRatio >= std::max(kFoundRatio, options_.lockOnAcquired ? options_.shownRatio : 0.0)) {
         Retune(peak);
         locked_ = true;
         justLocked_ = options_.lockOnAcquired;
@@ -548,23 +651,23 @@ void ToneDetector::OnDecimated(std::complex<float> value, float blanked, float e
       blanked > 0 ? std::complex<float>(heldSum_ / static_cast<double>(filterLength_)) : value;
   heldSum_ += std::complex<double>(held) - std::complex<double>(heldRing_[leaving]);
   heldRing_[at(index)] = held;
-  blankSum_ += blanked - blankRing_[leaving];
-  excessSum_ += excess - excessRing_[leaving];
+  blankSum_ += static_cast<double>(blanked) - static_cast<double>(blankRing_[leaving]);
+  excessSum_ += static_cast<double>(excess) - static_cast<double>(excessRing_[leaving]);
   ring_[at(index)] = value;
   blankRing_[at(index)] = blanked;
   excessRing_[at(index)] = excess;
   wholeSum_ += std::complex<double>(whole) - std::complex<double>(wholeRing_[leaving]);
-  wholeExcessSum_ += wholeExcess - wholeExcessRing_[leaving];
+  wholeExcessSum_ += static_cast<double>(wholeExcess) - static_cast<double>(wholeExcessRing_[leaving]);
   wholeRing_[at(index)] = whole;
   wholeExcessRing_[at(index)] = wholeExcess;
-  wholeKeptSum_ += wholeKept - wholeKeptRing_[leaving];
+  wholeKeptSum_ += static_cast<double>(wholeKept) - static_cast<double>(wholeKeptRing_[leaving]);
   wholeKeptRing_[at(index)] = wholeKept;
   const int lead = MiddleLead();
   const std::size_t middleIn = at(index - lead);
   const std::size_t middleOut = at(index - filterLength_ + lead);
   middleSum_ += std::complex<double>(ring_[middleIn]) - std::complex<double>(ring_[middleOut]);
-  middleBlanked_ += blankRing_[middleIn] - blankRing_[middleOut];
-  middleExcess_ += excessRing_[middleIn] - excessRing_[middleOut];
+  middleBlanked_ += static_cast<double>(blankRing_[middleIn]) - static_cast<double>(blankRing_[middleOut]);
+  middleExcess_ += static_cast<double>(excessRing_[middleIn]) - static_cast<double>(excessRing_[middleOut]);
   ++filtered_;
   envelope_ = std::abs(heldSum_) / filterLength_;
   // The envelope points: blanked samples add nothing to the sums. A window the blanker took out

@@ -152,9 +152,13 @@ class ToneDetector {
     float above = 0;
     // At full scale: clipped, it passes only part of the tone under a crash (OnDecimated).
     bool clipped = false;
+    // The first sample of an input come back from silence: the levels start afresh here.
+    bool resumed = false;
   };
 
   Delayed Blank(float y);
+  void WatchSilence(double wholePower, double widePower);
+  double ResumedSpread();
   void Feed(std::vector<ToneEdge>& edges);
   void Mix(const Delayed& sample, std::vector<ToneEdge>& edges);
   void Replay(std::vector<ToneEdge>& edges);
@@ -196,6 +200,8 @@ class ToneDetector {
   double wideRiseStep_;  // factor per input sample
   double floorWeight_;   // per input sample
   std::int64_t silenceSamples_;
+  std::int64_t resumeSamples_;
+  double densityRise_;  // per spectrum
   std::int64_t wideArmSamples_;
   int blankMargin_;            // input samples
   int blankLead_;              // input samples blanked before a burst is seen
@@ -227,7 +233,18 @@ class ToneDetector {
   double wideBefore_ = 0;           // the level before a burst too long to blank set it (0: none)
   std::int64_t wideSamples_ = 0;    // samples the level has learnt from
   std::int64_t silentSamples_ = 0;  // digital silence, samples in a row
-  double floorAbove_ = 0;           // the band's mean power above the pitches, of its noise
+  // The input's own silence (WatchSilence): its power, how long it has been silent, and since
+  // when it is coming back.
+  double whole_ = 0;
+  std::int64_t quietSamples_ = 0;
+  bool silenced_ = false;
+  std::int64_t resumedAt_ = -1;  // input sample where it began to come back (-1: not yet)
+  double resumeWide_ = 0;        // since then: the power above the pitches, and all of it
+  double resumeWhole_ = 0;
+  std::vector<double> spread_;       // ResumedSpread's
+  double quietDensity_ = 0;          // the passband's noise per Hz between crashes (0: not yet)
+  std::int64_t resumedSample_ = -1;  // the last input sample come back from silence, as mixed
+  double floorAbove_ = 0;            // the band's mean power above the pitches, of its noise
   bool blanking_ = false;
   bool tail_ = false;            // after a burst, while its power stands over the floor
   std::int64_t blankEnd_ = 0;    // input sample

@@ -101,6 +101,13 @@ constexpr int kLexiconMostEdits = 3;
 constexpr double kLexiconReachUnits = 8;
 // Noise points needed to measure the noise.
 constexpr std::size_t kLeastNoisePoints = 8;
+// The pause before a stretch counts for its noise in blocks this long (seconds), back from the
+// stretch until one whose median level is under this share of the noise around the stretch
+// (-20 dB): the input was silent then, the band's noise not yet on. (At -12 dB a quiet block
+// of white noise at -6 dB ends it now and then: the spaces of a weak stretch carry some of its
+// marks.)
+constexpr double kNoiseBlockSeconds = 0.25;
+constexpr float kQuieterNoiseShare = 0.1f;
 // A stretch's own speed is read within this ratio of the sender's.
 constexpr double kMostSpeedRatio = 1.7;
 
@@ -307,23 +314,39 @@ bool SoftWordDecoder::Levels(const SoftStretch& stretch, double window) {
     return std::lower_bound(env.begin(), env.end(), seconds,
                             [](const EnvelopePoint& point, double at) { return point.seconds < at; });
   };
-  scratch_.clear();
-  const auto addNoise = [&](double a, double b) {
+  const auto addNoise = [&](double a, double b, std::vector<float>& to) {
     for (auto it = firstAt(a); it != env.end() && it->seconds <= b; ++it) {
-      if (it->blanked <= 0) scratch_.push_back(it->level);
+      if (it->blanked <= 0) to.push_back(it->level);
     }
   };
-  addNoise(stretch.pauseStart + window, stretch.start - window);
+  const auto median = [](std::vector<float>& levels) {
+    const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
+    std::nth_element(levels.begin(), middle, levels.end());
+    return *middle;
+  };
+  scratch_.clear();
   double t = stretch.start;
   for (const KeyRun& run : stretch.runs) {
-    if (!run.mark) addNoise(t + window, t + run.seconds - window);
+    if (!run.mark) addNoise(t + window, t + run.seconds - window, scratch_);
     t += run.seconds;
   }
-  addNoise(t + window, stretch.to);
+  addNoise(t + window, stretch.to, scratch_);
+  // The pause before, block by block back from the stretch, as long as the input is as noisy
+  // as around the stretch: a muted receiver or a silent sound input before the band's noise
+  // came on (the first over after the station starts, the reply after the station's own over)
+  // would otherwise pass its silence off as the noise the marks stand over.
+  float reference = scratch_.size() >= kLeastNoisePoints ? median(scratch_) : 0;
+  for (double end = stretch.start - window; end > stretch.pauseStart + window; end -= kNoiseBlockSeconds) {
+    block_.clear();
+    addNoise(std::max(end - kNoiseBlockSeconds, stretch.pauseStart + window), end, block_);
+    if (block_.empty()) continue;
+    const float level = median(block_);
+    if (reference <= 0) reference = level;
+    if (level < kQuieterNoiseShare * reference) break;
+    scratch_.insert(scratch_.end(), block_.begin(), block_.end());
+  }
   if (scratch_.size() < kLeastNoisePoints) return false;
-  const auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
-  std::nth_element(scratch_.begin(), middle, scratch_.end());
-  sigma_ = *middle / std::sqrt(2 * std::numbers::ln2);
+  sigma_ = median(scratch_) / std::sqrt(2 * std::numbers::ln2);
   if (!(sigma_ > 0)) return false;
 
   // The key-down amplitude at each detected mark, from its points a half window inside its

@@ -127,6 +127,7 @@ class SoftWordDecoder {
   double sigma_ = 0;
   std::vector<std::pair<double, double>> amplitudes_;
   std::vector<float> scratch_;
+  std::vector<float> block_;
   // The key-down amplitude followed along the envelope (one per envelope point) and its
   // working vectors.
   std::vector<double> upper_;

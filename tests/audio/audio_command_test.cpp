@@ -48,6 +48,24 @@ TEST(AudioCommandTest, AnOverInNoiseIsReceivedFromItsFirstElement) {
   }
 }
 
+// Behind a receiver's CW filter the band above and below its passband is silent: the noise the
+// tone stands out of is the passband's, so the over is received whole and a minute of the
+// filtered noise gives no characters. (Against the band's median, which lay where the filter
+// passes nothing, the passband's noise stood out like tones and was decoded as letters.)
+TEST(AudioCommandTest, ThroughACwFilterTheOverIsReceivedWholeAndTheNoiseGivesNothing) {
+  testing::TempFolder folder;
+  testing::CwSignal signal;
+  signal.snrDb = 0;
+  signal.unitSeconds = 0.055;
+  signal.leadSeconds = 1.3;
+  signal.cwFilter = true;
+  testing::WriteWav(folder.path() / "over.wav", signal.Render("UA3ABC DE DL1XYZ K"), signal.rate);
+  EXPECT_EQ(RunAudio(folder, {"--lang", "en", (folder.path() / "over.wav").string()}).out, "_UA3ABC__DE__DL1XYZ__K_\n");
+  signal.leadSeconds = 30;
+  testing::WriteWav(folder.path() / "noise.wav", signal.Render(""), signal.rate);
+  EXPECT_EQ(RunAudio(folder, {(folder.path() / "noise.wav").string()}).out, "");
+}
+
 TEST(AudioCommandTest, AMinuteOfNoiseGivesNoCharacters) {
   testing::TempFolder folder;
   testing::CwSignal noise;

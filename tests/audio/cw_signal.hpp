@@ -26,6 +26,9 @@ struct CwSignal {
   double leadSeconds = 0.5;
   double dcOffset = 0;
   double clipAt = 0;  // > 0: the sum is cut off at ±clipAt
+  // The receiver's CW filter over the signal and the noise: 400-900 Hz, a 4th-order Butterworth
+  // high-pass and low-pass (bilinear transform).
+  bool cwFilter = false;
 
   std::vector<float> Render(std::string_view text) const {
     const std::string pattern = MakeKeyPattern(text);
@@ -62,6 +65,7 @@ struct CwSignal {
       if (clipAt > 0) x = std::clamp(x, -clipAt, clipAt);
       samples[i] = static_cast<float>(x);
     }
+    if (cwFilter) CwFilter(samples);
     // Strong noise would clip in a 16-bit file: scale the sum to 0.9 of full scale, as a
     // receiver's AGC and the sound card's level control would.
     float peak = 0;
@@ -70,6 +74,30 @@ struct CwSignal {
       for (float& x : samples) x *= 0.9f / peak;
     }
     return samples;
+  }
+
+  void CwFilter(std::vector<float>& samples) const {
+    const double q[] = {0.54119610, 1.30656296};
+    for (const double hz : {400.0, 900.0}) {
+      const bool high = hz < 650;
+      const double w0 = 2 * std::numbers::pi * hz / rate;
+      for (const double qk : q) {
+        const double alpha = std::sin(w0) / (2 * qk);
+        const double c = std::cos(w0);
+        const double b0 = (high ? (1 + c) / 2 : (1 - c) / 2) / (1 + alpha);
+        const double b1 = (high ? -(1 + c) : 1 - c) / (1 + alpha);
+        const double a1 = -2 * c / (1 + alpha);
+        const double a2 = (1 - alpha) / (1 + alpha);
+        double z1 = 0;
+        double z2 = 0;
+        for (float& x : samples) {
+          const double y = b0 * x + z1;
+          z1 = b1 * x - a1 * y + z2;
+          z2 = b0 * x - a2 * y;
+          x = static_cast<float>(y);
+        }
+      }
+    }
   }
 };
 

@@ -1,6 +1,7 @@
 // The tone detector's front end under the conditions of the band: static crashes, a neighbour.
 #include "audio/tone_detector.hpp"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -166,8 +167,9 @@ void AddCrash(std::vector<float>& samples, const CwSignal& signal, double start,
   }
 }
 
-std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwSignal& signal) {
-  ToneDetector detector(signal.rate, AtPitch(signal));
+std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwSignal& signal,
+                                    const ToneDetectorOptions& options) {
+  ToneDetector detector(signal.rate, options);
   detector.KeepEnvelope();
   std::vector<ToneEdge> edges;
   detector.Process(samples, edges);
@@ -175,6 +177,10 @@ std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwS
   std::vector<EnvelopePoint> points;
   detector.TakeEnvelope(points);
   return points;
+}
+
+std::vector<EnvelopePoint> Envelope(const std::vector<float>& samples, const CwSignal& signal) {
+  return Envelope(samples, signal, AtPitch(signal));
 }
 
 // Crashes that clip a strong signal (the tone near full scale holds most of the power the
@@ -231,6 +237,32 @@ TEST(ImpulseBlankerTest, CrashesTooLongToBlankAreNoiseAndTheNextIsBlanked) {
   }
   EXPECT_GT(over, 50);
   EXPECT_GT(later, 0.5f);
+}
+
+// Once a crash has left the filter's window, the window is whole again: no point says the
+// blanker took out less of it than one sample, at a sound card's rates too (there a block's
+// share of a window is no binary fraction; the shares summed as floats left a residue that kept
+// the points after a crash "partly blanked", and the decoder weighing the envelope left every
+// such point out of the signal's and the noise's levels).
+TEST(ImpulseBlankerTest, TheWindowIsWholeAgainAfterACrash) {
+  for (const int rate : {8000, 44100, 48000}) {
+    CwSignal signal;
+    signal.rate = rate;
+    signal.snrDb = 0;
+    signal.amplitude = 0.1;
+    signal.leadSeconds = 1;
+    std::vector<float> samples = signal.Render(kText);
+    for (double start = 1.4; start < 6; start += 0.37) AddCrash(samples, signal, start, 0.02, 30);
+    // As the station's sound input: the pitch searched, the unit learnt.
+    ToneDetectorOptions options;
+    options.initialUnitSeconds = 0.04;
+    int residues = 0;
+    for (const EnvelopePoint& point :
+         Envelope(samples, signal, LookbackDetectorOptions(options, RecordingDecodeOptions{}.squelchRatio))) {
+      if (point.blanked > 0 && point.blanked < 1e-4f) ++residues;
+    }
+    EXPECT_EQ(residues, 0) << rate;
+  }
 }
 
 // What the blanker took out of a window says nothing: a crash over a dot's start leaves points
@@ -433,6 +465,52 @@ TEST(LevelsInDbTest, FollowAFastFadeElementByElement) {
     EXPECT_TRUE(edges[2 * m].keyDown && !edges[2 * m + 1].keyDown) << m;
     EXPECT_NEAR(static_cast<double>(edges[2 * m].sample), marks[m].first, unit / 2) << m;
     EXPECT_NEAR(static_cast<double>(edges[2 * m + 1].sample), marks[m].second, unit / 2) << m;
+  }
+}
+
+// The first over at 0 dB after an input silent until 0.3 s before it (a muted receiver, a
+// sound input nothing played into), the pitch searched as the station's sound input does:
+// every element is keyed once, where it was sent, and the noise coming on keys nothing, at a
+// sound card's rate as at 8 kHz and through a receiver's CW filter. (Against the silence's
+// floor the noise keyed long marks over the first letters; behind the CW filter, whose
+// passband holds no power above the pitches, the input's coming back went unnoticed.)
+TEST(FirstOverTest, IsKeyedAsSentAfterASilentInput) {
+  struct Case {
+    int rate;
+    bool cwFilter;
+  };
+  for (const Case c : {Case{8000, false}, Case{48000, false}, Case{8000, true}}) {
+    const std::string name = std::to_string(c.rate) + (c.cwFilter ? " CW filter" : "");
+    CwSignal signal;
+    signal.rate = c.rate;
+    signal.amplitude = 0.2;
+    signal.snrDb = 0;
+    signal.leadSeconds = 2;
+    const std::string_view text = "RA9QW DE W1AW";
+    const auto marks = Marks(signal, text);
+    std::vector<float> samples = signal.Render(text);
+    std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(1.7 * c.rate), 0.0f);
+    // The receiver's filter rings as the noise comes on.
+    if (c.cwFilter) signal.CwFilter(samples);
+
+    ToneDetectorOptions options = AtPitch(signal);
+    options.fixedPitchHz = 0;
+    options = LookbackDetectorOptions(options, RecordingDecodeOptions{}.squelchRatio);
+    ToneDetector detector(c.rate, options);
+    std::vector<ToneEdge> edges;
+    detector.Process(samples, edges);
+    detector.Finish(edges);
+    // Over the text (the noise after it is another matter).
+    std::erase_if(edges, [&](const ToneEdge& edge) {
+      return static_cast<double>(edge.sample) > marks.back().second + 0.5 * c.rate;
+    });
+    EXPECT_EQ(edges.size(), 2 * marks.size()) << name;
+    if (edges.size() != 2 * marks.size()) continue;
+    const double unit = signal.unitSeconds * c.rate;
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+      EXPECT_NEAR(static_cast<double>(edges[2 * m].sample), marks[m].first, unit / 2) << name << " " << m;
+      EXPECT_NEAR(static_cast<double>(edges[2 * m + 1].sample), marks[m].second, unit / 2) << name << " " << m;
+    }
   }
 }
 

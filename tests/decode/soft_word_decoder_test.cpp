@@ -67,6 +67,10 @@ struct Air {
   // The threshold stays at half the unfaded level, as a detector's does when the fade is faster
   // than its level tracking: the marks deep in a fade key nothing.
   bool fixedThreshold = false;
+  // The input is all but silent before this time (80 dB under the noise, what a detector's
+  // filters leave of digital silence): the band's noise comes on then (a receiver unmuted, a
+  // sound input before anything plays into it).
+  double silentUntil = 0;
   unsigned seed = 1;
 };
 
@@ -93,7 +97,8 @@ Received Receive(const std::vector<std::pair<double, double>>& marks, double sec
         std::pow(10, -air.fadeDb * 0.5 * (1 - std::cos(2 * std::numbers::pi * t / air.fadeSeconds)) / 20);
     bool down = false;
     for (const auto& [a, b] : marks) down = down || (t >= a && t < b);
-    raw.emplace_back((down ? air.snr * fade : 0) + pointNoise * normal(random), pointNoise * normal(random));
+    const double noise = t < air.silentUntil ? 1e-4 * pointNoise : pointNoise;
+    raw.emplace_back((down ? air.snr * fade : 0) + noise * normal(random), noise * normal(random));
     const bool crash = t >= air.blankFrom && t < air.blankTo;
     const double crashNoise = crash ? std::sqrt(air.crashExcess) * pointNoise : 0;
     crashed.push_back(raw.back() + crashNoise * std::complex<double>(normal(crashRandom), normal(crashRandom)));
@@ -212,6 +217,17 @@ TEST(SoftWordDecoderTest, DecodesFromTheEnvelopeWhereAThresholdFails) {
     // The fixture is a real test only if the threshold's own reading is wrong.
     EXPECT_NE(Decode(received, false), expected) << c.name;
     EXPECT_EQ(Decode(received, true), expected) << c.name;
+  }
+}
+
+TEST(SoftWordDecoderTest, SilenceBeforeTheBandsNoiseIsNotItsNoise) {
+  // Four seconds of a silent input, then the band's noise, then the first over: the noise the
+  // marks stand over is the band's, however soon before the over it came on.
+  const std::string expected = Elements(kText);
+  for (const double noiseLead : {0.1, 0.3, 1.0}) {
+    const auto marks = Keyed(kText, 4 + noiseLead);
+    const Received received = Receive(marks, marks.back().second + 2, {.snr = 8, .silentUntil = 4, .seed = 3});
+    EXPECT_EQ(Decode(received, true), expected) << "noise " << noiseLead << " s before the over";
   }
 }
 
