@@ -132,7 +132,7 @@ constexpr double kBlankRatio = 10;
 constexpr double kBlankMarginSeconds = 0.002;
 // Blanking is armed only while the band above the pitches holds noise like this much of the
 // receiver's passband (white noise there holds 1600 Hz of it at 8 kHz, noise through a
-// 300-2700 Hz filter some 400 Hz, through a CW filter nothing),
+// 300-2700 Hz filter some 300 Hz, through a CW filter nothing),
 constexpr double kLeastWideBandHz = 100;
 // (the passband's noise followed down at once and up by this factor a second, from one crash
 // to the next)
