@@ -316,23 +316,24 @@ double ToneDetector::ResumedSpread() {
   // (Σp)²/Σp² is how many bins the power fills.
   const std::int64_t n = taken_ - resumedAt_;
   const double binHz = static_cast<double>(sampleRate_) / static_cast<double>(n);
-  spread_.clear();
+  windowed_.clear();
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+    windowed_.push_back(hann * static_cast<double>(delay_[static_cast<std::size_t>(resumedAt_ + i) % delay_.size()].y));
+  }
+  double total = 0;
+  double squares = 0;
   for (auto k = static_cast<std::int64_t>(std::ceil(kSpreadLowHz / binHz));
        static_cast<double>(k) * binHz <= kSpreadHighHz; ++k) {
     const std::complex<double> step =
         std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
     std::complex<double> turn = 1;
     std::complex<double> sum = 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-      const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
-      sum += hann * static_cast<double>(delay_[static_cast<std::size_t>(resumedAt_ + i) % delay_.size()].y) * turn;
+    for (const double x : windowed_) {
+      sum += x * turn;
       turn *= step;
     }
-    spread_.push_back(std::norm(sum));
-  }
-  double total = 0;
-  double squares = 0;
-  for (const double power : spread_) {
+    const double power = std::norm(sum);
     total += power;
     squares += power * power;
   }
@@ -368,7 +369,9 @@ ToneDetector::Delayed ToneDetector::Blank(float y) {
       wide_ = burst_;
       for (std::int64_t i = blankSince_; i < taken_; ++i) {
         Delayed& waiting = delay_[static_cast<std::size_t>(i) % delay_.size()];
-        waiting = {waiting.y, false, std::max(0.0f, waiting.above - 1), 0, waiting.clipped, waiting.resumed};
+        waiting.blanked = false;
+        waiting.excess = std::max(0.0f, waiting.above - 1);
+        waiting.above = 0;
       }
       tail_ = true;
       blankEnd_ = taken_;

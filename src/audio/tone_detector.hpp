@@ -241,7 +241,7 @@ class ToneDetector {
   std::int64_t resumedAt_ = -1;  // input sample where it began to come back (-1: not yet)
   double resumeWide_ = 0;        // since then: the power above the pitches, and all of it
   double resumeWhole_ = 0;
-  std::vector<double> spread_;       // ResumedSpread's
+  std::vector<double> windowed_;     // ResumedSpread's
   double quietDensity_ = 0;          // the passband's noise per Hz between crashes (0: not yet)
   std::int64_t resumedSample_ = -1;  // the last input sample come back from silence, as mixed
   double floorAbove_ = 0;            // the band's mean power above the pitches, of its noise

@@ -31,7 +31,7 @@ bool Runs(std::string_view word, LexiconWord& out) {
     while (j < pattern.size() && pattern[j] == pattern[i]) ++j;
     const auto units = static_cast<std::uint8_t>(j - i);
     const bool mark = pattern[i] == '1';
-    if (mark ? units != 1 && units != 3 : units != 1 && units != 3) return false;
+    if (units != 1 && units != 3) return false;
     out.runs.push_back({units, mark});
     out.units += units;
     if (mark) {
